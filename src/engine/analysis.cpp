@@ -1,0 +1,140 @@
+#include "engine/analysis.h"
+
+namespace tavrix {
+
+BandColour BandColourOf(float concAvgSpeed, const TestParameters& test) {
+    const float upper = test.UpperLimitPct / 100.0f * test.Vmax;
+    const float lower = test.LowerLimitPct / 100.0f * test.Vmax;
+    if (concAvgSpeed > upper)
+        return kAboveBand;
+    if (concAvgSpeed >= lower)
+        return kInBand;
+    return kBelowBand;
+}
+
+ValueRow ValueRowOf(std::int32_t number, const RepetitionRecord& rep, const TextLocale& locale) {
+    auto whole = [&](float v) { return FormatFixed(v, 0, locale); };
+    auto hundredths = [&](float v) { return FormatFixed(v, 2, locale); };
+    return {
+        std::to_string(number),
+        hundredths(rep.StartTime),
+        hundredths(rep.ConcLasting),
+        whole(rep.ConcShift),
+        whole(rep.ConcAvgSpeed),
+        whole(rep.ConcMaxSpeed),
+        hundredths(rep.ConcTimeOnMaxSpeed),
+        whole(rep.ConcShiftOnMaxSpeed),
+        hundredths(rep.EccDuration),
+        whole(rep.EccShift),
+        whole(rep.EccAvgSpeed),
+        whole(rep.EccMaxSpeed),
+        hundredths(rep.EccTimeOnMaxSpeed),
+        whole(rep.EccShiftOnMaxSpeed),
+        rep.Note,
+    };
+}
+
+// The arithmetic below keeps the precision of the data model on purpose: figures are
+// singles, positions arrive as doubles, and a single minus a double is worked out in double
+// and stored back as a single.
+void RepetitionAnalysis::Elabora_dati(double Position, float Speed) {
+    AcquisitionState& s = state_;
+    const double p = Position;
+    const float v = Speed;
+    const float T = s.ElapsedTime;
+    {
+        RepetitionRecord& R = s.Repetitions[static_cast<std::size_t>(s.RepIndex)];
+
+        // Eccentric and concentric peaks since the opening top.
+        if (v < MinSpeedSoFar_) {
+            MinSpeedSoFar_ = v;
+            R.EccTimeOnMaxSpeed = T - R.StartTime;
+            R.EccMaxSpeed = v;
+            R.EccShiftOnMaxSpeed = static_cast<float>(R.StartPos - p);
+        }
+        if (v > MaxSpeedSoFar_) {
+            MaxSpeedSoFar_ = v;
+            R.ConcTimeOnMaxSpeed = T - (R.EccDuration + R.StartTime);
+            R.ConcMaxSpeed = v;
+            R.ConcShiftOnMaxSpeed = static_cast<float>(p - R.BottomPos);
+        }
+
+        // Phase with hysteresis: 0 rising, 1 not rising; 15 to 20 mm/s keeps the state.
+        if (v > kRisingThreshold)
+            s.PhaseState[0] = 0;
+        if (v < kFallingThreshold)
+            s.PhaseState[0] = 1;
+
+        if (s.PhaseState[0] != s.PhaseState[1]) {
+            if (s.PhaseState[0] == 0 || T <= kStartupGuard) {
+                // Bottom: the eccentric phase ends, the concentric one begins.
+                s.UpStartPos = static_cast<float>(p);
+                R.BottomPos = s.UpStartPos;
+                R.EccDuration = T - R.StartTime;
+                R.EccShift = s.UpStartPos - s.RepStartPos;
+                if (R.EccDuration > 0)
+                    R.EccAvgSpeed = R.EccShift / R.EccDuration;
+            } else {
+                Top(p);  // may grow Repetitions: R is not used past this point
+            }
+        }
+    }
+    s.PhaseState[1] = s.PhaseState[0];
+}
+
+void RepetitionAnalysis::Top(double Position) {
+    AcquisitionState& s = state_;
+    const float T = s.ElapsedTime;
+
+    s.RepIndex += 1;
+    s.RepStartPos = static_cast<float>(Position);
+    s.Repetitions.resize(static_cast<std::size_t>(s.RepIndex) + 1);
+    RepetitionRecord& N = s.Repetitions[static_cast<std::size_t>(s.RepIndex)];
+    RepetitionRecord& P = s.Repetitions[static_cast<std::size_t>(s.RepIndex) - 1];
+    N = RepetitionRecord{};  // a reused element keeps nothing of what it held
+    N.StartTime = T;
+    N.StartPos = s.RepStartPos;
+
+    P.ConcShift = s.RepStartPos - P.BottomPos;
+
+    // The first lift that counts restarts the clock, the recording and the time graph.
+    if (P.ConcShift > test_.MinShiftMm && s.RepIndex == 1) {
+        s.ElapsedTime = 0;
+        N.StartTime = 0;
+        s.Samples.clear();
+        display_.TimeGraphCleared();
+    }
+
+    P.ConcLasting = N.StartTime - (P.EccDuration + P.StartTime);
+    if (P.ConcLasting > 0)
+        P.ConcAvgSpeed = P.ConcShift / P.ConcLasting;
+
+    display_.CursorsMoved(N.StartTime, P.StartTime);
+
+    MaxSpeedSoFar_ = 0;
+    MinSpeedSoFar_ = 0;
+
+    // Too small a lift: the top is dropped and P goes on as the repetition in progress.
+    if (P.ConcShift <= test_.MinShiftMm) {
+        if (s.RepIndex >= 1)
+            s.RepIndex -= 1;
+        return;
+    }
+    // Element 0 is the movement before the first counted repetition: never listed.
+    if (s.RepIndex < 2)
+        return;
+    Publish(s.RepIndex - 1);
+}
+
+void RepetitionAnalysis::Publish(std::int32_t k) {
+    const RepetitionRecord& P = state_.Repetitions[static_cast<std::size_t>(k)];
+    FinishedRepetition f;
+    f.number = k;
+    f.columns = ValueRowOf(k, P, locale_);
+    f.concAvgSpeed = P.ConcAvgSpeed;
+    f.colour = BandColourOf(P.ConcAvgSpeed, test_);
+    f.repetitionGraph = {P.ConcLasting, P.ConcAvgSpeed, 0.0f};
+    display_.RepetitionFinished(f);
+}
+
+}  // namespace tavrix

@@ -1,0 +1,52 @@
+#pragma once
+
+// Turns each decoded block into speeds, advances the acquisition clock, records the samples
+// while recording is on, feeds every sample to the repetition analysis and decides whether
+// the block is charted live. Speed is derived here and nowhere else.
+
+#include <array>
+#include <cstddef>
+#include <span>
+
+#include "engine/analysis.h"
+#include "engine/decoders.h"
+#include "engine/model.h"
+
+namespace tavrix {
+
+// One point of the live time graph: the position goes to plot 6 and the speed to plot 1,
+// both after advancing x by dx.
+struct ChartPoint {
+    float dx;         // s, |period| / 1000
+    double position;  // mm
+    double speed;     // mm/s
+};
+
+class BlockProcessor {
+  public:
+    static constexpr double kDeadBand = 12;                   // mm/s: slower counts as still
+    static constexpr double kSpeedLimit = 5000;               // mm/s: faster is clamped
+    static constexpr std::size_t kStopChartingBacklog = 400;  // bytes waiting
+    static constexpr std::size_t kResumeChartingBacklog = 50;
+
+    BlockProcessor(AcquisitionState& state, const LinkState& link, RepetitionAnalysis& analysis)
+        : state_(state), link_(link), analysis_(analysis) {}
+
+    // Processes one block. backlogBytes is what still waits in the serial port after the
+    // block was read (0 when the port is not open); timeGraphVisible tells whether the time
+    // graph can be drawn on. Returns the points to chart, empty when the block is not
+    // charted; they stay valid until the next call.
+    std::span<const ChartPoint> Elabora_blocco(const SampleBlock& block, std::size_t backlogBytes,
+                                               bool timeGraphVisible);
+
+    // The speed of one sample of the given period (ms, signed) on the current link.
+    double SpeedOf(float periodMs) const;
+
+  private:
+    AcquisitionState& state_;
+    const LinkState& link_;
+    RepetitionAnalysis& analysis_;
+    std::array<ChartPoint, kMaxBlockRecords> chart_{};
+};
+
+}  // namespace tavrix

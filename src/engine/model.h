@@ -1,0 +1,94 @@
+#pragma once
+
+// The acquisition data model: what one acquisition holds, the board's scales and the
+// parameters of the current test. Plain objects owned by the caller; nothing here is global.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/sample_store.h"
+
+namespace tavrix {
+
+// One recorded sample. Four singles, 16 bytes, in this order.
+struct SampleRecord {
+    float Position = 0;  // mm
+    float Dt = 0;        // signed period of the sample, s
+    float Time = 0;      // ElapsedTime after this sample was counted, s
+    float Speed = 0;     // mm/s
+};
+static_assert(sizeof(SampleRecord) == 16);
+
+// One repetition: eccentric phase from the opening top down to the bottom, concentric phase
+// from the bottom up to the closing top.
+struct RepetitionRecord {
+    float StartTime = 0;            // s, at the opening top
+    float StartPos = 0;             // mm, at the opening top
+    float BottomPos = 0;            // mm, where the concentric phase began
+    float ConcMaxSpeed = 0;         // mm/s
+    float EccMaxSpeed = 0;          // mm/s (most negative)
+    float ConcShiftOnMaxSpeed = 0;  // mm, from the bottom
+    float EccShiftOnMaxSpeed = 0;   // mm, from the start position down
+    float ConcTimeOnMaxSpeed = 0;   // s, from the bottom
+    float EccTimeOnMaxSpeed = 0;    // s, from the start
+    float ConcAvgSpeed = 0;         // mm/s
+    float EccAvgSpeed = 0;          // mm/s (negative)
+    float ConcLasting = 0;          // s
+    float EccDuration = 0;          // s
+    float ConcShift = 0;            // mm
+    float EccShift = 0;             // mm (negative)
+    std::string Note;               // typed by the user; 8-bit text
+};
+
+using SampleStore = ChunkedStore<SampleRecord>;
+
+// The state of the acquisition in progress (or of the last one).
+struct AcquisitionState {
+    SampleStore Samples;  // recorded samples; Samples.size() is the sample count
+    bool MemoOn = false;  // recording switch
+
+    std::vector<RepetitionRecord> Repetitions = std::vector<RepetitionRecord>(2);
+    std::int32_t RepIndex = 0;  // repetition in progress; RepIndex - 1 is the last listed
+
+    float ElapsedTime = 0;                // s
+    std::int16_t PhaseState[2] = {1, 0};  // [0] after this sample, [1] after the previous
+    float RepStartPos = 0;                // mm
+    float UpStartPos = 0;                 // mm
+
+    bool LivePlot = false;        // blocks may be charted live
+    bool Acquiring = false;       // the transports hand blocks on only while set
+    bool SerialStreamOn = false;  // received serial bytes are sample records
+
+    std::int32_t SampleCount() const { return static_cast<std::int32_t>(Samples.size()); }
+
+    // Empties the recorded samples and restarts the repetition state. Element 0 of
+    // Repetitions is cleared too, so nothing of an earlier acquisition shows up in the next.
+    void ResetAcquisitionData();
+
+    // What a start does to the data after the board has answered: a reset, the flags, and
+    // the clock and the phase detector put back to their initial state.
+    void BeginAcquisition();
+};
+
+// The link to the board: which link is in use and the scales of the connected board.
+struct LinkState {
+    float PositionScale = 1.288f;  // mm per position count
+    float PeriodScale = 0.0002f;   // ms per period tick
+    bool SerialLink = false;
+    bool HidLink = false;
+};
+
+// The parameters of the current test, set when a set-up is confirmed.
+struct TestParameters {
+    std::string TeamName;
+    std::string AthleteName;
+    float LoadKg = 0;
+    std::string ExerciseId;
+    float Vmax = 0;           // mm/s
+    float UpperLimitPct = 0;  // % of Vmax
+    float LowerLimitPct = 0;  // % of Vmax
+    float MinShiftMm = 0;     // mm
+};
+
+}  // namespace tavrix

@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+#include "engine/block_processor.h"
+TEST(Build, Compiles) {
+    SUCCEED();
+}
