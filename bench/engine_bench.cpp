@@ -98,7 +98,9 @@ void BM_FloorDecodeBlocks(benchmark::State& st) {
     st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations() * kRecords));
 }
 
-void RunPipeline(benchmark::State& st, bool memo) {
+// setBlocks > 0 starts a new acquisition every so many blocks, as a coach does between sets;
+// 0 keeps one acquisition over the whole capture (tens of thousands of repetitions).
+void RunPipeline(benchmark::State& st, bool memo, std::size_t setBlocks) {
     const auto& bytes = Capture();
     for (auto _ : st) {
         st.PauseTiming();
@@ -117,7 +119,12 @@ void RunPipeline(benchmark::State& st, bool memo) {
         state.BeginAcquisition();
         state.MemoOn = memo;
         st.ResumeTiming();
+        std::size_t blocks = 0;
         for (std::size_t at = 0; at + kSerialBlockBytes <= bytes.size(); at += kSerialBlockBytes) {
+            if (setBlocks > 0 && ++blocks % setBlocks == 0) {
+                state.BeginAcquisition();
+                state.MemoOn = memo;
+            }
             const SampleBlock block =
                 DecodeSerialBlock(std::span(&bytes[at], kSerialBlockBytes), link);
             benchmark::DoNotOptimize(processor.Elabora_blocco(block, 0, true).data());
@@ -132,25 +139,50 @@ void RunPipeline(benchmark::State& st, bool memo) {
     st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations() * kRecords));
 }
 
+// A set of 30 repetitions is about 4,200 serial records here.
+constexpr std::size_t kSetBlocks = 2100;
+
 void BM_DecodeSpeedAnalysis(benchmark::State& st) {
-    RunPipeline(st, false);
+    RunPipeline(st, false, kSetBlocks);
 }
 void BM_DecodeSpeedAnalysisRecording(benchmark::State& st) {
-    RunPipeline(st, true);
+    RunPipeline(st, true, kSetBlocks);
+}
+void BM_DecodeSpeedAnalysisOneLongAcquisition(benchmark::State& st) {
+    RunPipeline(st, false, 0);
 }
 
-// Bytes the heap holds per recorded sample after a long recording.
+// Heap in use, mapped blocks included.
+std::size_t HeapBytes() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+long ResidentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * 4096;
+}
+
+// Bytes held per recorded sample after a long recording.
 void BM_RecordingMemory(benchmark::State& st) {
     for (auto _ : st) {
-        const std::size_t before = mallinfo2().uordblks;
+        const std::size_t before = HeapBytes();
+        const long residentBefore = ResidentBytes();
         SampleStore samples;
         for (std::size_t i = 0; i < kRecords; ++i) {
             const float f = static_cast<float>(i);
             samples.push_back({f, 0.001f, f, f});
         }
-        const std::size_t after = mallinfo2().uordblks;
-        st.counters["bytes_per_sample"] =
-            static_cast<double>(after - before) / static_cast<double>(samples.size());
+        const std::size_t after = HeapBytes();
+        const double n = static_cast<double>(samples.size());
+        st.counters["heap_bytes_per_sample"] = static_cast<double>(after - before) / n;
+        st.counters["resident_bytes_per_sample"] =
+            static_cast<double>(ResidentBytes() - residentBefore) / n;
         st.counters["store_bytes_per_sample"] =
             static_cast<double>(samples.bytes_held()) / static_cast<double>(samples.size());
     }
@@ -159,6 +191,7 @@ void BM_RecordingMemory(benchmark::State& st) {
 BENCHMARK(BM_FloorReadRecords)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_FloorDecodeBlocks)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DecodeSpeedAnalysis)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DecodeSpeedAnalysisOneLongAcquisition)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DecodeSpeedAnalysisRecording)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RecordingMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -176,12 +209,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const double floor = Lookup("BM_FloorReadRecords");
+        const double readFloor = Lookup("BM_FloorReadRecords");
+        const double decodeFloor = Lookup("BM_FloorDecodeBlocks");
+        std::printf("\n%-48s %12s %16s %12s %14s\n", "", "ns/sample", "M samples/s", "/read floor",
+                    "/decode floor");
         for (const auto& [name, ns] : nsPerSample_) {
-            std::printf("%-40s %7.2f ns/sample  %7.1f M samples/s", name.c_str(), ns, 1e3 / ns);
-            if (floor > 0)
-                std::printf("  %5.2fx floor", ns / floor);
-            std::printf("\n");
+            std::printf("%-48s %12.2f %16.1f %12.2f %14.2f\n", name.c_str(), ns, 1e3 / ns,
+                        readFloor > 0 ? ns / readFloor : 0, decodeFloor > 0 ? ns / decodeFloor : 0);
         }
     }
 
