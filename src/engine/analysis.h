@@ -84,4 +84,53 @@ class RepetitionAnalysis {
     float MinSpeedSoFar_ = 0;
 };
 
+// Inline: it runs for every sample, thousands of times a second.
+// The arithmetic below keeps the precision of the data model on purpose: figures are
+// singles, positions arrive as doubles, and a single minus a double is worked out in double
+// and stored back as a single.
+inline void RepetitionAnalysis::Elabora_dati(double Position, float Speed) {
+    AcquisitionState& s = state_;
+    const double p = Position;
+    const float v = Speed;
+    const float T = s.ElapsedTime;
+    {
+        RepetitionRecord& R = s.Repetitions[static_cast<std::size_t>(s.RepIndex)];
+
+        // Eccentric and concentric peaks since the opening top.
+        if (v < MinSpeedSoFar_) {
+            MinSpeedSoFar_ = v;
+            R.EccTimeOnMaxSpeed = T - R.StartTime;
+            R.EccMaxSpeed = v;
+            R.EccShiftOnMaxSpeed = static_cast<float>(R.StartPos - p);
+        }
+        if (v > MaxSpeedSoFar_) {
+            MaxSpeedSoFar_ = v;
+            R.ConcTimeOnMaxSpeed = T - (R.EccDuration + R.StartTime);
+            R.ConcMaxSpeed = v;
+            R.ConcShiftOnMaxSpeed = static_cast<float>(p - R.BottomPos);
+        }
+
+        // Phase with hysteresis: 0 rising, 1 not rising; 15 to 20 mm/s keeps the state.
+        if (v > kRisingThreshold)
+            s.PhaseState[0] = 0;
+        if (v < kFallingThreshold)
+            s.PhaseState[0] = 1;
+
+        if (s.PhaseState[0] != s.PhaseState[1]) {
+            if (s.PhaseState[0] == 0 || T <= kStartupGuard) {
+                // Bottom: the eccentric phase ends, the concentric one begins.
+                s.UpStartPos = static_cast<float>(p);
+                R.BottomPos = s.UpStartPos;
+                R.EccDuration = T - R.StartTime;
+                R.EccShift = s.UpStartPos - s.RepStartPos;
+                if (R.EccDuration > 0)
+                    R.EccAvgSpeed = R.EccShift / R.EccDuration;
+            } else {
+                Top(p);  // may grow Repetitions: R is not used past this point
+            }
+        }
+    }
+    s.PhaseState[1] = s.PhaseState[0];
+}
+
 }  // namespace tavrix

@@ -27,11 +27,12 @@ inline constexpr int kHidRecordsPerReport = 8;
 
 using HidReportBuffer = std::array<std::uint8_t, kHidBufferBytes>;
 
-// The hand-over from a transport to block processing: samples 0 to LastIndex.
+// The hand-over from a transport to block processing: samples 0 to LastIndex. Elements past
+// LastIndex are not initialised: a block is made thousands of times a second.
 struct SampleBlock {
     std::int16_t LastIndex = -1;
-    std::array<double, kMaxBlockRecords> Positions{};  // mm
-    std::array<float, kMaxBlockRecords> Periods{};     // ms, signed: positive upwards
+    std::array<double, kMaxBlockRecords> Positions;  // mm
+    std::array<float, kMaxBlockRecords> Periods;     // ms, signed: positive upwards
     int size() const { return LastIndex + 1; }
 };
 

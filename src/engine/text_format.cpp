@@ -9,7 +9,8 @@ namespace tavrix {
 namespace {
 
 // Rounds a plain decimal text ("-12.3456", no exponent) to `decimals` decimals, half away
-// from zero, and writes it with the locale's separator.
+// from zero, and writes it with the locale's separator. Works in place on a small buffer: it
+// runs for every figure of every repetition and every line of a samples file.
 std::string RoundDecimalText(std::string_view text, int decimals, const TextLocale& locale) {
     bool negative = false;
     if (!text.empty() && text.front() == '-') {
@@ -17,37 +18,45 @@ std::string RoundDecimalText(std::string_view text, int decimals, const TextLoca
         text.remove_prefix(1);
     }
     const auto dot = text.find('.');
-    std::string digits(text.substr(0, dot));  // whole part
-    std::string_view fraction = dot == std::string_view::npos ? "" : text.substr(dot + 1);
-
+    const std::string_view whole = text.substr(0, dot);
+    const std::string_view fraction = dot == std::string_view::npos ? "" : text.substr(dot + 1);
     const auto keep = static_cast<std::size_t>(decimals);
-    std::string kept(fraction.substr(0, std::min(keep, fraction.size())));
-    kept.append(keep - kept.size(), '0');
-    digits += kept;  // all digits, the last `decimals` of them after the point
+
+    // digits[0] is room for a carry; then the whole part and `keep` decimals.
+    char buf[512];
+    if (whole.size() + keep + 1 > sizeof buf)
+        return std::string(text);
+    std::size_t n = 0;
+    buf[n++] = '0';
+    for (char c : whole)
+        buf[n++] = c;
+    for (std::size_t i = 0; i < keep; ++i)
+        buf[n++] = i < fraction.size() ? fraction[i] : '0';
 
     if (fraction.size() > keep && fraction[keep] >= '5') {
-        int i = static_cast<int>(digits.size()) - 1;
-        for (; i >= 0; --i) {
-            if (digits[static_cast<std::size_t>(i)] == '9') {
-                digits[static_cast<std::size_t>(i)] = '0';
+        std::size_t i = n;
+        while (i-- > 0) {
+            if (buf[i] == '9') {
+                buf[i] = '0';
             } else {
-                ++digits[static_cast<std::size_t>(i)];
+                ++buf[i];
                 break;
             }
         }
-        if (i < 0)
-            digits.insert(digits.begin(), '1');
     }
+    std::size_t first = buf[0] == '0' ? 1 : 0;  // the carry digit, when unused
+    bool zero = true;
+    for (std::size_t i = first; i < n; ++i)
+        zero = zero && buf[i] == '0';
 
-    const bool zero = digits.find_first_not_of('0') == std::string::npos;
     std::string out;
-    out.reserve(digits.size() + 2);
+    out.reserve(n + 2);
     if (negative && !zero)
         out += '-';
-    out.append(digits, 0, digits.size() - keep);
+    out.append(buf + first, n - keep - first);
     if (keep > 0) {
         out += locale.decimalPoint;
-        out.append(digits, digits.size() - keep, keep);
+        out.append(buf + n - keep, keep);
     }
     return out;
 }

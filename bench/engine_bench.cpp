@@ -1,0 +1,207 @@
+// Decoding + speed + analysis per sample, against a floor pass that only reads the same
+// records; and the memory a long recording holds per sample.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/block_processor.h"
+#include "engine/bytes.h"
+
+namespace {
+
+using namespace tavrix;
+
+constexpr std::size_t kRecords = 12'000'000;
+
+class Silent : public AnalysisDisplay {
+  public:
+    void RepetitionFinished(const FinishedRepetition& r) override { rows += r.number > 0; }
+    void TimeGraphCleared() override {}
+    void CursorsMoved(float, float) override {}
+    long rows = 0;
+};
+
+// Serial records of squat-like repetitions: 500 mm down and up, pauses at both ends,
+// one record every six counts as the board sends them.
+const std::vector<std::uint8_t>& Capture() {
+    static const std::vector<std::uint8_t> bytes = [] {
+        std::vector<std::uint8_t> out;
+        out.reserve(kRecords * kSerialRecordBytes);
+        const double scale = 1.288, tickMs = 0.0002;
+        const int countsPerRecord = 6;
+        int count = 500;
+        double t = 0, last = 0;
+        auto put = [&](int c, double periodMs) {
+            const auto ticks = static_cast<std::int32_t>(std::lround(periodMs / tickMs));
+            const std::uint8_t r[6] = {static_cast<std::uint8_t>(c & 0xFF),
+                                       static_cast<std::uint8_t>((c >> 8) & 0xFF),
+                                       static_cast<std::uint8_t>(ticks & 0xFF),
+                                       static_cast<std::uint8_t>((ticks >> 8) & 0xFF),
+                                       static_cast<std::uint8_t>((ticks >> 16) & 0xFF),
+                                       static_cast<std::uint8_t>((ticks >> 24) & 0xFF)};
+            out.insert(out.end(), r, r + 6);
+        };
+        while (out.size() < kRecords * kSerialRecordBytes) {
+            for (int dir : {-1, +1}) {
+                const double speed = dir < 0 ? 500.0 : 700.0;  // mm/s at the middle
+                const int steps = static_cast<int>(500 / scale / countsPerRecord);
+                for (int i = 0; i < steps; ++i) {
+                    const double phase = (i + 0.5) / steps;
+                    const double v = speed * (0.2 + std::sin(M_PI * phase));
+                    t += countsPerRecord * scale / v;
+                    count += dir * countsPerRecord;
+                    put(count, dir * (t - last) * 1000);
+                    last = t;
+                }
+                for (int k = 0; k < 5; ++k)
+                    put(count, 0);  // at rest
+            }
+        }
+        out.resize(kRecords * kSerialRecordBytes);
+        return out;
+    }();
+    return bytes;
+}
+
+void BM_FloorReadRecords(benchmark::State& st) {
+    const auto& bytes = Capture();
+    for (auto _ : st) {
+        std::int64_t sum = 0;
+        for (std::size_t at = 0; at + kSerialRecordBytes <= bytes.size();
+             at += kSerialRecordBytes) {
+            sum += ReadInt16LE(&bytes[at]) + ReadInt32LE(&bytes[at + 2]);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations() * kRecords));
+}
+
+// The decoder alone, block by block as the link delivers: what every pass must do anyway.
+void BM_FloorDecodeBlocks(benchmark::State& st) {
+    const auto& bytes = Capture();
+    LinkState link;
+    for (auto _ : st) {
+        double sum = 0;
+        for (std::size_t at = 0; at + kSerialBlockBytes <= bytes.size(); at += kSerialBlockBytes) {
+            const SampleBlock block =
+                DecodeSerialBlock(std::span(&bytes[at], kSerialBlockBytes), link);
+            sum += block.Positions[0] + block.Periods[0] + block.Positions[1] + block.Periods[1];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations() * kRecords));
+}
+
+void RunPipeline(benchmark::State& st, bool memo) {
+    const auto& bytes = Capture();
+    for (auto _ : st) {
+        st.PauseTiming();
+        AcquisitionState state;
+        LinkState link;
+        link.SerialLink = true;
+        TestParameters test;
+        test.Vmax = 1000;
+        test.UpperLimitPct = 110;
+        test.LowerLimitPct = 90;
+        test.MinShiftMm = 100;
+        Silent display;
+        TextLocale locale;
+        RepetitionAnalysis analysis(state, test, display, locale);
+        BlockProcessor processor(state, link, analysis);
+        state.BeginAcquisition();
+        state.MemoOn = memo;
+        st.ResumeTiming();
+        for (std::size_t at = 0; at + kSerialBlockBytes <= bytes.size(); at += kSerialBlockBytes) {
+            const SampleBlock block =
+                DecodeSerialBlock(std::span(&bytes[at], kSerialBlockBytes), link);
+            benchmark::DoNotOptimize(processor.Elabora_blocco(block, 0, true).data());
+        }
+        st.counters["repetitions"] = static_cast<double>(display.rows);
+        st.PauseTiming();
+        {
+            SampleStore dropped = std::move(state.Samples);  // freed outside the timing
+        }
+        st.ResumeTiming();
+    }
+    st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations() * kRecords));
+}
+
+void BM_DecodeSpeedAnalysis(benchmark::State& st) {
+    RunPipeline(st, false);
+}
+void BM_DecodeSpeedAnalysisRecording(benchmark::State& st) {
+    RunPipeline(st, true);
+}
+
+// Bytes the heap holds per recorded sample after a long recording.
+void BM_RecordingMemory(benchmark::State& st) {
+    for (auto _ : st) {
+        const std::size_t before = mallinfo2().uordblks;
+        SampleStore samples;
+        for (std::size_t i = 0; i < kRecords; ++i) {
+            const float f = static_cast<float>(i);
+            samples.push_back({f, 0.001f, f, f});
+        }
+        const std::size_t after = mallinfo2().uordblks;
+        st.counters["bytes_per_sample"] =
+            static_cast<double>(after - before) / static_cast<double>(samples.size());
+        st.counters["store_bytes_per_sample"] =
+            static_cast<double>(samples.bytes_held()) / static_cast<double>(samples.size());
+    }
+}
+
+BENCHMARK(BM_FloorReadRecords)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_FloorDecodeBlocks)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DecodeSpeedAnalysis)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DecodeSpeedAnalysisRecording)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RecordingMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Prints nanoseconds per sample for each run and the ratio of the pipeline to the floor.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            const auto items = r.counters.find("items_per_second");
+            if (items == r.counters.end() || items->second.value <= 0)
+                continue;
+            nsPerSample_[r.benchmark_name()] = 1e9 / items->second.value;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const double floor = Lookup("BM_FloorReadRecords");
+        for (const auto& [name, ns] : nsPerSample_) {
+            std::printf("%-40s %7.2f ns/sample  %7.1f M samples/s", name.c_str(), ns, 1e3 / ns);
+            if (floor > 0)
+                std::printf("  %5.2fx floor", ns / floor);
+            std::printf("\n");
+        }
+    }
+
+  private:
+    double Lookup(const std::string& prefix) const {
+        for (const auto& [name, ns] : nsPerSample_) {
+            if (name.rfind(prefix, 0) == 0)
+                return ns;
+        }
+        return 0;
+    }
+    std::map<std::string, double> nsPerSample_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
