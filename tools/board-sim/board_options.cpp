@@ -1,0 +1,142 @@
+#include "board_options.h"
+
+#include <cmath>
+
+#include <QCommandLineParser>
+
+namespace {
+
+struct Checked {
+    QCommandLineParser& parser;
+    std::string& message;
+
+    // Reads a number option when given; false (with the message set) when it is not a
+    // number or below its minimum.
+    bool Number(const QString& name, double minimum, bool strictlyAbove, double& value) {
+        if (!parser.isSet(name))
+            return true;
+        bool ok = false;
+        const QString text = parser.value(name);
+        const double v = text.toDouble(&ok);
+        if (!ok || !std::isfinite(v) || v < minimum || (strictlyAbove && v == minimum)) {
+            message = "--" + name.toStdString() + ": \"" + text.toStdString() +
+                      "\" is not a number " + (strictlyAbove ? "above " : "of at least ") +
+                      QString::number(minimum).toStdString();
+            return false;
+        }
+        value = v;
+        return true;
+    }
+
+    bool Whole(const QString& name, long long minimum, long long maximum, long long& value) {
+        if (!parser.isSet(name))
+            return true;
+        bool ok = false;
+        const QString text = parser.value(name);
+        const long long v = text.toLongLong(&ok);
+        if (!ok || v < minimum || v > maximum) {
+            message = "--" + name.toStdString() + ": \"" + text.toStdString() +
+                      "\" is not a whole number from " + std::to_string(minimum) + " to " +
+                      std::to_string(maximum);
+            return false;
+        }
+        value = v;
+        return true;
+    }
+};
+
+}  // namespace
+
+ParseOutcome ParseBoardOptions(const QStringList& arguments, BoardOptions& options,
+                               std::string& message) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Plays the data-acquisition board on a pseudo-terminal: prints the terminal's path,\n"
+        "answers the board's serial commands and streams the records of a motion profile\n"
+        "(squat-like repetitions, or a CSV file of time_s,position_mm lines).");
+    parser.addOptions({
+        {"type", "Board type reported by \"$D\" (default 1).", "N"},
+        {"reps", "Repetitions (default 5).", "N"},
+        {"depth", "Depth of each repetition in mm (default 500).", "MM"},
+        {"conc-speed", "Mean upward speed in mm/s (default 500).", "MM_S"},
+        {"ecc-speed", "Mean downward speed in mm/s (default 400).", "MM_S"},
+        {"pause", "Pause at the top and at the bottom in s (default 1 and 0.5).", "S"},
+        {"noise", "Position noise amplitude in mm (default 0).", "MM"},
+        {"seed", "Seed of the noise (default 1).", "N"},
+        {"profile", "Play this CSV file of time_s,position_mm lines instead.", "FILE"},
+        {"fast", "Stream as fast as the reader takes, not in real time."},
+        {"idle", "While the load is still: \"records\" (default) or \"silent\".", "MODE"},
+        {"no-answer", "Play a switched-off board: hear everything, answer nothing."},
+        {"drop-after", "Disappear after this many seconds.", "SECONDS"},
+        {"link", "Place a symlink to the terminal here (removed at exit).", "PATH"},
+        {{"h", "help"}, "Show this help."},
+    });
+
+    if (!parser.parse(arguments)) {
+        message = parser.errorText().toStdString();
+        return ParseOutcome::Error;
+    }
+    if (parser.isSet("help")) {
+        message = parser.helpText().toStdString();
+        return ParseOutcome::Help;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        message =
+            "unexpected argument \"" + parser.positionalArguments().first().toStdString() + "\"";
+        return ParseOutcome::Error;
+    }
+
+    Checked check{parser, message};
+    auto& squats = options.squats;
+    auto& board = options.board;
+    long long type = board.boardType;
+    long long reps = squats.reps;
+    long long seed = squats.seed;
+    double pause = 0;
+    double dropAfter = 0;
+    if (!check.Whole("type", 0, 255, type) || !check.Whole("reps", 1, 1000, reps) ||
+        !check.Number("depth", 0, true, squats.depthMm) ||
+        !check.Number("conc-speed", 0, true, squats.concentricSpeed) ||
+        !check.Number("ecc-speed", 0, true, squats.eccentricSpeed) ||
+        !check.Number("pause", 0, false, pause) ||
+        !check.Number("noise", 0, false, squats.noiseMm) ||
+        !check.Whole("seed", 0, 4294967295LL, seed) ||
+        !check.Number("drop-after", 0, true, dropAfter)) {
+        return ParseOutcome::Error;
+    }
+    board.boardType = static_cast<int>(type);
+    squats.reps = static_cast<int>(reps);
+    squats.seed = static_cast<std::uint32_t>(seed);
+    if (parser.isSet("pause"))
+        squats.pauseTopS = squats.pauseBottomS = pause;
+    if (parser.isSet("drop-after"))
+        options.dropAfter = dropAfter;
+
+    if (parser.isSet("profile")) {
+        for (const char* squatOption :
+             {"reps", "depth", "conc-speed", "ecc-speed", "pause", "noise", "seed"}) {
+            if (parser.isSet(squatOption)) {
+                message = std::string("--") + squatOption + " cannot be combined with --profile";
+                return ParseOutcome::Error;
+            }
+        }
+        options.profileFile = parser.value("profile").toStdString();
+    }
+
+    if (parser.isSet("idle")) {
+        const QString mode = parser.value("idle");
+        if (mode == "records") {
+            board.idle = tavrix::sim::IdleMode::Records;
+        } else if (mode == "silent") {
+            board.idle = tavrix::sim::IdleMode::Silent;
+        } else {
+            message = "--idle: \"" + mode.toStdString() + "\" is neither records nor silent";
+            return ParseOutcome::Error;
+        }
+    }
+    board.realTime = !parser.isSet("fast");
+    board.answers = !parser.isSet("no-answer");
+    if (parser.isSet("link"))
+        options.link = parser.value("link").toStdString();
+    return ParseOutcome::Run;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// The command line of the simulated board.
+
+#include <optional>
+#include <string>
+
+#include <QStringList>
+
+#include "simulation/motion_profile.h"
+#include "simulation/simulated_board.h"
+
+struct BoardOptions {
+    tavrix::sim::SquatSet squats;
+    std::string profileFile;  // empty: play squats
+    tavrix::sim::BoardSettings board;
+    std::optional<double> dropAfter;  // s from start until the board disappears
+    std::string link;                 // symlink to place at the terminal, empty for none
+};
+
+enum class ParseOutcome { Run, Help, Error };
+
+// arguments include the program name. On Help, message is the help text; on Error, one
+// line saying what is wrong.
+ParseOutcome ParseBoardOptions(const QStringList& arguments, BoardOptions& options,
+                               std::string& message);
