@@ -69,6 +69,8 @@ ParseOutcome ParseBoardOptions(const QStringList& arguments, BoardOptions& optio
         {"no-answer", "Play a switched-off board: hear everything, answer nothing."},
         {"drop-after", "Disappear after this many seconds.", "SECONDS"},
         {"link", "Place a symlink to the terminal here (removed at exit).", "PATH"},
+        {"capture", "Write the profile's serial stream to FILE and exit, no terminal.", "FILE"},
+        {"hid-capture", "Write the profile's HID reports to FILE and exit, no terminal.", "FILE"},
         {{"h", "help"}, "Show this help."},
     });
 
@@ -138,5 +140,15 @@ ParseOutcome ParseBoardOptions(const QStringList& arguments, BoardOptions& optio
     board.answers = !parser.isSet("no-answer");
     if (parser.isSet("link"))
         options.link = parser.value("link").toStdString();
+    if (parser.isSet("capture") && parser.isSet("hid-capture")) {
+        message = "--capture and --hid-capture exclude each other";
+        return ParseOutcome::Error;
+    }
+    if (parser.isSet("capture"))
+        options.captureFile = parser.value("capture").toStdString();
+    if (parser.isSet("hid-capture")) {
+        options.captureFile = parser.value("hid-capture").toStdString();
+        options.hidCapture = true;
+    }
     return ParseOutcome::Run;
 }

@@ -16,6 +16,8 @@ struct BoardOptions {
     tavrix::sim::BoardSettings board;
     std::optional<double> dropAfter;  // s from start until the board disappears
     std::string link;                 // symlink to place at the terminal, empty for none
+    std::string captureFile;          // write the stream here instead of serving a terminal
+    bool hidCapture = false;          // as HID reports rather than serial records
 };
 
 enum class ParseOutcome { Run, Help, Error };

@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include "board_options.h"
 #include "pseudo_terminal.h"
 #include "serve_loop.h"
+#include "simulation/captures.h"
 #include "simulation/motion_profile.h"
 #include "simulation/simulated_board.h"
 
@@ -60,6 +62,21 @@ int main(int argc, char** argv) {
             std::cerr << "tavrix-board-sim: --profile: " << message << "\n";
             return 2;
         }
+    }
+
+    if (!options.captureFile.empty()) {
+        const auto bytes =
+            options.hidCapture
+                ? tavrix::sim::HidCapture(*profile, options.board.boardType, options.board.idle)
+                : tavrix::sim::SerialCapture(*profile, options.board.boardType, options.board.idle);
+        std::ofstream out(options.captureFile, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) {
+            std::cerr << "tavrix-board-sim: cannot write " << options.captureFile << "\n";
+            return 1;
+        }
+        return 0;
     }
 
     InstallStopHandlers();

@@ -1,0 +1,165 @@
+// tavrix-analyze end to end: captures of the simulated board in, CSV out.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "simulation/captures.h"
+
+namespace tavrix {
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+ToolRun Analyze(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(TAVRIX_ANALYZE), args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            p.readAllStandardOutput().toStdString(), p.readAllStandardError().toStdString()};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string f; std::getline(in, f, ';');)
+        fields.push_back(f);
+    return fields;
+}
+
+class AnalyzeTool : public ::testing::Test {
+  protected:
+    // Five squats: the first one only opens the count, so four rows come out.
+    static sim::MotionProfile Set() {
+        sim::SquatSet set;
+        set.reps = 5;
+        set.depthMm = 500;
+        set.concentricSpeed = 500;
+        set.eccentricSpeed = 400;
+        return sim::MotionProfile::Squats(set);
+    }
+    QString Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const QString path = dir.filePath(QString::fromStdString(name));
+        std::ofstream(path.toStdString(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(AnalyzeTool, ListsTheRepetitionsOfASerialAndAnHidCapture) {
+    const QString serial = Write("set.bin", sim::SerialCapture(Set(), 1));
+    const QString hid = Write("set.hid", sim::HidCapture(Set(), 1));
+    const QStringList common = {"--locale",   "C",     "--athlete", "Anna",
+                                "--exercise", "squat", "--load",    "80"};
+    for (const auto& args :
+         {common + QStringList{serial}, common + QStringList{"--link", "hid", hid}}) {
+        const ToolRun run = Analyze(args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const auto lines = Lines(run.out);
+        ASSERT_EQ(lines.size(), 2u + 4u) << run.out;
+        EXPECT_EQ(lines[1].substr(0, 20), "Name;Test;Load;N\xB0Rep");
+        float lastTime = -1;
+        for (int i = 0; i < 4; ++i) {
+            const auto f = Fields(lines[2 + static_cast<std::size_t>(i)]);
+            ASSERT_EQ(f.size(), 18u) << lines[2 + static_cast<std::size_t>(i)];
+            EXPECT_EQ(f[0], "Anna");
+            EXPECT_EQ(f[1], "squat");
+            EXPECT_EQ(f[2], "80.0");
+            EXPECT_EQ(f[3], " " + std::to_string(i + 1) + " ");
+            const float time = std::stof(f[4]), shift = std::stof(f[6]), avg = std::stof(f[7]);
+            const float eccShift = std::stof(f[12]), eccAvg = std::stof(f[13]);
+            EXPECT_GT(time, lastTime);
+            lastTime = time;
+            EXPECT_NEAR(shift, 490, 15);       // 500 mm less what the hysteresis trims
+            EXPECT_NEAR(eccShift, -shift, 1);  // down and up between the same points
+            EXPECT_GT(avg, 500);               // the slowest ends are not timed
+            EXPECT_LT(avg, 1.15 * 500);
+            EXPECT_LT(eccAvg, 0);
+            EXPECT_EQ(f[4].find('.'), f[4].size() - 3);  // two decimals, decimal point
+        }
+    }
+}
+
+TEST_F(AnalyzeTool, WritesTheSamplesAndFollowsTheLocale) {
+    const QString capture = Write("set.bin", sim::SerialCapture(Set(), 1));
+    const QString samples = dir.filePath(QStringLiteral("samples.csv"));
+    const ToolRun run = Analyze({"--locale", "it_IT", "--samples", samples, capture});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto rows = Lines(run.out);
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_NE(Fields(rows[2])[4].find(','), std::string::npos);  // "2,40"
+
+    std::ifstream in(samples.toStdString(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto lines = Lines(text.str());
+    ASSERT_GT(lines.size(), 100u);
+    EXPECT_EQ(lines[0], "Tavr01;");
+    EXPECT_EQ(lines[1], "Time;Position;Speed;dt");
+    EXPECT_EQ(Fields(lines[2]).size(), 4u);
+    EXPECT_NE(lines[2].find(','), std::string::npos);
+    EXPECT_NE(text.str().find("\r\n"), std::string::npos);
+}
+
+TEST_F(AnalyzeTool, BadInputGivesOneLineAndAFailure) {
+    auto bytes = sim::SerialCapture(Set(), 1);
+    bytes.resize(bytes.size() - 2);  // the last record cut short
+    const QString truncated = Write("cut.bin", bytes);
+    const ToolRun cut = Analyze({"--locale", "C", truncated});
+    EXPECT_NE(cut.exitCode, 0);
+    EXPECT_NE(cut.err.find("truncated last record (4 of 6 bytes)"), std::string::npos) << cut.err;
+    EXPECT_EQ(Lines(cut.out).size(), 6u);  // everything before it was analysed
+
+    struct Case {
+        QStringList args;
+        const char* says;
+    } cases[] = {
+        {{dir.filePath("absent.bin")}, "cannot open"},
+        {{"--frobnicate", truncated}, "Unknown option"},
+        {{"--link", "usb", truncated}, "--link"},
+        {{"--vmax", "fast", truncated}, "--vmax"},
+        {{}, "capture file"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = Analyze(c.args);
+        EXPECT_NE(run.exitCode, 0) << c.args.join(' ').toStdString();
+        EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST_F(AnalyzeTool, UnknownBoardTypeFallsBackToTypeThree) {
+    const QString capture = Write("set.bin", sim::SerialCapture(Set(), 3));
+    const ToolRun run = Analyze({"--locale", "C", "--board-type", "9", capture});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.err.find("Device not recognized: DEFAULT TIPO 3!!"), std::string::npos);
+    EXPECT_EQ(Lines(run.out).size(), 6u);
+}
+
+}  // namespace
+}  // namespace tavrix
