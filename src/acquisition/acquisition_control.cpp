@@ -1,0 +1,125 @@
+#include "acquisition/acquisition_control.h"
+
+namespace tavrix {
+
+namespace {
+constexpr int kSerialBlockLength = 12;  // two 6-byte records a block
+}
+
+AcquisitionControl::AcquisitionControl(AcquisitionState& state, const LinkState& link,
+                                       CommPort& port, CommandLayer& commands, Prompts& prompts,
+                                       AcquisitionDisplays& displays, StartButtonView& startButton,
+                                       QObject* parent)
+    : QObject(parent),
+      state_(state),
+      link_(link),
+      port_(port),
+      commands_(commands),
+      prompts_(prompts),
+      displays_(displays),
+      startButton_(startButton) {
+    connect(&port_.Io(), &PortIo::Lost, this, &AcquisitionControl::OnPortLost);
+}
+
+void AcquisitionControl::AbandonStart() {
+    prompts_.Message(kUnpluggedMessage, MessageIcon::Critical, QStringLiteral("Tavrix"));
+    startButton_.SetStartButtonValue(false);
+}
+
+void AcquisitionControl::StartAcquisition() {
+    // A port lost earlier is taken up again when it is back; if it is not, the board cannot
+    // answer and the start says so below.
+    if (link_.SerialLink && !port_.IsOpen())
+        port_.Open_comm();
+
+    commands_.FlushInput();
+    const bool sent = !commands_.SendCommand(QStringLiteral("$T"));
+    if (link_.SerialLink) {
+        const Reply reply = sent ? commands_.ReadReplyBytes(2) : Reply{0};
+        if (reply[0] != '$') {
+            AbandonStart();
+            return;
+        }
+        port_.SetRThreshold(kSerialBlockLength);
+        port_.SetInputLength(port_.RThreshold());
+        state_.SerialStreamOn = true;
+    } else if (!sent) {
+        AbandonStart();
+        return;
+    }
+
+    ResetAcquisitionData();
+    state_.Acquiring = true;
+    state_.LivePlot = true;
+    if (link_.SerialLink)
+        commands_.FlushInput();
+    if (commands_.SendCommand(QStringLiteral("$F"))) {
+        state_.Acquiring = false;
+        AbandonStart();
+        return;
+    }
+    if (link_.SerialLink)
+        commands_.ReadReplyBytes(2);
+    state_.ElapsedTime = 0;
+    state_.PhaseState[0] = 1;
+    state_.PhaseState[1] = 0;
+}
+
+bool AcquisitionControl::StopAcquisition() {
+    state_.Acquiring = false;
+    startButton_.SetStartButtonValue(false);
+    if (auto failure = commands_.SendCommand(QStringLiteral("$T"))) {
+        prompts_.Message(*failure);
+        return false;
+    }
+    if (link_.SerialLink)
+        commands_.ReadReplyBytes(2);
+    return true;
+}
+
+void AcquisitionControl::ResetAcquisitionData() {
+    state_.ResetAcquisitionData();
+    displays_.AcquisitionDataReset();
+}
+
+void AcquisitionControl::Button_start_ValueChanged(bool value) {
+    if (value) {
+        StartAcquisition();
+        return;
+    }
+    StopAcquisition();
+    if (state_.MemoOn && files_ != nullptr) {
+        files_->Save_Full_File_csv(QString());
+        files_->Save_Data_File_csv(QString());
+    }
+}
+
+void AcquisitionControl::Button_Segnale_ValueChanged() {
+    // A stop that could not be sent has been reported; the zero would fail the same way.
+    if (!StopAcquisition())
+        return;
+    commands_.FlushInput();
+    (void)commands_.SendCommand(QStringLiteral("$Z"));
+    commands_.ReadReplyBytes(2);
+}
+
+void AcquisitionControl::OnPortLost(const QString& reason) {
+    // A wait in progress would only run into its time-out.
+    commands_.Timer_Seriale_Timer();
+    if (!state_.Acquiring)
+        return;
+    state_.Acquiring = false;
+    startButton_.SetStartButtonValue(false);
+    prompts_.Message(QStringLiteral("The connection to the board on port %1 was lost (%2). The "
+                                    "acquisition has stopped; everything received so far is "
+                                    "kept.")
+                         .arg(port_.PortName(), reason),
+                     MessageIcon::Critical);
+    // Recording keeps its promise: what was recorded is written as a stop would write it.
+    if (state_.MemoOn && files_ != nullptr) {
+        files_->Save_Full_File_csv(QString());
+        files_->Save_Data_File_csv(QString());
+    }
+}
+
+}  // namespace tavrix

@@ -1,0 +1,25 @@
+#pragma once
+
+// What the link knows about the board beyond the engine's LinkState: the status text of the
+// caption, the reply time-out and the channel information the board reported.
+
+#include <QString>
+#include <cstdint>
+
+namespace tavrix {
+
+struct DeviceStatus {
+    // Follows the version caption directly, so it begins with a blank.
+    QString LinkStatus = QStringLiteral(" unplugged");
+    // Time-out of every reply wait: 1000 ms from start-up, 500 ms from the first probe on.
+    std::int16_t ReplyTimeoutMs = 1000;
+    // Ends a reply wait: the awaited bytes arrived or the time-out timer ticked.
+    bool ReplyDone = false;
+
+    std::int32_t DeviceChannelMask = 0;   // bit n set: channel n + 1 enabled
+    std::int32_t DeviceSamplingTime = 0;  // hundredths of a second
+    std::int32_t DeviceSampleCount = 0;   // the same reply word as the sampling time
+    std::int16_t DeviceChannelCount = 0;  // set bits among bits 0 to 15 of the mask
+};
+
+}  // namespace tavrix

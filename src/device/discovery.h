@@ -1,0 +1,78 @@
+#pragma once
+
+// Finding and identifying the board: the probe of the chosen port, the automatic search over
+// the ports present, the type query that fixes the scales and the channel query.
+
+#include <QString>
+#include <QStringList>
+
+#include "device/comm_port.h"
+#include "device/command_layer.h"
+#include "device/device_status.h"
+#include "device/port_enumerator.h"
+#include "device/port_settings_store.h"
+#include "device/prompts.h"
+#include "engine/model.h"
+
+namespace tavrix {
+
+// What the automatic search shows; the port dialog implements it.
+class PortSearchView {
+  public:
+    virtual ~PortSearchView() = default;
+    // The dialog's status line (Lbl_info).
+    virtual void SetStatusText(const QString& text) = 0;
+    virtual void SetSearchButtonCaption(const QString& caption) = 0;
+    // Refreshes the dialog's lists from the port's current settings.
+    virtual void LoadPropertySettings() = 0;
+    virtual void HideDialog() = 0;
+};
+
+// The main window's caption: the version caption followed by LinkStatus.
+class CaptionView {
+  public:
+    virtual ~CaptionView() = default;
+    virtual void RefreshCaption(const QString& linkStatus) = 0;
+};
+
+class Discovery {
+  public:
+    static constexpr int kMaxPortsSearched = 30;
+    static constexpr std::int16_t kProbeReplyTimeoutMs = 500;
+
+    Discovery(CommPort& port, CommandLayer& commands, LinkState& link, DeviceStatus& status,
+              PortSettingsStore& store, const PortEnumerator& ports, Prompts& prompts)
+        : port_(port),
+          commands_(commands),
+          link_(link),
+          status_(status),
+          store_(store),
+          ports_(ports),
+          prompts_(prompts) {}
+
+    // True when the board answers "?YES" on the port set in the serial port.
+    bool ProbePort();
+    // Probes the ports present (at most 30), then the stored one, stopping at the first
+    // board that answers.
+    void Cmd_Auto_Click(PortSearchView& view, CaptionView& caption);
+    // The ports the search tries, in order.
+    QStringList PortsToSearch() const;
+
+    // Asks the board its type and sets the scales; the type replaces any earlier one in
+    // LinkStatus.
+    void QueryDeviceType();
+    void Cmd_test_Click() { QueryDeviceType(); }
+    // Asks the board which channels it has; silent on any shortfall.
+    void QueryDeviceInfo();
+
+  private:
+    CommPort& port_;
+    CommandLayer& commands_;
+    LinkState& link_;
+    DeviceStatus& status_;
+    PortSettingsStore& store_;
+    const PortEnumerator& ports_;
+    Prompts& prompts_;
+};
+
+}  // namespace tavrix

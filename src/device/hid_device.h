@@ -1,0 +1,21 @@
+#pragma once
+
+// What the command layer and the type query need of the USB HID link: sending a command and
+// the last input report received. The HID transport implements it.
+
+#include <string>
+
+#include "engine/decoders.h"
+
+namespace tavrix {
+
+class HidDevice {
+  public:
+    virtual ~HidDevice() = default;
+    // False when the command could not be written (no board open, the write failed).
+    virtual bool HID_invia_stringa(const std::string& command) = 0;
+    // The last input report, report ID at index 0.
+    virtual const HidReportBuffer& HidInBuffer() const = 0;
+};
+
+}  // namespace tavrix

@@ -1,0 +1,256 @@
+// Start, stream, stop and zero against the simulated board, and the faults of a board that
+// is switched off or goes away mid-acquisition.
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <iostream>
+
+#include "support/board_sim_process.h"
+#include "support/link_rig.h"
+#include "support/wait.h"
+
+namespace tavrix::test {
+namespace {
+
+#define REQUIRE_BOARD_SIM()            \
+    if (!BoardSimProcess::Available()) \
+    GTEST_SKIP() << "the simulated board is not part of this build"
+
+class RecordingFiles final : public MeasurementFiles {
+  public:
+    void Save_Full_File_csv(const QString& name) override { calls << "full:" + name; }
+    void Save_Data_File_csv(const QString& name) override { calls << "data:" + name; }
+    QStringList calls;
+};
+
+// A rig on the simulated board, probed and identified as the start-up does it.
+class AcquisitionTest : public ::testing::Test {
+  protected:
+    void Connect(const QStringList& boardArguments) {
+        board = std::make_unique<BoardSimProcess>(boardArguments);
+        ASSERT_FALSE(board->PortPath().isEmpty()) << board->Diagnostics().toStdString();
+        ASSERT_TRUE(rig.port.SetPortName(board->PortPath()));
+        ASSERT_TRUE(rig.discovery.ProbePort());
+        rig.discovery.QueryDeviceType();
+        rig.control.SetMeasurementFiles(&files);
+    }
+    // The user pressing the start button: its value goes on, then the handler runs.
+    void PressStart() {
+        rig.views.startButton = true;
+        rig.control.Button_start_ValueChanged(true);
+    }
+    void PressStop() {
+        rig.views.startButton = false;
+        rig.control.Button_start_ValueChanged(false);
+    }
+
+    LinkRig rig;
+    RecordingFiles files;
+    std::unique_ptr<BoardSimProcess> board;
+};
+
+TEST_F(AcquisitionTest, StreamOfRepetitionsIsPublishedRowByRow) {
+    REQUIRE_BOARD_SIM();
+    Connect({"--fast", "--reps", "4", "--depth", "400", "--conc-speed", "600", "--ecc-speed", "400",
+             "--pause", "0.5"});
+    rig.state.MemoOn = true;
+
+    PressStart();
+    ASSERT_TRUE(rig.state.Acquiring);
+    EXPECT_TRUE(rig.views.startButton);
+    EXPECT_EQ(rig.views.displayResets, 1);
+    // The first lift only opens the first repetition; each later one closes one.
+    ASSERT_TRUE(WaitUntil([&] { return rig.views.rows.size() >= 3; }))
+        << rig.views.rows.size() << " rows, RepIndex " << rig.state.RepIndex;
+    RunEventsFor(300);
+    PressStop();
+
+    EXPECT_FALSE(rig.state.Acquiring);
+    EXPECT_FALSE(rig.views.startButton);
+    EXPECT_EQ(files.calls, QStringList({"full:", "data:"})) << "recording on: both writers";
+    ASSERT_EQ(rig.views.rows.size(), 3u);
+    // The same lift three times: the figures agree with the motion played (400 mm at a mean
+    // of 600 mm/s, peaking at 1.875 times the mean) and with each other. One record stands for
+    // 6 counts of 1.288 mm, and the phases begin and end where the speed crosses 20 and 15 mm/s.
+    const RepetitionRecord& first = rig.state.Repetitions[1];
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        const FinishedRepetition& row = rig.views.rows[static_cast<std::size_t>(k - 1)];
+        const RepetitionRecord& rep = rig.state.Repetitions[static_cast<std::size_t>(k)];
+        EXPECT_EQ(row.number, k);
+        EXPECT_EQ(row.columns[0], std::to_string(k));
+        EXPECT_EQ(row.columns[3], std::to_string(static_cast<int>(std::lround(rep.ConcShift))));
+        EXPECT_FLOAT_EQ(row.concAvgSpeed, rep.ConcAvgSpeed);
+
+        EXPECT_GT(rep.ConcShift, 340);
+        EXPECT_LT(rep.ConcShift, 410);
+        EXPECT_NEAR(rep.EccShift, -rep.ConcShift, 8);
+        EXPECT_GT(rep.ConcAvgSpeed, 500);
+        EXPECT_LT(rep.ConcAvgSpeed, 900);
+        EXPECT_GT(rep.ConcMaxSpeed, 900);
+        EXPECT_LT(rep.ConcMaxSpeed, 1400);
+        EXPECT_LT(rep.EccMaxSpeed, -500);
+
+        EXPECT_NEAR(rep.ConcShift, first.ConcShift, 8);
+        EXPECT_NEAR(rep.ConcAvgSpeed, first.ConcAvgSpeed, first.ConcAvgSpeed * 0.05);
+        EXPECT_NEAR(rep.ConcLasting, first.ConcLasting, 0.03);
+    }
+    EXPECT_GT(rig.state.SampleCount(), 0);
+    EXPECT_TRUE(rig.views.shift.startsWith("Shift(cm)=  "));
+    EXPECT_TRUE(rig.prompts.messages.empty());
+
+    // Stopped: nothing more is taken from the port.
+    const auto blocks = rig.receiver.BlocksReceived();
+    RunEventsFor(300);
+    EXPECT_EQ(rig.receiver.BlocksReceived(), blocks);
+}
+
+TEST_F(AcquisitionTest, RealTimeBoardIsChartedAndStopWithoutRecordingWritesNothing) {
+    REQUIRE_BOARD_SIM();
+    Connect({"--reps", "1"});
+    PressStart();
+    ASSERT_TRUE(WaitUntil([&] { return rig.views.chartedPoints >= 10; }));
+    EXPECT_TRUE(rig.state.LivePlot);
+    PressStop();
+    EXPECT_FALSE(rig.state.Acquiring);
+    EXPECT_TRUE(files.calls.isEmpty());
+    EXPECT_EQ(rig.state.SampleCount(), 0);
+}
+
+TEST_F(AcquisitionTest, SwitchedOffBoardLeavesEverythingAsItWas) {
+    REQUIRE_BOARD_SIM();
+    board = std::make_unique<BoardSimProcess>(QStringList{"--no-answer"});
+    ASSERT_TRUE(rig.OpenOn(board->PortPath()));
+    rig.status.ReplyTimeoutMs = 500;
+    rig.views.rows.push_back({});  // a row of an earlier acquisition
+    rig.state.Samples.push_back({1, 2, 3, 4});
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    PressStart();
+
+    EXPECT_GE(elapsed.elapsed(), 450) << "given up after the reply time-out";
+    ASSERT_EQ(rig.prompts.messages.size(), 1u);
+    EXPECT_EQ(rig.prompts.messages[0].text, QStringLiteral("Unplugged or turned-off device!"));
+    EXPECT_EQ(rig.prompts.messages[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(rig.prompts.messages[0].title, QStringLiteral("Tavrix"));
+    EXPECT_FALSE(rig.views.startButton);
+    EXPECT_FALSE(rig.state.Acquiring);
+    EXPECT_EQ(rig.views.displayResets, 0);
+    EXPECT_EQ(rig.views.rows.size(), 1u);
+    EXPECT_EQ(rig.state.SampleCount(), 1);
+}
+
+TEST_F(AcquisitionTest, PortThatCannotBeOpenedRefusesTheStartAtOnce) {
+    LinkRig& r = rig;
+    ASSERT_TRUE(r.port.SetPortName("/nonexistent/ttyTAVRIX0"));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    PressStart();
+    EXPECT_LT(elapsed.elapsed(), 400) << "no reply is awaited from a port that is not open";
+    ASSERT_EQ(r.prompts.messages.size(), 1u);
+    EXPECT_EQ(r.prompts.messages[0].text, QStringLiteral("Unplugged or turned-off device!"));
+    EXPECT_FALSE(r.views.startButton);
+
+    // A stop has nothing to send to: the failure is shown plainly.
+    r.control.StopAcquisition();
+    ASSERT_EQ(r.prompts.messages.size(), 2u);
+    EXPECT_EQ(r.prompts.messages[1].icon, MessageIcon::None);
+    EXPECT_TRUE(r.prompts.messages[1].text.contains("/nonexistent/ttyTAVRIX0"));
+}
+
+TEST_F(AcquisitionTest, ZeroStopsTheAcquisitionAndTakesThePositionAsZero) {
+    REQUIRE_BOARD_SIM();
+    QTemporaryDir dir;
+    QFile profile(dir.filePath("lift.csv"));
+    ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+    profile.write("time_s,position_mm\n0,0\n0.5,0\n1.0,300\n");
+    profile.close();
+    Connect({"--fast", "--profile", profile.fileName()});
+
+    PressStart();
+    const auto shiftCm = [&] { return rig.views.shift.mid(12).toInt(); };
+    ASSERT_TRUE(WaitUntil([&] { return shiftCm() >= 25; })) << rig.views.shift.toStdString();
+
+    rig.control.Button_Segnale_ValueChanged();
+    EXPECT_FALSE(rig.state.Acquiring);
+    EXPECT_FALSE(rig.views.startButton);
+    const auto blocks = rig.receiver.BlocksReceived();
+    RunEventsFor(300);
+    EXPECT_EQ(rig.receiver.BlocksReceived(), blocks) << "the zero does not restart";
+
+    PressStart();
+    ASSERT_TRUE(rig.state.Acquiring);
+    ASSERT_TRUE(WaitUntil([&] { return rig.receiver.BlocksReceived() > blocks + 5; }));
+    EXPECT_EQ(rig.views.shift, QStringLiteral("Shift(cm)=  0"));
+    EXPECT_TRUE(rig.prompts.messages.empty());
+}
+
+TEST_F(AcquisitionTest, ResetClearsDataAndDisplaysWithoutStopping) {
+    REQUIRE_BOARD_SIM();
+    Connect({"--fast", "--reps", "2", "--pause", "0.3"});
+    rig.state.MemoOn = true;
+    PressStart();
+    ASSERT_TRUE(WaitUntil([&] { return !rig.views.rows.empty(); }));
+
+    rig.control.Button_Reset_ValueChanged();
+    EXPECT_TRUE(rig.state.Acquiring);
+    EXPECT_EQ(rig.views.displayResets, 2);
+    EXPECT_EQ(rig.state.RepIndex, 0);
+    EXPECT_FLOAT_EQ(rig.state.UpStartPos, 1024.0f);
+    PressStop();
+}
+
+TEST_F(AcquisitionTest, PortVanishingStopsTheAcquisitionKeepsTheDataAndAllowsANewStart) {
+    REQUIRE_BOARD_SIM();
+    QTemporaryDir dir;
+    const QString link = dir.filePath("board");
+    const QStringList arguments = {"--fast", "--reps", "200", "--pause", "0.2", "--link", link};
+    board = std::make_unique<BoardSimProcess>(arguments);
+    ASSERT_FALSE(board->PortPath().isEmpty()) << board->Diagnostics().toStdString();
+    ASSERT_TRUE(rig.port.SetPortName(link));
+    ASSERT_TRUE(rig.discovery.ProbePort());
+    rig.discovery.QueryDeviceType();
+    rig.control.SetMeasurementFiles(&files);
+    rig.state.MemoOn = true;
+
+    PressStart();
+    ASSERT_TRUE(WaitUntil([&] { return rig.views.rows.size() >= 2; }));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    board->Kill();
+    ASSERT_TRUE(WaitUntil([&] { return !rig.state.Acquiring; }));
+    std::cout << "acquisition stopped " << elapsed.elapsed() << " ms after the board vanished\n";
+
+    EXPECT_FALSE(rig.views.startButton);
+    ASSERT_EQ(rig.prompts.messages.size(), 1u);
+    EXPECT_TRUE(rig.prompts.messages[0].text.contains(link)) << "names the port";
+    EXPECT_EQ(rig.prompts.messages[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(files.calls, QStringList({"full:", "data:"})) << "recording keeps what it has";
+    const auto samples = rig.state.SampleCount();
+    const auto rows = rig.views.rows.size();
+    EXPECT_GT(samples, 0);
+    EXPECT_GE(rig.state.RepIndex, 2);
+    RunEventsFor(300);
+    EXPECT_EQ(rig.state.SampleCount(), samples);
+    EXPECT_EQ(rig.views.rows.size(), rows);
+
+    // The program stays usable: a start while the port is away is refused, one after it is
+    // back works.
+    PressStart();
+    EXPECT_FALSE(rig.state.Acquiring);
+    EXPECT_EQ(rig.prompts.messages.back().text, QStringLiteral("Unplugged or turned-off device!"));
+
+    board = std::make_unique<BoardSimProcess>(arguments);
+    ASSERT_FALSE(board->PortPath().isEmpty()) << board->Diagnostics().toStdString();
+    PressStart();
+    ASSERT_TRUE(rig.state.Acquiring);
+    ASSERT_TRUE(WaitUntil([&] { return !rig.views.rows.empty(); }));
+    PressStop();
+}
+
+}  // namespace
+}  // namespace tavrix::test

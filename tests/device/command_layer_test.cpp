@@ -1,0 +1,162 @@
+// The command layer against a pseudo-terminal whose far end the test writes itself.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <chrono>
+
+#include "engine/bytes.h"
+#include "support/link_rig.h"
+#include "support/raw_pty_peer.h"
+#include "support/wait.h"
+
+namespace tavrix::test {
+namespace {
+
+std::chrono::microseconds ProcessCpuTime() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+class CommandLayerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(rig.OpenOn(peer.PortPath())) << rig.port.LastOpenFailure().toStdString();
+        rig.status.ReplyTimeoutMs = 500;
+    }
+    // Lets the bytes the peer wrote reach the port's buffer.
+    void ExpectWaiting(qint64 count) {
+        ASSERT_TRUE(WaitUntil([&] { return rig.port.InBufferCount() >= count; }));
+        RunEventsFor(50);
+        ASSERT_EQ(rig.port.InBufferCount(), count);
+    }
+
+    RawPtyPeer peer;
+    LinkRig rig;
+};
+
+TEST_F(CommandLayerTest, ShortReplyEndsByTimeOutAndTheByteWaitsForTheNextFlush) {
+    rig.state.SerialStreamOn = true;
+    rig.port.SetInputLength(12);
+    peer.Write("$");
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const Reply reply = rig.commands.ReadReplyBytes(2);
+
+    EXPECT_EQ(reply, Reply{0});
+    EXPECT_GE(elapsed.elapsed(), 450);
+    EXPECT_EQ(rig.port.InBufferCount(), 1);
+    EXPECT_TRUE(rig.state.SerialStreamOn) << "the wait puts back what it found";
+    EXPECT_EQ(rig.port.InputLength(), 12);
+
+    rig.commands.FlushInput();
+    EXPECT_EQ(rig.port.InBufferCount(), 0);
+    EXPECT_EQ(rig.port.InputLength(), 12);
+}
+
+TEST_F(CommandLayerTest, LongerInputGivesTheAwaitedCountAndKeepsTheRest) {
+    peer.Write("?YES12");
+    ExpectWaiting(6);
+
+    const Reply reply = rig.commands.ReadReplyBytes(4);
+
+    EXPECT_EQ(BytesToString(reply), "?YES");
+    EXPECT_EQ(rig.port.InBufferCount(), 2);
+    EXPECT_EQ(BytesToString(rig.commands.ReadReplyBytes(2)), "12");
+}
+
+TEST_F(CommandLayerTest, ReplyArrivingDuringTheWaitEndsItAtOnce) {
+    QTimer::singleShot(100, [&] { peer.Write("$T"); });
+    QElapsedTimer elapsed;
+    elapsed.start();
+
+    const Reply reply = rig.commands.ReadReplyBytes(2);
+
+    EXPECT_EQ(BytesToString(reply), "$T");
+    EXPECT_LT(elapsed.elapsed(), 450) << "ended by the reply, not by the time-out";
+}
+
+TEST_F(CommandLayerTest, ReplyByteIsTheFirstWaitingByteOrZeroAfterTheTimeOut) {
+    peer.Write("?x");
+    ExpectWaiting(2);
+    EXPECT_EQ(rig.commands.ReadReplyByte(), '?');
+    EXPECT_EQ(rig.port.InBufferCount(), 1);
+
+    rig.commands.FlushInput();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_EQ(rig.commands.ReadReplyByte(), 0);
+    EXPECT_GE(elapsed.elapsed(), 450);
+}
+
+TEST_F(CommandLayerTest, ReceiveHandlerLeavesReplyBytesAloneDuringAWait) {
+    rig.state.Acquiring = true;
+    rig.state.SerialStreamOn = true;
+    rig.port.SetInputLength(12);
+    QTimer::singleShot(50, [&] { peer.Write(QByteArray(30, 'R')); });
+
+    const Reply reply = rig.commands.ReadReplyBytes(2);
+
+    EXPECT_EQ(BytesToString(reply), "RR");
+    EXPECT_EQ(rig.receiver.BlocksReceived(), 0);
+    EXPECT_TRUE(rig.state.SerialStreamOn);
+}
+
+TEST_F(CommandLayerTest, CommandsGoOutUnchangedWithoutTerminator) {
+    ASSERT_FALSE(rig.commands.SendCommand(QStringLiteral("$T")));
+    ASSERT_FALSE(rig.commands.SendCommand(QStringLiteral("?")));
+    QByteArray heard;
+    ASSERT_TRUE(WaitUntil([&] {
+        heard += peer.TakeReceived();
+        return heard.size() >= 3;
+    }));
+    RunEventsFor(50);
+    heard += peer.TakeReceived();
+    EXPECT_EQ(heard, QByteArray("$T?"));
+}
+
+TEST_F(CommandLayerTest, CommandToAClosedPortReportsTheFailureNamingThePort) {
+    rig.port.Close();
+    const auto failure = rig.commands.SendCommand(QStringLiteral("$T"));
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->contains(peer.PortPath())) << failure->toStdString();
+    // Flushing a closed port is silent, and a wait on it ends by its time-out.
+    rig.commands.FlushInput();
+    EXPECT_EQ(rig.commands.ReadReplyBytes(2), Reply{0});
+}
+
+TEST_F(CommandLayerTest, WaitMsDispatchesEventsAndSleepsInsteadOfSpinning) {
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(20);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const auto cpuBefore = ProcessCpuTime();
+    rig.commands.WaitMs(400);
+    const auto cpu = ProcessCpuTime() - cpuBefore;
+
+    EXPECT_GE(elapsed.elapsed(), 400);
+    EXPECT_GE(ticks, 5) << "timers run inside the wait";
+    EXPECT_LT(cpu, std::chrono::milliseconds(200)) << "the wait sleeps between events";
+
+    elapsed.restart();
+    ticks = 0;
+    rig.commands.WaitMs(0);
+    EXPECT_EQ(ticks, 0) << "a wait of 0 returns without dispatching";
+}
+
+TEST_F(CommandLayerTest, ReplyWaitSleepsUntilItsTimeOut) {
+    const auto cpuBefore = ProcessCpuTime();
+    rig.commands.ReadReplyBytes(4);
+    EXPECT_LT(ProcessCpuTime() - cpuBefore, std::chrono::milliseconds(200));
+}
+
+}  // namespace
+}  // namespace tavrix::test

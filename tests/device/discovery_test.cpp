@@ -1,0 +1,264 @@
+// Finding and identifying the board: the simulated board on a pseudo-terminal, and far ends
+// written by the test for answers the board never gives.
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QSerialPort>
+
+#include "support/board_sim_process.h"
+#include "support/link_rig.h"
+#include "support/raw_pty_peer.h"
+#include "support/wait.h"
+
+namespace tavrix::test {
+namespace {
+
+const QString kMissingPort = QStringLiteral("/nonexistent/ttyTAVRIX0");
+
+#define REQUIRE_BOARD_SIM()            \
+    if (!BoardSimProcess::Available()) \
+    GTEST_SKIP() << "the simulated board is not part of this build"
+
+TEST(ProbeTest, BoardAnswersOnItsPort) {
+    REQUIRE_BOARD_SIM();
+    BoardSimProcess board({});
+    ASSERT_FALSE(board.PortPath().isEmpty()) << board.Diagnostics().toStdString();
+    LinkRig rig;
+    ASSERT_TRUE(rig.port.SetPortName(board.PortPath()));
+
+    EXPECT_TRUE(rig.discovery.ProbePort());
+    EXPECT_EQ(rig.status.LinkStatus, QStringLiteral(" connected on ") + board.PortPath());
+    EXPECT_EQ(rig.store.StoredCommPort(), board.PortPath());
+    EXPECT_EQ(rig.status.ReplyTimeoutMs, 500);
+    EXPECT_TRUE(rig.prompts.messages.empty());
+}
+
+TEST(ProbeTest, NoBoardNoAnswerOrWrongAnswerFailsQuietly) {
+    REQUIRE_BOARD_SIM();
+    BoardSimProcess switchedOff({QStringLiteral("--no-answer")});
+    RawPtyPeer almost;  // "?YE" and one other byte
+
+    struct Case {
+        const char* what;
+        QString port;
+    };
+    const Case cases[] = {
+        {"switched-off board", switchedOff.PortPath()},
+        {"\"?YE\" and another byte", almost.PortPath()},
+        {"missing port", kMissingPort},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LinkRig rig;
+        ASSERT_TRUE(rig.port.SetPortName(c.port));
+        if (c.port == almost.PortPath()) {
+            ASSERT_TRUE(rig.port.Open_comm());
+            almost.SetResponder([](const QByteArray& heard) {
+                return heard.endsWith('?') ? QByteArray("?YEZ") : heard;
+            });
+        }
+        QElapsedTimer elapsed;
+        elapsed.start();
+        EXPECT_FALSE(rig.discovery.ProbePort());
+        EXPECT_LT(elapsed.elapsed(), 10000) << "never a hang";
+        EXPECT_EQ(rig.status.LinkStatus, QStringLiteral(" unplugged"));
+        EXPECT_TRUE(rig.store.StoredCommPort().isEmpty());
+        EXPECT_TRUE(rig.prompts.messages.empty());
+    }
+}
+
+TEST(ProbeTest, PortInUseCannotBeOpenedAndFailsQuietly) {
+    REQUIRE_BOARD_SIM();
+    BoardSimProcess board({});
+    QSerialPort holder(board.PortPath());
+    ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
+
+    LinkRig rig;
+    ASSERT_TRUE(rig.port.SetPortName(board.PortPath()));
+    EXPECT_FALSE(rig.discovery.ProbePort());
+    EXPECT_FALSE(rig.port.IsOpen());
+    EXPECT_FALSE(rig.port.LastOpenFailure().isEmpty()) << "the reason is kept for who asks";
+    EXPECT_TRUE(rig.prompts.messages.empty());
+}
+
+TEST(SearchTest, StopsAtTheFirstBoardThatAnswers) {
+    REQUIRE_BOARD_SIM();
+    BoardSimProcess switchedOff({QStringLiteral("--no-answer")});
+    BoardSimProcess board({QStringLiteral("--type"), QStringLiteral("2")});
+    RawPtyPeer later;  // a second board after the first: never probed
+    LinkRig rig;
+    rig.ports.ports = {kMissingPort, switchedOff.PortPath(), board.PortPath(), later.PortPath()};
+
+    rig.discovery.Cmd_Auto_Click(rig.views, rig.views);
+
+    EXPECT_EQ(rig.views.statusTexts,
+              QStringList({QStringLiteral("Connection on ") + kMissingPort,
+                           QStringLiteral("Connection on ") + switchedOff.PortPath(),
+                           QStringLiteral("Connection on ") + board.PortPath(),
+                           QStringLiteral("DAQ Board connected on ") + board.PortPath()}));
+    EXPECT_EQ(rig.prompts.beeps, 1);
+    EXPECT_EQ(rig.views.propertyLoads, 1);
+    EXPECT_TRUE(rig.views.dialogHidden);
+    EXPECT_EQ(rig.views.searchCaption, QStringLiteral("Auto Set"));
+    EXPECT_EQ(rig.views.caption,
+              QStringLiteral(" connected on ") + board.PortPath() + " DAQ-Board type 2");
+    EXPECT_FLOAT_EQ(rig.link.PeriodScale, 0.0002f);
+    EXPECT_TRUE(rig.port.IsOpen());
+    EXPECT_EQ(rig.port.PortName(), board.PortPath());
+    EXPECT_TRUE(later.TakeReceived().isEmpty());
+}
+
+TEST(SearchTest, NothingFoundLeavesTheStatusAsItWas) {
+    REQUIRE_BOARD_SIM();
+    BoardSimProcess switchedOff({QStringLiteral("--no-answer")});
+    LinkRig rig;
+    rig.ports.ports = {kMissingPort};
+    rig.store.StoreCommPort(switchedOff.PortPath());  // the stored port is searched too
+
+    rig.discovery.Cmd_Auto_Click(rig.views, rig.views);
+
+    EXPECT_EQ(rig.views.statusTexts.last(), QStringLiteral("DAQ Board not found"));
+    EXPECT_TRUE(
+        rig.views.statusTexts.contains(QStringLiteral("Connection on ") + switchedOff.PortPath()));
+    EXPECT_EQ(rig.prompts.beeps, 0);
+    EXPECT_FALSE(rig.views.dialogHidden);
+    EXPECT_EQ(rig.views.caption, QStringLiteral(" unplugged"));
+    EXPECT_EQ(rig.views.searchCaption, QStringLiteral("Auto Set"));
+    EXPECT_EQ(rig.port.PortName(), switchedOff.PortPath()) << "the last port that opened";
+    EXPECT_TRUE(rig.port.IsOpen());
+}
+
+TEST(TypeQueryTest, TypeFixesTheScalesAndReplacesTheEarlierType) {
+    REQUIRE_BOARD_SIM();
+    struct Case {
+        int type;
+        float positionScale, periodScale;
+        bool message;
+    };
+    const Case cases[] = {
+        {1, 1.288f, 0.0002f, false},     {2, 1.0f, 0.0002f, false},
+        {3, 1.0f, 0.0000833333f, false}, {7, 1.0f, 0.0000833333f, true},
+        {0, 1.0f, 0.0000833333f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        BoardSimProcess board({QStringLiteral("--type"), QString::number(c.type)});
+        LinkRig rig;
+        ASSERT_TRUE(rig.port.SetPortName(board.PortPath()));
+        ASSERT_TRUE(rig.discovery.ProbePort());
+        rig.views.caption = QStringLiteral("before");
+
+        rig.discovery.Cmd_test_Click();
+        rig.discovery.Cmd_test_Click();
+
+        EXPECT_EQ(rig.status.LinkStatus, QStringLiteral(" connected on ") + board.PortPath() +
+                                             " DAQ-Board type " + QString::number(c.type));
+        EXPECT_FLOAT_EQ(rig.link.PositionScale, c.positionScale);
+        EXPECT_FLOAT_EQ(rig.link.PeriodScale, c.periodScale);
+        EXPECT_EQ(rig.views.caption, QStringLiteral("before")) << "the caption waits";
+        if (c.message) {
+            ASSERT_EQ(rig.prompts.messages.size(), 2u);
+            EXPECT_EQ(rig.prompts.messages[0].text,
+                      QStringLiteral("Device not recognized: DEFAULT TIPO 3!!"));
+            EXPECT_EQ(rig.prompts.messages[0].icon, MessageIcon::None);
+        } else {
+            EXPECT_TRUE(rig.prompts.messages.empty());
+        }
+    }
+}
+
+TEST(TypeQueryTest, MissingReplyKeepsScalesAndStatus) {
+    REQUIRE_BOARD_SIM();
+    BoardSimProcess board({QStringLiteral("--no-answer")});
+    LinkRig rig;
+    ASSERT_TRUE(rig.OpenOn(board.PortPath()));
+    rig.link.PositionScale = 1.0f;
+    rig.link.PeriodScale = 0.0002f;
+
+    rig.discovery.QueryDeviceType();
+
+    EXPECT_FLOAT_EQ(rig.link.PositionScale, 1.0f);
+    EXPECT_FLOAT_EQ(rig.link.PeriodScale, 0.0002f);
+    EXPECT_EQ(rig.status.LinkStatus, QStringLiteral(" unplugged"));
+    ASSERT_EQ(rig.prompts.messages.size(), 1u);
+    EXPECT_EQ(rig.prompts.messages[0].icon, MessageIcon::None);
+}
+
+TEST(ChannelQueryTest, BoardReportsItsChannels) {
+    REQUIRE_BOARD_SIM();
+    BoardSimProcess board({});
+    LinkRig rig;
+    ASSERT_TRUE(rig.OpenOn(board.PortPath()));
+
+    rig.discovery.QueryDeviceInfo();
+
+    EXPECT_EQ(rig.status.DeviceChannelMask, 0x07);
+    EXPECT_EQ(rig.status.DeviceChannelCount, 3);
+    EXPECT_EQ(rig.status.DeviceSamplingTime, 100);
+    EXPECT_EQ(rig.status.DeviceSampleCount, 100);
+    EXPECT_EQ(rig.port.InBufferCount(), 0);
+    EXPECT_TRUE(rig.prompts.messages.empty());
+}
+
+TEST(ChannelQueryTest, ShortfallsLeaveTheChannelsAsTheyWere) {
+    struct Case {
+        const char* what;
+        QByteArray answer;
+    };
+    const Case cases[] = {
+        {"first packet's byte 2 is not 2", QByteArray("$i\x03\x0f\x10\x00", 6)},
+        {"second packet short", QByteArray("$i\x02\x0f", 4)},
+        {"no answer", QByteArray()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawPtyPeer peer;
+        LinkRig rig;
+        ASSERT_TRUE(rig.OpenOn(peer.PortPath()));
+        peer.SetResponder([&](const QByteArray&) { return c.answer; });
+        rig.status.ReplyTimeoutMs = 300;
+
+        rig.discovery.QueryDeviceInfo();
+
+        EXPECT_EQ(rig.status.DeviceChannelMask, 0);
+        EXPECT_EQ(rig.status.DeviceChannelCount, 0);
+        EXPECT_EQ(rig.status.DeviceSamplingTime, 0);
+        EXPECT_EQ(rig.port.InBufferCount(), 0) << "flushed at the end";
+        EXPECT_TRUE(rig.prompts.messages.empty());
+    }
+}
+
+TEST(StoredSettingsTest, StoredSettingsAndPortAreApplied) {
+    LinkRig rig;
+    rig.settings.setValue("Properties/Settings", "9600,e,7,2");
+    rig.settings.setValue("Properties/CommPort", "ttyUSB3");
+    rig.settings.setValue("Properties/Handshaking", "2");
+    rig.store.Leggi_impostazioni(rig.port);
+    EXPECT_EQ(rig.port.Settings(), QStringLiteral("9600,e,7,2"));
+    EXPECT_EQ(rig.port.PortName(), QStringLiteral("ttyUSB3"));
+    EXPECT_EQ(rig.port.GetHandshaking(), Handshaking::None) << "stored handshaking is not read";
+    EXPECT_TRUE(rig.prompts.messages.empty());
+}
+
+TEST(StoredSettingsTest, EmptyOrZeroPortLeavesThePortAndBadSettingsAreReported) {
+    for (const char* stored : {"", "0"}) {
+        LinkRig rig;
+        ASSERT_TRUE(rig.port.SetPortName("ttyS1"));
+        rig.settings.setValue("Properties/CommPort", stored);
+        rig.store.Leggi_impostazioni(rig.port);
+        EXPECT_EQ(rig.port.PortName(), QStringLiteral("ttyS1"));
+    }
+
+    LinkRig rig;
+    rig.settings.setValue("Properties/Settings", "fast please");
+    rig.settings.setValue("Properties/CommPort", "ttyUSB3");
+    rig.store.Leggi_impostazioni(rig.port);
+    ASSERT_EQ(rig.prompts.messages.size(), 1u);
+    EXPECT_EQ(rig.prompts.messages[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(rig.port.Settings(), QStringLiteral("115200,n,8,1"));
+    EXPECT_TRUE(rig.port.PortName().isEmpty()) << "a bad settings text stops the rest";
+}
+
+}  // namespace
+}  // namespace tavrix::test

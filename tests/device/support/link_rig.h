@@ -1,0 +1,125 @@
+#pragma once
+
+// The program's serial link and acquisition control, wired as the program wires them, with
+// the user, the windows and the settings store answered in code.
+
+#include <QSettings>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "acquisition/acquisition_control.h"
+#include "device/comm_port.h"
+#include "device/command_layer.h"
+#include "device/discovery.h"
+#include "device/port_settings_store.h"
+#include "device/qt_serial_port_io.h"
+#include "device/serial_receiver.h"
+#include "engine/analysis.h"
+#include "engine/block_processor.h"
+
+namespace tavrix::test {
+
+struct ShownMessage {
+    QString text;
+    MessageIcon icon;
+    QString title;
+};
+
+class RecordingPrompts final : public Prompts {
+  public:
+    void Message(const QString& text, MessageIcon icon, const QString& title) override {
+        messages.push_back({text, icon, title});
+    }
+    void Beep() override { ++beeps; }
+
+    std::vector<ShownMessage> messages;
+    int beeps = 0;
+};
+
+class ListedPorts final : public PortEnumerator {
+  public:
+    QStringList PortsPresent() const override { return ports; }
+    QStringList ports;
+};
+
+// What the graph window and the header would show.
+class RecordingViews final : public AnalysisDisplay,
+                             public LiveShiftLabel,
+                             public LiveTimeGraph,
+                             public AcquisitionDisplays,
+                             public StartButtonView,
+                             public PortSearchView,
+                             public CaptionView {
+  public:
+    void RepetitionFinished(const FinishedRepetition& repetition) override {
+        rows.push_back(repetition);
+    }
+    void TimeGraphCleared() override { ++timeGraphClears; }
+    void CursorsMoved(float, float) override {}
+
+    void ShowShift(const QString& text) override { shift = text; }
+    bool TimeGraphVisible() const override { return timeGraphVisible; }
+    void ChartBlock(std::span<const ChartPoint> points) override {
+        chartedPoints += static_cast<int>(points.size());
+    }
+
+    void AcquisitionDataReset() override {
+        rows.clear();
+        ++displayResets;
+    }
+    void SetStartButtonValue(bool on) override { startButton = on; }
+
+    void SetStatusText(const QString& text) override { statusTexts << text; }
+    void SetSearchButtonCaption(const QString& caption) override { searchCaption = caption; }
+    void LoadPropertySettings() override { ++propertyLoads; }
+    void HideDialog() override { dialogHidden = true; }
+    void RefreshCaption(const QString& linkStatus) override { caption = linkStatus; }
+
+    std::vector<FinishedRepetition> rows;
+    int timeGraphClears = 0;
+    QString shift;
+    bool timeGraphVisible = true;
+    int chartedPoints = 0;
+    int displayResets = 0;
+    bool startButton = false;
+    QStringList statusTexts;
+    QString searchCaption;
+    int propertyLoads = 0;
+    bool dialogHidden = false;
+    QString caption;
+};
+
+class LinkRig {
+  public:
+    LinkRig();
+
+    // Points the serial port at path (closed first) and opens it.
+    bool OpenOn(const QString& path);
+
+    TextLocale locale = TextLocale::C();
+    AcquisitionState state;
+    LinkState link;
+    TestParameters test;
+    DeviceStatus status;
+    MonotonicClock clock;
+    RecordingPrompts prompts;
+    RecordingViews views;
+    ListedPorts ports;
+
+    QTemporaryDir settingsDir;
+    QSettings settings;
+    PortSettingsStore store;
+
+    QtSerialPortIo io;
+    CommPort port;
+    CommandLayer commands;
+    RepetitionAnalysis analysis;
+    BlockProcessor processor;
+    SerialReceiver receiver;
+    Discovery discovery;
+    AcquisitionControl control;
+};
+
+}  // namespace tavrix::test
