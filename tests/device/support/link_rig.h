@@ -18,25 +18,11 @@
 #include "device/serial_receiver.h"
 #include "engine/analysis.h"
 #include "engine/block_processor.h"
+#include "support/scripted_prompts.h"
 
 namespace tavrix::test {
 
-struct ShownMessage {
-    QString text;
-    MessageIcon icon;
-    QString title;
-};
-
-class RecordingPrompts final : public Prompts {
-  public:
-    void Message(const QString& text, MessageIcon icon, const QString& title) override {
-        messages.push_back({text, icon, title});
-    }
-    void Beep() override { ++beeps; }
-
-    std::vector<ShownMessage> messages;
-    int beeps = 0;
-};
+using RecordingPrompts = ScriptedPrompts;
 
 class ListedPorts final : public PortEnumerator {
   public:
