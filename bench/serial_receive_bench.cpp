@@ -39,6 +39,11 @@ class QuietPrompts final : public Prompts {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
     void Beep() override {}
+    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<QString> SaveFileName(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<QString> OpenFileName(const FileDialogRequest&) override { return std::nullopt; }
 };
 
 // What the windows would be: they count what they are given.
