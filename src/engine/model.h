@@ -66,6 +66,14 @@ struct AcquisitionState {
     // Repetitions is cleared too, so nothing of an earlier acquisition shows up in the next.
     void ResetAcquisitionData();
 
+    // The recording switch. Turning it on starts a new recording: the samples of an earlier
+    // one are dropped and the count restarts at 0, so no row of zeros can reach a file.
+    void SetRecording(bool on) {
+        if (on)
+            Samples.clear();
+        MemoOn = on;
+    }
+
     // What a start does to the data after the board has answered: a reset, the flags, and
     // the clock and the phase detector put back to their initial state.
     void BeginAcquisition();

@@ -216,5 +216,16 @@ TEST(ResetAcquisitionData, StartsFromACleanSlate) {
     EXPECT_TRUE(s.MemoOn);
 }
 
+TEST(Recording, TurningItOnStartsANewRecording) {
+    AcquisitionState s;
+    s.SetRecording(true);
+    s.Samples.push_back({1, 1, 1, 1});
+    s.SetRecording(false);
+    EXPECT_EQ(s.SampleCount(), 1);  // kept until saved or replaced
+    s.SetRecording(true);
+    EXPECT_TRUE(s.MemoOn);
+    EXPECT_EQ(s.SampleCount(), 0);
+}
+
 }  // namespace
 }  // namespace tavrix
