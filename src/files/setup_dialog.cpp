@@ -1,0 +1,373 @@
+#include "files/setup_dialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "files/folder_names.h"
+#include "files/last_setup_store.h"
+#include "files/numeric_entry.h"
+
+namespace tavrix {
+
+namespace {
+
+struct RowText {
+    const char* caption;
+    const char* tooltip;  // of the list; of the notes box in the last row
+};
+
+constexpr RowText kRowTexts[kSetupRows] = {
+    {"Team", nullptr},
+    {"Athlete ID", "Insert first name and second name"},
+    {"Load             (Kg)", "Enter load lifted by the athlete"},
+    {"Exercise ID", "Enter identifier of the type of exercise"},
+    {"Maximum speed (mm/s)",
+     "Enter the value of maximum speed, related with the above load, Which Will be lifted "
+     "during the exercise"},
+    {"Upper Limit   (%)", "Enter percentage of Vmax above which will activate an alarm"},
+    {"Lower Limit   (%)", "Enter percentage of Vmax value below which will activate an alarm"},
+    {"Minimum shift width(mm)", "Enter permissible value of shift to consider valid the exercise"},
+    {"Notes", "Enter any general notes"},
+};
+
+const QString kNewValuePrompt = QStringLiteral("New value:");
+const QString kNotPositive = QStringLiteral("Only numeric positve value can be entered!");
+const QString kTeamNeeded = QStringLiteral("Choose a team for the athlete.");
+
+constexpr int kTeamRow = 0, kAthleteRow = 1, kLoadRow = 2, kExerciseRow = 3, kVmaxRow = 4,
+              kUpperRow = 5, kLowerRow = 6, kMinShiftRow = 7;
+
+// Window measures are kept in twips, as the rest of the program's layouts are: 1440 to the
+// logical inch, so 15 to a pixel at 96 dpi.
+int Twips(const QWidget* widget, int twips) {
+    return qRound(twips * widget->logicalDpiY() / 1440.0);
+}
+
+// Appending to an empty list makes Qt select the new entry; a list here only gains a
+// selection when the dialog chooses one.
+void AppendEntry(QComboBox& list, const QString& text) {
+    const int selected = list.currentIndex();
+    list.addItem(text);
+    list.setCurrentIndex(selected);
+}
+
+}  // namespace
+
+Frm_utente::Frm_utente(const SetupServices& services, QWidget* parent)
+    : QDialog(parent), services_(services), stores_(services.state, services.prompts) {
+    setWindowTitle(QStringLiteral("Setting the test's data"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    BuildRows();
+}
+
+void Frm_utente::BuildRows() {
+    const int rowSpacing = Twips(this, 150);
+    auto* grid = new QGridLayout;
+    grid->setVerticalSpacing(rowSpacing);
+    grid->setHorizontalSpacing(Twips(this, 120));
+    grid->setColumnMinimumWidth(1, Twips(this, 3600));
+
+    for (int i = 0; i < kSetupRows; ++i) {
+        Row& row = rows_[Index(i)];
+        row.label = new QLabel(this);
+        row.label->setTextFormat(Qt::PlainText);  // keeps the captions' runs of blanks
+        row.list = new QComboBox(this);
+        row.list->setEditable(false);
+        row.list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        row.add = new QPushButton(QStringLiteral("New"), this);
+        row.remove = new QPushButton(QStringLiteral("Delete"), this);
+        row.add->setAutoDefault(false);
+        row.remove->setAutoDefault(false);
+
+        const RowText& text = kRowTexts[i];
+        row.label->setText(QString::fromLatin1(text.caption));
+        if (i != kNotesRow && text.tooltip != nullptr)
+            row.list->setToolTip(QString::fromLatin1(text.tooltip));
+
+        connect(row.list, &QComboBox::activated, this, [this, i] { txt_utente_Click(i); });
+        connect(row.add, &QPushButton::clicked, this, [this, i] { Cmd_add_Click(i); });
+        connect(row.remove, &QPushButton::clicked, this, [this, i] { Cmd_elimina_Click(i); });
+
+        grid->addWidget(row.label, i, 0);
+        if (i == kNotesRow)
+            continue;
+        grid->addWidget(row.list, i, 1);
+        grid->addWidget(row.add, i, 2);
+        grid->addWidget(row.remove, i, 3);
+    }
+
+    // The notes take the place of the last row's list, which stays hidden with its buttons
+    // but still carries its entries through the lists file.
+    Row& last = rows_[Index(kNotesRow)];
+    last.list->hide();
+    last.add->hide();
+    last.remove->hide();
+    notes_ = new QPlainTextEdit(QStringLiteral("nota"), this);
+    notes_->setToolTip(QString::fromLatin1(kRowTexts[kNotesRow].tooltip));
+    notes_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    notes_->setTabChangesFocus(true);
+    const int lineHeight = notes_->fontMetrics().lineSpacing();
+    notes_->setFixedHeight(3 * lineHeight + 2 * notes_->frameWidth() +
+                           2 * static_cast<int>(notes_->document()->documentMargin()));
+    grid->addWidget(notes_, kNotesRow, 1);
+    grid->setAlignment(last.label, Qt::AlignTop);
+
+    ok_ = new QPushButton(QStringLiteral("&Ok"), this);
+    cancel_ = new QPushButton(QStringLiteral("&Cancel"), this);
+    ok_->setDefault(true);
+    cancel_->setAutoDefault(false);
+    connect(ok_, &QPushButton::clicked, this, &Frm_utente::Cmd_ok_Click);
+    connect(cancel_, &QPushButton::clicked, this, &Frm_utente::Cmd_annulla_Click);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setSizeConstraint(QLayout::SetFixedSize);  // a fixed border
+    outer->setSpacing(rowSpacing);
+    outer->addLayout(grid);
+    outer->addSpacing(rowSpacing);
+    outer->addLayout(buttons);
+}
+
+bool Frm_utente::IsNumericRow(int row) {
+    return row == kLoadRow || row == kVmaxRow || row == kUpperRow || row == kLowerRow ||
+           row == kMinShiftRow;
+}
+
+QString Frm_utente::RowValue(int row) const {
+    const QComboBox* list = txt_utente(row);
+    return list->currentIndex() < 0 ? QString() : list->currentText();
+}
+
+void Frm_utente::Form_Load() {
+    Carica_campi();
+    Aggiorna_campi(true);
+}
+
+void Frm_utente::Carica_campi() {
+    SetupState& state = services_.state;
+    TestParameters& test = services_.test;
+
+    const LastSetup last = LastSetupStore(services_.settings).Read();
+    test.AthleteName = Latin1(last.athlete);
+    test.TeamName = Latin1(last.team);
+    state.ListPos[1] = last.athletePos;
+    state.ListPos[0] = last.teamPos;
+    notes_->setPlainText(state.Notes);
+
+    for (Row& row : rows_)
+        row.list->clear();
+    SetupLists lists;
+    // A damaged lists file has been reported; the entries read before the fault are kept and
+    // the rest of the dialog is built all the same.
+    stores_.ReadLists(lists);
+    for (int i = 0; i < kSetupRows; ++i) {
+        if (i == kAthleteRow)
+            continue;
+        for (const std::string& entry : lists[Index(i)])
+            AppendEntry(*txt_utente(i), FromLatin1(entry));
+    }
+
+    Carica_atleti();
+
+    const QString team = FromLatin1(test.TeamName);
+    const QString athlete = FromLatin1(test.AthleteName);
+    if (!team.isEmpty() && !athlete.isEmpty() && !FolderNameProblem(team, FolderKind::Team) &&
+        !FolderNameProblem(athlete, FolderKind::Athlete)) {
+        const QString config = state.ConfigFilePath(team, athlete);
+        if (QFileInfo::exists(config))
+            Leggi_File_Config(config);
+    }
+}
+
+void Frm_utente::Carica_atleti() {
+    QComboBox& athletes = *txt_utente(kAthleteRow);
+    athletes.clear();
+    // Without a team there is no team folder: the program folder itself is not one.
+    const QString team = FromLatin1(services_.test.TeamName);
+    if (team.isEmpty() || FolderNameProblem(team, FolderKind::Team))
+        return;
+    const QDir folder(services_.state.TeamFolder(team));
+    if (!folder.exists())
+        return;
+    const QStringList names =
+        folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : names)
+        AppendEntry(athletes, name);
+    if (athletes.count() > 0) {
+        athletes.setCurrentIndex(0);
+        txt_utente_Click(kAthleteRow);
+    }
+}
+
+void Frm_utente::Aggiorna_campi(bool completa) {
+    updating_ = true;
+    for (int i = 0; i < kSetupRows; ++i) {
+        if (i == kAthleteRow && !completa)
+            continue;
+        QComboBox& list = *txt_utente(i);
+        const std::int32_t position = services_.state.ListPos[Index(i)];
+        if (position < list.count())
+            list.setCurrentIndex(position < 0 ? -1 : position);
+    }
+    updating_ = false;
+}
+
+void Frm_utente::Sort_numeric_combo(QComboBox& lista) {
+    const int n = lista.count();
+    for (int pass = 0; pass < n - 1; ++pass) {
+        for (int i = 0; i < n - 1; ++i) {
+            const QString a = lista.itemText(i);
+            const QString b = lista.itemText(i + 1);
+            if (EntryValue(b) < EntryValue(a)) {
+                lista.setItemText(i, b);
+                lista.setItemText(i + 1, a);
+            }
+        }
+    }
+}
+
+SetupLists Frm_utente::Lists() const {
+    SetupLists lists;
+    for (int i = 0; i < kSetupRows; ++i) {
+        const QComboBox& list = *txt_utente(i);
+        for (int e = 0; e < list.count(); ++e)
+            lists[Index(i)].push_back(Latin1(list.itemText(e)));
+    }
+    return lists;
+}
+
+bool Frm_utente::Salva_File_Config(const QString& filename) {
+    return stores_.Save(Lists(), FromLatin1(services_.test.AthleteName), filename);
+}
+
+ConfigRead Frm_utente::Leggi_File_Config(const QString& path) {
+    return stores_.ReadConfig(path);
+}
+
+void Frm_utente::txt_utente_Click(int index) {
+    if (updating_)
+        return;
+    if (index == kTeamRow) {
+        services_.test.TeamName = Latin1(RowValue(kTeamRow));
+        Carica_atleti();
+    } else if (index == kAthleteRow) {
+        const QString team = RowValue(kTeamRow);
+        const QString athlete = RowValue(kAthleteRow);
+        if (team.isEmpty() || athlete.isEmpty() || FolderNameProblem(team, FolderKind::Team) ||
+            FolderNameProblem(athlete, FolderKind::Athlete))
+            return;
+        const QString config = services_.state.ConfigFilePath(team, athlete);
+        if (QFileInfo::exists(config)) {
+            Leggi_File_Config(config);
+            Aggiorna_campi(false);
+        }
+    }
+}
+
+bool Frm_utente::NameAccepted(int row, const QString& name) {
+    if (row != kTeamRow && row != kAthleteRow && row != kExerciseRow)
+        return true;
+    const auto problem =
+        FolderNameProblem(name, row == kTeamRow ? FolderKind::Team : FolderKind::Athlete);
+    if (problem)
+        services_.prompts.Message(*problem, MessageIcon::Exclamation);
+    return !problem;
+}
+
+void Frm_utente::Cmd_add_Click(int index) {
+    QComboBox& list = *txt_utente(index);
+    QString text = services_.prompts.InputBox(kNewValuePrompt).value_or(QString());
+    if (text.trimmed().isEmpty()) {
+        text.clear();
+    } else if (IsNumericRow(index)) {
+        const auto value = PositiveWholeNumber(text, QLocale());
+        if (value) {
+            text = QString::number(*value);
+        } else {
+            services_.prompts.Message(kNotPositive);
+            text.clear();
+        }
+    } else if (!NameAccepted(index, text)) {
+        text.clear();
+    }
+
+    bool present = false;
+    for (int e = 0; e < list.count() && !present; ++e)
+        present = list.itemText(e) == text;
+    if (!text.isEmpty() && !present) {
+        list.addItem(text);
+        list.setCurrentIndex(list.count() - 1);
+        txt_utente_Click(index);
+    }
+    if (IsNumericRow(index))
+        Sort_numeric_combo(list);
+}
+
+void Frm_utente::Cmd_elimina_Click(int index) {
+    QComboBox& list = *txt_utente(index);
+    const int selected = list.currentIndex();
+    if (selected < 0)
+        return;
+    list.removeItem(selected);
+    // The entry that followed takes the place; after the last one nothing is selected.
+    list.setCurrentIndex(selected < list.count() ? selected : -1);
+    txt_utente_Click(index);
+}
+
+void Frm_utente::Cmd_ok_Click() {
+    SetupState& state = services_.state;
+    TestParameters& test = services_.test;
+    const QString team = RowValue(kTeamRow);
+    const QString athlete = RowValue(kAthleteRow);
+
+    // Names are checked and folders made before anything changes, so a refused set-up
+    // leaves the test as it was.
+    if (!NameAccepted(kTeamRow, team) || !NameAccepted(kAthleteRow, athlete))
+        return;
+    if (team.isEmpty() && !athlete.isEmpty()) {
+        services_.prompts.Message(kTeamNeeded, MessageIcon::Exclamation);
+        return;
+    }
+    if (!stores_.MakeAthleteFolders(team, athlete))
+        return;
+
+    for (int i = 0; i < kSetupRows; ++i)
+        state.ListPos[Index(i)] = txt_utente(i)->currentIndex();
+
+    test.AthleteName = Latin1(athlete);
+    test.LoadKg = static_cast<float>(EntryValue(RowValue(kLoadRow)));
+    test.ExerciseId = Latin1(RowValue(kExerciseRow));
+    test.Vmax = static_cast<float>(EntryValue(RowValue(kVmaxRow)));
+    test.UpperLimitPct = static_cast<float>(EntryValue(RowValue(kUpperRow)));
+    test.LowerLimitPct = static_cast<float>(EntryValue(RowValue(kLowerRow)));
+    test.MinShiftMm = static_cast<float>(EntryValue(RowValue(kMinShiftRow)));
+    test.TeamName = Latin1(team);
+    state.AthleteDir = state.AthleteFolder(team, athlete);
+    state.Notes = notes_->toPlainText();
+
+    const double limit = RoundHalfEven(1.2 * static_cast<double>(test.Vmax));
+    services_.axes.Update_graph(0, 3, -limit, limit);
+
+    const auto refused =
+        LastSetupStore(services_.settings)
+            .Write({athlete, state.ListPos[kAthleteRow], team, state.ListPos[kTeamRow]});
+    if (refused)
+        services_.prompts.Message(*refused, MessageIcon::Exclamation);
+
+    Salva_File_Config();
+    services_.header.Aggiorna_intestazione();
+    accept();
+}
+
+void Frm_utente::Cmd_annulla_Click() {
+    reject();
+}
+
+}  // namespace tavrix

@@ -1,0 +1,28 @@
+#pragma once
+
+// Opens the set-up dialog without blocking the main window: a new dialog built from the
+// stores, or the one already open brought to the front as it is.
+
+#include <QPointer>
+#include <QWidget>
+
+#include "files/setup_dialog.h"
+
+namespace tavrix {
+
+class SetupDialogHost {
+  public:
+    explicit SetupDialogHost(const SetupServices& services, QWidget* parent = nullptr)
+        : services_(services), parent_(parent) {}
+
+    Frm_utente* ShowSetup();
+    // The open dialog; null when none is open.
+    Frm_utente* dialog() const { return dialog_.data(); }
+
+  private:
+    SetupServices services_;
+    QPointer<QWidget> parent_;
+    QPointer<Frm_utente> dialog_;
+};
+
+}  // namespace tavrix

@@ -1,0 +1,45 @@
+#pragma once
+
+// The set-up dialog's files: reading the lists file, reading and writing an athlete's
+// configuration file and making the team and athlete folders. Every failure is shown to the
+// user with its reason; nothing here throws.
+
+#include <QString>
+
+#include "device/prompts.h"
+#include "engine/setup_files.h"
+#include "files/setup_state.h"
+
+namespace tavrix {
+
+class SetupStores {
+  public:
+    SetupStores(SetupState& state, Prompts& prompts) : state_(state), prompts_(prompts) {}
+
+    // Appends the lists file's entries to `lists` when the file exists. A malformed or
+    // unreadable file is reported; the entries read before the fault stay.
+    bool ReadLists(SetupLists& lists);
+
+    // Leggi_File_Config: the positions and the athlete's folder from a configuration file.
+    // Another signature is reported as "File not compatible!" and changes nothing; a fault
+    // further on is reported and keeps what was read before it.
+    ConfigRead ReadConfig(const QString& path);
+
+    // Salva_File_Config: the lists file anew, then the configuration file at `filename`, or
+    // in AthleteDir under the athlete's name when `filename` is empty (none when the athlete
+    // is empty too). Stops at the first failure, which is reported.
+    bool Save(const SetupLists& lists, const QString& athlete, const QString& filename = {});
+
+    // Makes the team folder and the athlete's folder inside it when missing. Refuses, with a
+    // message, a folder that would lie outside the program folder or cannot be made.
+    bool MakeAthleteFolders(const QString& team, const QString& athlete);
+
+  private:
+    bool MakeFolderInside(const QString& path);
+    void Report(const QString& text);
+
+    SetupState& state_;
+    Prompts& prompts_;
+};
+
+}  // namespace tavrix
