@@ -10,6 +10,8 @@ std::unique_ptr<HidTransport> ProbeHid(std::unique_ptr<HidTransport> hid, Comman
     QCoreApplication::processEvents();
     commands.WaitMs(kHidProbeWaitMs);
     if (!link.HidLink) {
+        if (commands.Hid() == hid.get())
+            commands.SetHidDevice(nullptr);
         hid->DisconnectFromHID();
         return nullptr;
     }

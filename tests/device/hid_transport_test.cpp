@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QRegularExpression>
+#include <iostream>
 
 #include "device/hid_probe.h"
 #include "device/hidapi_backend.h"
@@ -202,6 +203,8 @@ TEST_F(HidLinkTest, AcquisitionOverHidPublishesRowByRow) {
     ASSERT_FLOAT_EQ(l.link.PositionScale, 1.288f);
     l.state.MemoOn = true;
 
+    QElapsedTimer elapsed;
+    elapsed.start();
     l.views.startButton = true;
     l.control.Button_start_ValueChanged(true);
     ASSERT_TRUE(l.state.Acquiring);
@@ -210,6 +213,8 @@ TEST_F(HidLinkTest, AcquisitionOverHidPublishesRowByRow) {
     ASSERT_TRUE(WaitUntil([&] {
         return lifts.receiver.ReportsDecoded() >= static_cast<qint64>(lifts.board.ProfileReports());
     }));
+    std::cout << lifts.board.ProfileReports() << " reports read, handed over and analysed in "
+              << elapsed.elapsed() << " ms\n";
     l.views.startButton = false;
     l.control.Button_start_ValueChanged(false);
     EXPECT_FALSE(l.state.Acquiring);
