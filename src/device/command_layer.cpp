@@ -90,7 +90,8 @@ Reply CommandLayer::ReadReplyBytes(int count) {
 
 std::optional<QString> CommandLayer::SendCommand(const QString& command) {
     std::optional<QString> failure;
-    if (link_.HidLink) {
+    // With the HID link alive and no serial link, an unplugged board fails like a failed write.
+    if (link_.HidLink || (hid_ != nullptr && !link_.SerialLink)) {
         if (hid_ == nullptr || !hid_->HID_invia_stringa(command.toLatin1().toStdString()))
             failure = QStringLiteral("The board cannot be reached over USB");
     }

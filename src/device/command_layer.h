@@ -30,7 +30,8 @@ class CommandLayer : public QObject {
     CommandLayer(CommPort& port, AcquisitionState& state, const LinkState& link,
                  DeviceStatus& status, const Clock& clock, QObject* parent = nullptr);
 
-    // The HID link, once there is one; commands go to it while HidLink is set.
+    // The HID link, once there is one; commands go to it while HidLink is set, and also while
+    // there is no serial link (so a command to an unplugged board fails).
     void SetHidDevice(HidDevice* hid) { hid_ = hid; }
     HidDevice* Hid() const { return hid_; }
 

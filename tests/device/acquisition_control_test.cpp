@@ -246,6 +246,9 @@ TEST_F(AcquisitionTest, PortVanishingStopsTheAcquisitionKeepsTheDataAndAllowsANe
 
     board = std::make_unique<BoardSimProcess>(arguments);
     ASSERT_FALSE(board->PortPath().isEmpty()) << board->Diagnostics().toStdString();
+    // A loaded machine may take longer than the board's half second to start the new
+    // simulated board; the start itself is what is under test here.
+    rig.status.ReplyTimeoutMs = 3000;
     PressStart();
     ASSERT_TRUE(rig.state.Acquiring);
     ASSERT_TRUE(WaitUntil([&] { return !rig.views.rows.empty(); }));

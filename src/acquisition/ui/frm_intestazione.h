@@ -1,0 +1,50 @@
+#pragma once
+
+// The header across the top of the main window: the current test on two lines, the live
+// shift of the load, and the button that opens the test set-up.
+
+#include <QWidget>
+
+#include "device/live_views.h"
+#include "engine/model.h"
+#include "files/setup_targets.h"
+
+class QLabel;
+class QToolButton;
+
+namespace tavrix {
+
+class Frm_intestazione : public QWidget, public LiveShiftLabel, public HeaderView {
+    Q_OBJECT
+
+  public:
+    // Reads the test parameters whenever the lines are rewritten; they must outlive the window.
+    explicit Frm_intestazione(const TestParameters& parameters, QWidget* parent = nullptr);
+
+    // Numbers are written with the default QLocale's decimal separator.
+    void Aggiorna_intestazione() override;
+
+    // Places the header across the top of the main window and lays out its controls, from the
+    // main window's inner width and height in twips. The main window calls it when it shows
+    // the header and on every resize.
+    void riposiziona(double mainInnerWidthTwips, double mainInnerHeightTwips);
+
+    void ShowShift(const QString& text) override;
+
+  signals:
+    // Every change of the configure button's value: its press and its release (by mouse or
+    // key) each raise it. Showing the set-up dialog again only brings it forward.
+    void configureRequested();
+
+  private:
+    void Button_Configura_ValueChanged(bool value);
+    void LayOutControls();
+
+    const TestParameters& parameters_;
+    QToolButton* Button_Configura;
+    QLabel* Lbl_intestazione;
+    QLabel* Lbl_intestazione1;
+    QLabel* Lbl_spostamento;
+};
+
+}  // namespace tavrix

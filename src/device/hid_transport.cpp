@@ -1,0 +1,139 @@
+#include "device/hid_transport.h"
+
+#include <algorithm>
+
+namespace tavrix {
+
+QString HidPermissionMessage(const QString& devicePath) {
+    return QStringLiteral(
+               "The DAQ Board is plugged in via USB, but this user may not open it (%1: "
+               "permission denied).\n\n"
+               "Install the udev rule shipped with Tavrix, "
+               "packaging/60-tavrix-daq-board.rules:\n"
+               "    sudo cp 60-tavrix-daq-board.rules /etc/udev/rules.d/\n"
+               "    sudo udevadm control --reload\n"
+               "    sudo udevadm trigger\n"
+               "then unplug the board and plug it in again.")
+        .arg(devicePath.isEmpty() ? QStringLiteral("the hidraw device") : devicePath);
+}
+
+HidTransport::HidTransport(HidBackend& backend, LinkState& link, DeviceStatus& status,
+                           HidReceiver& receiver, CaptionView& caption, Prompts& prompts,
+                           QObject* parent)
+    : QObject(parent),
+      backend_(backend),
+      link_(link),
+      status_(status),
+      receiver_(receiver),
+      caption_(caption),
+      prompts_(prompts),
+      watch_(backend) {
+    watch_.setParent(this);
+    connect(&watch_, &HidPlugWatch::Plugged, this, &HidTransport::OnPlugged);
+    connect(&watch_, &HidPlugWatch::Unplugged, this, &HidTransport::OnUnplugged);
+    connect(&watch_, &HidPlugWatch::Changed, this, &HidTransport::OnChanged);
+}
+
+HidTransport::~HidTransport() {
+    CloseBoard();
+}
+
+bool HidTransport::ConnectToHID() {
+    watch_.Start();
+    return true;
+}
+
+bool HidTransport::DisconnectFromHID() {
+    watch_.Stop();
+    CloseBoard();
+    return true;
+}
+
+void HidTransport::OnPlugged(const HidDeviceInfo& device) {
+    if (!device.IsBoard())
+        return;
+    link_.HidLink = true;
+    link_.SerialLink = false;
+    status_.LinkStatus = QStringLiteral(" Plugged via HID");
+    caption_.RefreshCaption(status_.LinkStatus);
+}
+
+void HidTransport::OnUnplugged(const HidDeviceInfo& device) {
+    if (!device.IsBoard())
+        return;
+    // SerialLink stays as it is: no link is active until the board is back.
+    link_.HidLink = false;
+    status_.LinkStatus = QStringLiteral(" Unplugged");
+    caption_.RefreshCaption(status_.LinkStatus);
+}
+
+void HidTransport::OnChanged() {
+    const auto& devices = watch_.Devices();
+    const bool listed =
+        std::any_of(devices.begin(), devices.end(), [](const auto& d) { return d.IsBoard(); });
+    if (listed && !connection_)
+        OpenBoard();
+    else if (!listed && connection_)
+        CloseBoard();
+}
+
+void HidTransport::OpenBoard() {
+    // A message box below dispatches events, and a look of the watch with them.
+    if (opening_)
+        return;
+    opening_ = true;
+    HidOpenFailure failure;
+    connection_ = backend_.Open(kBoardVendorId, kBoardProductId, &failure);
+    if (connection_) {
+        reader_ = std::make_unique<HidReader>(*connection_);
+        connect(reader_.get(), &HidReader::ReportRead, this, &HidTransport::OnRead,
+                Qt::QueuedConnection);
+        connect(reader_.get(), &HidReader::Failed, this, &HidTransport::OnReaderFailed,
+                Qt::QueuedConnection);
+        reader_->Start();
+    } else if (failure.kind == HidOpenError::PermissionDenied) {
+        prompts_.Message(HidPermissionMessage(failure.path), MessageIcon::Exclamation);
+    } else if (failure.kind == HidOpenError::Other) {
+        prompts_.Message(QStringLiteral("The DAQ Board on USB could not be opened (%1): %2")
+                             .arg(failure.path, failure.reason),
+                         MessageIcon::Exclamation);
+    }
+    // NotFound: it went between the look and the open; the next look reports it gone.
+    opening_ = false;
+}
+
+void HidTransport::CloseBoard() {
+    reader_.reset();
+    connection_.reset();
+}
+
+void HidTransport::OnReaderFailed() {
+    // The board went away or broke; the watch reports the unplug, and a board still listed
+    // is opened again at the next change.
+    CloseBoard();
+}
+
+void HidTransport::OnRead(const QByteArray& data) {
+    in_.fill(0);
+    in_[0] = 0;  // report ID
+    const auto count =
+        std::min<std::size_t>(static_cast<std::size_t>(data.size()), kHidBufferBytes - 1);
+    std::copy_n(reinterpret_cast<const std::uint8_t*>(data.constData()), count, in_.begin() + 1);
+    ++reportsRead_;
+    receiver_.TakeReport(in_);
+}
+
+bool HidTransport::HID_invia_stringa(const std::string& command) {
+    if (command.size() > kHidOutBufferBytes - 1)
+        return false;
+    out_[0] = 0;
+    // Bytes after the command keep what an earlier command left there.
+    std::copy(command.begin(), command.end(), out_.begin() + 1);
+    return WriteSomeData();
+}
+
+bool HidTransport::WriteSomeData() {
+    return connection_ != nullptr && connection_->Write(out_) > 0;
+}
+
+}  // namespace tavrix

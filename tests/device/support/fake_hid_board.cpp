@@ -1,0 +1,210 @@
+#include "support/fake_hid_board.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+#include "simulation/captures.h"
+
+namespace tavrix::test {
+
+struct FakeHidBoard::State {
+    mutable std::mutex mutex;
+    std::condition_variable arrived;
+
+    int boardType = 1;
+    std::vector<sim::HidReportData> profile;
+    bool plugged = false;
+    int generation = 0;  // raised by every unplug
+    bool denied = false;
+    bool writesFail = false;
+    std::vector<HidDeviceInfo> others;
+
+    std::deque<sim::HidReportData> pending;
+    bool streaming = false;
+    std::size_t next = 0;
+
+    std::vector<QByteArray> written;
+    int opens = 0;
+    int enumerations = 0;
+};
+
+class FakeHidBoard::Connection final : public HidConnection {
+  public:
+    Connection(std::shared_ptr<State> state, int generation)
+        : state_(std::move(state)), generation_(generation) {}
+
+    int ReadTimeout(std::span<std::uint8_t> data, int timeoutMs) override {
+        std::unique_lock lock(state_->mutex);
+        State& s = *state_;
+        const auto ready = [&] {
+            return s.generation != generation_ || !s.pending.empty() ||
+                   (s.streaming && s.next < s.profile.size());
+        };
+        s.arrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+        if (s.generation != generation_)
+            return -1;
+        sim::HidReportData report;
+        if (!s.pending.empty()) {
+            report = s.pending.front();
+            s.pending.pop_front();
+        } else if (s.streaming && s.next < s.profile.size()) {
+            report = s.profile[s.next++];
+            if (s.next == s.profile.size())
+                s.streaming = false;
+        } else {
+            return 0;
+        }
+        const auto count = std::min(data.size(), report.size());
+        std::copy_n(report.begin(), count, data.begin());
+        return static_cast<int>(count);
+    }
+
+    int Write(std::span<const std::uint8_t> report) override {
+        std::lock_guard lock(state_->mutex);
+        State& s = *state_;
+        if (s.generation != generation_ || s.writesFail)
+            return -1;
+        s.written.emplace_back(reinterpret_cast<const char*>(report.data()),
+                               static_cast<qsizetype>(report.size()));
+        // The command follows the report ID; only two-character commands mean something.
+        if (report.size() >= 3 && report[1] == '$') {
+            switch (report[2]) {
+                case 'D': {
+                    sim::HidReportData answer{};
+                    answer[1] = static_cast<std::uint8_t>(s.boardType);  // buffer index 2
+                    s.pending.push_back(answer);
+                    break;
+                }
+                case 'F':
+                    s.streaming = true;
+                    s.next = 0;
+                    break;
+                case 'T':
+                    s.streaming = false;
+                    break;
+                default:
+                    break;
+            }
+        }
+        s.arrived.notify_all();
+        return static_cast<int>(report.size());
+    }
+
+  private:
+    std::shared_ptr<State> state_;
+    int generation_;
+};
+
+FakeHidBoard::FakeHidBoard(int boardType, const sim::MotionProfile& profile)
+    : state_(std::make_shared<State>()) {
+    state_->boardType = boardType;
+    const std::vector<std::uint8_t> capture = sim::HidCapture(profile, boardType);
+    for (std::size_t at = 0; at + sim::kHidReportDataSize <= capture.size();
+         at += sim::kHidReportDataSize) {
+        sim::HidReportData report;
+        std::copy_n(capture.begin() + static_cast<std::ptrdiff_t>(at), report.size(),
+                    report.begin());
+        state_->profile.push_back(report);
+    }
+}
+
+FakeHidBoard::~FakeHidBoard() {
+    // Readers still waiting give up at once.
+    Unplug();
+}
+
+void FakeHidBoard::Plug() {
+    std::lock_guard lock(state_->mutex);
+    state_->plugged = true;
+}
+
+void FakeHidBoard::Unplug() {
+    std::lock_guard lock(state_->mutex);
+    state_->plugged = false;
+    state_->streaming = false;
+    state_->pending.clear();
+    ++state_->generation;
+    state_->arrived.notify_all();
+}
+
+void FakeHidBoard::PlugOther(std::uint16_t vendorId, std::uint16_t productId) {
+    std::lock_guard lock(state_->mutex);
+    state_->others.push_back(
+        {QStringLiteral("/dev/hidraw-fake-%1").arg(state_->others.size()), vendorId, productId});
+}
+
+void FakeHidBoard::DenyAccess(bool denied) {
+    std::lock_guard lock(state_->mutex);
+    state_->denied = denied;
+}
+
+void FakeHidBoard::FailWrites(bool fail) {
+    std::lock_guard lock(state_->mutex);
+    state_->writesFail = fail;
+}
+
+void FakeHidBoard::SendReport(const sim::HidReportData& data) {
+    std::lock_guard lock(state_->mutex);
+    state_->pending.push_back(data);
+    state_->arrived.notify_all();
+}
+
+std::vector<QByteArray> FakeHidBoard::Written() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->written;
+}
+
+int FakeHidBoard::Opens() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->opens;
+}
+
+int FakeHidBoard::Enumerations() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->enumerations;
+}
+
+bool FakeHidBoard::Streaming() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->streaming;
+}
+
+std::size_t FakeHidBoard::ReportsStreamed() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->next;
+}
+
+std::size_t FakeHidBoard::ProfileReports() const {
+    return state_->profile.size();
+}
+
+std::vector<HidDeviceInfo> FakeHidBoard::Enumerate() {
+    std::lock_guard lock(state_->mutex);
+    ++state_->enumerations;
+    std::vector<HidDeviceInfo> devices = state_->others;
+    if (state_->plugged)
+        devices.push_back({kBoardPath, kBoardVendorId, kBoardProductId});
+    return devices;
+}
+
+std::unique_ptr<HidConnection> FakeHidBoard::Open(std::uint16_t vendorId, std::uint16_t productId,
+                                                  HidOpenFailure* failure) {
+    std::lock_guard lock(state_->mutex);
+    const bool board = vendorId == kBoardVendorId && productId == kBoardProductId;
+    HidOpenFailure why{HidOpenError::NotFound, {}, QStringLiteral("no such device")};
+    if (board && state_->plugged) {
+        if (!state_->denied) {
+            ++state_->opens;
+            return std::make_unique<Connection>(state_, state_->generation);
+        }
+        why = {HidOpenError::PermissionDenied, kBoardPath, QStringLiteral("Permission denied")};
+    }
+    if (failure != nullptr)
+        *failure = why;
+    return nullptr;
+}
+
+}  // namespace tavrix::test

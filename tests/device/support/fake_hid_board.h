@@ -1,0 +1,60 @@
+#pragma once
+
+// A DAQ board on USB HID, played behind the HID back end where no real one can be plugged:
+// it comes and goes from the device list, answers the type query in its next input report,
+// and after "$F" streams the records of a motion profile as input reports, as fast as they
+// are read, until "$T" or the end of the profile. Other HID devices can be plugged beside it.
+
+#include <QByteArray>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "device/hid_backend.h"
+#include "simulation/motion_profile.h"
+#include "simulation/record_encoding.h"
+
+namespace tavrix::test {
+
+class FakeHidBoard final : public HidBackend {
+  public:
+    static inline const QString kBoardPath = QStringLiteral("/dev/hidraw-fake-board");
+
+    explicit FakeHidBoard(int boardType = 1,
+                          const sim::MotionProfile& profile = sim::MotionProfile::Squats({}));
+    ~FakeHidBoard() override;
+    FakeHidBoard(const FakeHidBoard&) = delete;
+    FakeHidBoard& operator=(const FakeHidBoard&) = delete;
+
+    void Plug();
+    // Leaves the list; connections opened before fail from now on, even after a new plug.
+    void Unplug();
+    // Another HID device, listed beside the board.
+    void PlugOther(std::uint16_t vendorId, std::uint16_t productId);
+    // Opening the board fails as it does without the udev rule.
+    void DenyAccess(bool denied);
+    void FailWrites(bool fail);
+    // An input report now, whatever the board is doing.
+    void SendReport(const sim::HidReportData& data);
+
+    // Output reports received, report ID first, oldest first.
+    std::vector<QByteArray> Written() const;
+    int Opens() const;
+    // How often the device list was read.
+    int Enumerations() const;
+    bool Streaming() const;
+    // Reports of the profile sent since the last "$F"; all of them once it has ended.
+    std::size_t ReportsStreamed() const;
+    std::size_t ProfileReports() const;
+
+    std::vector<HidDeviceInfo> Enumerate() override;
+    std::unique_ptr<HidConnection> Open(std::uint16_t vendorId, std::uint16_t productId,
+                                        HidOpenFailure* failure) override;
+
+  private:
+    struct State;
+    class Connection;
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace tavrix::test

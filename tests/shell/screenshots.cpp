@@ -1,0 +1,86 @@
+// Draws the header, the splash and a running chronometer into PNG files for a look by eye:
+//   tavrix_shell_screenshots OUTPUT_DIR [LOGO_PNG]
+// The optional second argument also writes the logo alone, 256 pixels square.
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <cstdio>
+
+#include "acquisition/ui/frm_intestazione.h"
+#include "shell/artwork.h"
+#include "shell/frm_apertura.h"
+#include "shell/twips.h"
+#include "tools/frm_crono.h"
+
+namespace {
+
+class SilentPrompts final : public tavrix::Prompts {
+  public:
+    void Message(const QString&, tavrix::MessageIcon, const QString&) override {}
+    void Beep() override {}
+    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<QString> SaveFileName(const tavrix::FileDialogRequest&) override {
+        return std::nullopt;
+    }
+    std::optional<QString> OpenFileName(const tavrix::FileDialogRequest&) override {
+        return std::nullopt;
+    }
+};
+
+bool Save(const QPixmap& pixmap, const QString& path) {
+    const bool ok = pixmap.save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR [LOGO_PNG]\n", argv[0]);
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    bool ok = true;
+
+    tavrix::TestParameters test;
+    test.AthleteName = "Rossi Mario";
+    test.LoadKg = 82.5f;
+    test.ExerciseId = "Back squat";
+    test.Vmax = 1200;
+    test.UpperLimitPct = 110;
+    test.LowerLimitPct = 90;
+    QWidget mainWindow;
+    mainWindow.resize(1000, 600);
+    tavrix::Frm_intestazione header(test, &mainWindow);
+    const tavrix::TwipsScale scale = tavrix::TwipsScale::For(&mainWindow);
+    header.riposiziona(scale.ToTwips(1000), scale.ToTwips(600));
+    header.ShowShift("Shift(cm)=  42");
+    mainWindow.show();
+    app.processEvents();
+    ok &= Save(header.grab(), out.filePath("header.png"));
+
+    tavrix::frm_apertura splash;
+    splash.show();
+    app.processEvents();
+    ok &= Save(splash.grab(), out.filePath("splash.png"));
+    splash.close();
+
+    SilentPrompts prompts;
+    std::int64_t now = 0;
+    tavrix::Frm_crono crono(prompts, [&now] { return now; });
+    crono.show();
+    crono.Command1_Click();
+    now = 83'400;
+    crono.Timer_1_Timer();
+    app.processEvents();
+    ok &= Save(crono.grab(), out.filePath("chronometer.png"));
+
+    if (argc > 2)
+        ok &= Save(tavrix::LogoPixmap(256), QString::fromLocal8Bit(argv[2]));
+    return ok ? 0 : 1;
+}
