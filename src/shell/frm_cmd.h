@@ -1,0 +1,80 @@
+#pragma once
+
+// The command panel: nine big buttons across the bottom of the main window. It lays them out
+// and hands each button's event to the operation behind it; it decides nothing itself.
+
+#include <QRectF>
+#include <QWidget>
+#include <array>
+
+#include "acquisition/acquisition_views.h"
+#include "graphs/kit/toggle_button.h"
+
+namespace tavrix {
+
+// What the buttons do, carried out elsewhere: acquisition control, recording, the views of
+// the graph window, the chronometer and the calculator.
+class CommandPanelActions {
+  public:
+    virtual ~CommandPanelActions() = default;
+    virtual void Button_start_ValueChanged(bool value) = 0;
+    virtual void Button_Memo_ValueChanged(bool value) = 0;
+    virtual void Button_Segnale_ValueChanged() = 0;
+    virtual void Button_Reset_ValueChanged() = 0;
+    virtual void Button_Ripetizioni_Click() = 0;
+    virtual void Button_Tempo_Click() = 0;
+    virtual void Button_Tempo_ValueChanged(bool value) = 0;
+    virtual void Button_Tempo_MouseUp(Qt::MouseButton button) = 0;
+    virtual void Button_Grafici_Click() = 0;
+    virtual void Button_Crono_ValueChanged() = 0;
+    virtual void Button_Calcolatrice_Click() = 0;
+};
+
+inline constexpr int kPanelButtons = 9;
+
+// The panel and its buttons in twips: the panel in the main window's client area, the
+// buttons inside the panel, left to right.
+struct CommandPanelGeometry {
+    QRectF panel;
+    std::array<QRectF, kPanelButtons> buttons;
+};
+
+// mainWidth and mainHeight are the main window's inner size, graphBottom the bottom edge
+// of the graph window (its top plus its height), all in twips.
+CommandPanelGeometry CommandPanelLayout(double mainWidth, double mainHeight, double graphBottom);
+
+class Frm_cmd : public QWidget, public StartButtonView {
+    Q_OBJECT
+
+  public:
+    explicit Frm_cmd(CommandPanelActions& actions, QWidget* parent = nullptr);
+
+    void riposiziona(double mainWidthTwips, double mainHeightTwips, double graphBottomTwips);
+
+    // Sets the start button from code, without running the start or the stop.
+    void SetStartButtonValue(bool on) override { Button_start->setValue(on); }
+    void SetMemoButtonValue(bool on) { Button_Memo->setValue(on); }
+
+    kit::ToggleButton* Button_start;
+    kit::ToggleButton* Button_Memo;
+    kit::ToggleButton* Button_Segnale;
+    kit::ToggleButton* Button_Reset;
+    kit::ToggleButton* Button_Ripetizioni;
+    kit::ToggleButton* Button_Tempo;
+    kit::ToggleButton* Button_Grafici;
+    kit::ToggleButton* Button_Crono;
+    kit::ToggleButton* Button_Calcolatrice;
+
+    // Left to right, as laid out.
+    std::array<kit::ToggleButton*, kPanelButtons> Buttons() const;
+
+  private:
+    kit::ToggleButton* MakeButton(const QString& caption, const QString& onText,
+                                  const QString& offText, const QString& tooltip);
+    // A button that acts once per press: its value springs back at once, silently.
+    void MakeMomentary(kit::ToggleButton* button, void (CommandPanelActions::*action)());
+
+    CommandPanelActions& actions_;
+};
+
+}  // namespace tavrix
