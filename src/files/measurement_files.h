@@ -1,0 +1,51 @@
+#pragma once
+
+// Writes the samples file and the repetitions file of the acquisition. With an empty name
+// they go to the athlete's folder under their default names, without asking: a recorded set
+// never ends without both of its files. Every failure is shown with its reason.
+
+#include <QLocale>
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "acquisition/acquisition_views.h"
+#include "device/prompts.h"
+#include "engine/analysis.h"
+#include "engine/model.h"
+#include "files/setup_state.h"
+
+namespace tavrix {
+
+class MeasurementFilesWriter : public MeasurementFiles {
+  public:
+    using RowSource = std::function<std::vector<ValueRow>()>;
+    using Now = std::function<QDateTime()>;
+
+    MeasurementFilesWriter(const AcquisitionState& state, const TestParameters& test,
+                           const SetupState& setup, RowSource rows, Prompts& prompts,
+                           QLocale locale = QLocale(), Now now = {});
+
+    void Save_Full_File_csv(const QString& fileName) override;
+    void Save_Data_File_csv(const QString& fileName) override;
+
+    // Where files without a name go: the athlete's folder, or the program folder before a
+    // set-up names an athlete.
+    QString DefaultFolder() const;
+    QString DefaultSamplesPath() const;
+    QString DefaultRepetitionsPath() const;
+    // The path of the last file written, empty when none.
+    QString lastWritten() const { return lastWritten_; }
+
+  private:
+    const AcquisitionState& state_;
+    const TestParameters& test_;
+    const SetupState& setup_;
+    RowSource rows_;
+    Prompts& prompts_;
+    QLocale locale_;
+    Now now_;
+    QString lastWritten_;
+};
+
+}  // namespace tavrix

@@ -1,0 +1,94 @@
+#include "files/measurement_files.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "support/scripted_prompts.h"
+
+namespace tavrix {
+namespace {
+
+class MeasurementFilesTest : public ::testing::Test {
+  protected:
+    MeasurementFilesTest() : setup(dir.path()) {
+        test.AthleteName = "Anna";
+        test.ExerciseId = "squat";
+        test.LoadKg = 80;
+        state.Samples.push_back({100, 0.01f, 0.01f, 500});
+        state.Samples.push_back({105, 0.01f, 0.02f, 500});
+        state.Repetitions.resize(3);
+        state.Repetitions[1].Note = "fine";
+    }
+
+    MeasurementFilesWriter Writer() {
+        return MeasurementFilesWriter(
+            state, test, setup,
+            [] {
+                return std::vector<ValueRow>{{"1", "0.00", "1.00", "500", "500", "800", "0.25",
+                                              "195", "1.25", "-495", "-396", "-500", "0.50", "300",
+                                              "fine"}};
+            },
+            prompts, QLocale::c(), [] { return QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7)); });
+    }
+
+    static QByteArray Read(const QString& path) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+
+    QTemporaryDir dir;
+    SetupState setup;
+    AcquisitionState state;
+    TestParameters test;
+    test::ScriptedPrompts prompts;
+};
+
+TEST_F(MeasurementFilesTest, WithoutANameBothFilesGoToTheAthletesFolder) {
+    setup.AthleteDir = dir.filePath("Team/Anna");
+    MeasurementFilesWriter files = Writer();
+    files.Save_Full_File_csv({});
+    const QString samples = dir.filePath("Team/Anna/2026  Dec 13  9:05:7.csv");
+    EXPECT_EQ(files.lastWritten(), samples);
+    EXPECT_TRUE(Read(samples).startsWith("Tavr01;\r\nTime;Position;Speed;dt\r\n0.0100;100;"));
+
+    files.Save_Data_File_csv({});
+    const QString repetitions = dir.filePath("Team/Anna/squat_261213_09:05:07.csv");
+    EXPECT_EQ(files.lastWritten(), repetitions);
+    const QByteArray text = Read(repetitions);
+    EXPECT_TRUE(text.contains("Anna;squat;80.0; 1 ;0.00;1.00;500.00;")) << text.toStdString();
+    EXPECT_TRUE(text.contains(";fine;\r\n"));
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(MeasurementFilesTest, BeforeASetUpTheProgramFolderTakesThem) {
+    MeasurementFilesWriter files = Writer();
+    files.Save_Full_File_csv({});
+    EXPECT_EQ(QFileInfo(files.lastWritten()).absolutePath(), QDir(dir.path()).absolutePath());
+}
+
+TEST_F(MeasurementFilesTest, AnExerciseWithASlashStaysInTheFolder) {
+    test.ExerciseId = "../up";
+    setup.AthleteDir = dir.filePath("Team/Anna");
+    MeasurementFilesWriter files = Writer();
+    EXPECT_EQ(QFileInfo(files.DefaultRepetitionsPath()).absolutePath(),
+              QDir(dir.filePath("Team/Anna")).absolutePath());
+}
+
+TEST_F(MeasurementFilesTest, AFailureIsShownWithItsReason) {
+    QFile blocker(dir.filePath("file"));
+    blocker.open(QIODevice::WriteOnly);
+    blocker.close();
+    MeasurementFilesWriter files = Writer();
+    files.Save_Full_File_csv(dir.filePath("file/inside.csv"));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(prompts.messages[0].text.contains("file/inside.csv"))
+        << prompts.messages[0].text.toStdString();
+    EXPECT_EQ(files.lastWritten(), QString());
+}
+
+}  // namespace
+}  // namespace tavrix
