@@ -1,0 +1,115 @@
+#include "shell/frm_main.h"
+
+#include <QCloseEvent>
+#include <QMenuBar>
+
+#include "shell/twips.h"
+
+namespace tavrix {
+
+Frm_main::Frm_main(MainWindowActions& actions, QString versionCaption, QWidget* parent)
+    : QMainWindow(parent), actions_(actions), versionCaption_(std::move(versionCaption)) {
+    setObjectName(QStringLiteral("Frm_main"));
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("ClientArea"));
+    client_->installEventFilter(this);
+    setCentralWidget(client_);
+
+    auto item = [this](QMenu* menu, const char* name, const QString& caption, auto handler) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, [this, handler] { (actions_.*handler)(); });
+        return action;
+    };
+    using A = MainWindowActions;
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFileApri = item(file, "mnuFileApri", QStringLiteral("Open..."), &A::mnuFileApri_Click);
+    mnuFileApri->setEnabled(false);
+    mnuFileSalva_parziale = item(file, "mnuFileSalva_parziale", QStringLiteral("Save file As..."),
+                                 &A::mnuFileSalva_parziale_Click);
+    mnuFileSalva_intero = item(file, "mnuFileSalva_intero", QStringLiteral("Save full file as..."),
+                               &A::mnuFileSalva_intero_Click);
+    file->addSeparator()->setObjectName(QStringLiteral("mnuSepara"));
+    mnuFileEsci = file->addAction(QStringLiteral("Exit"));
+    mnuFileEsci->setObjectName(QStringLiteral("mnuFileEsci"));
+    // Exit closes the window the way its close box does: recording off, windows unloaded.
+    connect(mnuFileEsci, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* settings = menuBar()->addMenu(QStringLiteral("&Settings"));
+    mnuImpostazioniConfigura =
+        item(settings, "mnuImpostazioniConfigura", QStringLiteral("Configure..."),
+             &A::mnuImpostazioniConfigura_Click);
+    mnuImpostazioniParametri_Porta =
+        item(settings, "mnuImpostazioniParametri_Porta", QStringLiteral("Comm. Port Param...."),
+             &A::mnuImpostazioniParametri_Porta_Click);
+
+    QMenu* show = menuBar()->addMenu(QStringLiteral("&Show"));
+    // The views set the check marks themselves: a click must not toggle its own mark first.
+    auto view = [&](const char* name, const QString& caption, void (A::*handler)()) {
+        QAction* action = show->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, [this, action, handler] {
+            action->setChecked(!action->isChecked());
+            (actions_.*handler)();
+        });
+        return action;
+    };
+    mnuVisualizzaRipetizioni = view("mnuVisualizzaRipetizioni", QStringLiteral("Repetition Graph"),
+                                    &A::mnuVisualizzaRipetizioni_Click);
+    mnuVisualizzaTempo =
+        view("mnuVisualizzaTempo", QStringLiteral("Time Graph"), &A::mnuVisualizzaTempo_Click);
+    mnuVisualizzaGrafico = view("mnuVisualizzaGrafico", QStringLiteral("Repetizions & Time Graph"),
+                                &A::mnuVisualizzaGrafico_Click);
+    SetViewChecks(false, false, true);
+
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    mnuStrumentiCronometro = item(tools, "mnuStrumentiCronometro", QStringLiteral("Chronometer"),
+                                  &A::mnuStrumentiCronometro_Click);
+    mnuStrumentiCalcolatrice = item(tools, "mnuStrumentiCalcolatrice", QStringLiteral("Calculator"),
+                                    &A::mnuStrumentiCalcolatrice_Click);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&?"));
+    mnuHelpInformazioni = help->addAction(QStringLiteral("Info about..."));
+    mnuHelpInformazioni->setObjectName(QStringLiteral("mnuHelpInformazioni"));
+    mnuHelpInformazioni->setEnabled(false);
+
+    setWindowTitle(versionCaption_);
+}
+
+double Frm_main::InnerWidthTwips() const {
+    return TwipsScale::For(this).ToTwips(client_->width());
+}
+
+double Frm_main::InnerHeightTwips() const {
+    return TwipsScale::For(this).ToTwips(client_->height());
+}
+
+void Frm_main::RefreshCaption(const QString& linkStatus) {
+    setWindowTitle(versionCaption_ + linkStatus);
+}
+
+void Frm_main::SetViewChecks(bool timeGraph, bool repetitionGraph, bool both) {
+    mnuVisualizzaTempo->setChecked(timeGraph);
+    mnuVisualizzaRipetizioni->setChecked(repetitionGraph);
+    mnuVisualizzaGrafico->setChecked(both);
+}
+
+bool Frm_main::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == client_ && event->type() == QEvent::Resize)
+        actions_.Form_Resize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Frm_main::closeEvent(QCloseEvent* event) {
+    // Closing is never refused.
+    if (!closing_) {
+        closing_ = true;
+        actions_.Form_QueryUnload();
+        actions_.Form_Unload();
+    }
+    event->accept();
+}
+
+}  // namespace tavrix

@@ -1,0 +1,109 @@
+#include "shell/frm_main.h"
+
+#include <gtest/gtest.h>
+
+#include <QMenuBar>
+#include <QTest>
+
+namespace tavrix {
+namespace {
+
+class LoggingActions : public MainWindowActions {
+  public:
+    void mnuFileApri_Click() override { log << "open"; }
+    void mnuFileSalva_parziale_Click() override { log << "save repetitions"; }
+    void mnuFileSalva_intero_Click() override { log << "save samples"; }
+    void mnuImpostazioniConfigura_Click() override { log << "configure"; }
+    void mnuImpostazioniParametri_Porta_Click() override { log << "port"; }
+    void mnuVisualizzaRipetizioni_Click() override { log << "repetitions view"; }
+    void mnuVisualizzaTempo_Click() override { log << "time view"; }
+    void mnuVisualizzaGrafico_Click() override { log << "both view"; }
+    void mnuStrumentiCronometro_Click() override { log << "chronometer"; }
+    void mnuStrumentiCalcolatrice_Click() override { log << "calculator"; }
+    void Form_Resize() override { ++resizes; }
+    void Form_QueryUnload() override { log << "query unload"; }
+    void Form_Unload() override { log << "unload"; }
+    QStringList log;
+    int resizes = 0;
+};
+
+TEST(MainWindow, MenusCarryTheirCaptionsAndStates) {
+    LoggingActions actions;
+    Frm_main window(actions, "TAVRIX 1.3.5");
+    QStringList menus;
+    for (QAction* m : window.menuBar()->actions())
+        menus << m->text();
+    EXPECT_EQ(menus, QStringList({"&File", "&Settings", "&Show", "&Tools", "&?"}));
+    struct Item {
+        QAction* action;
+        const char* caption;
+        bool enabled;
+    } items[] = {
+        {window.mnuFileApri, "Open...", false},
+        {window.mnuFileSalva_parziale, "Save file As...", true},
+        {window.mnuFileSalva_intero, "Save full file as...", true},
+        {window.mnuFileEsci, "Exit", true},
+        {window.mnuImpostazioniConfigura, "Configure...", true},
+        {window.mnuImpostazioniParametri_Porta, "Comm. Port Param....", true},
+        {window.mnuVisualizzaRipetizioni, "Repetition Graph", true},
+        {window.mnuVisualizzaTempo, "Time Graph", true},
+        {window.mnuVisualizzaGrafico, "Repetizions & Time Graph", true},
+        {window.mnuStrumentiCronometro, "Chronometer", true},
+        {window.mnuStrumentiCalcolatrice, "Calculator", true},
+        {window.mnuHelpInformazioni, "Info about...", false},
+    };
+    for (const auto& i : items) {
+        EXPECT_EQ(i.action->text(), i.caption);
+        EXPECT_EQ(i.action->isEnabled(), i.enabled) << i.caption;
+    }
+    EXPECT_TRUE(window.mnuVisualizzaGrafico->isChecked());
+    EXPECT_FALSE(window.mnuVisualizzaTempo->isChecked());
+    EXPECT_EQ(window.windowTitle(), "TAVRIX 1.3.5");
+    window.RefreshCaption(" connected on ttyUSB0 DAQ-Board type 1");
+    EXPECT_EQ(window.windowTitle(), "TAVRIX 1.3.5 connected on ttyUSB0 DAQ-Board type 1");
+}
+
+TEST(MainWindow, ItemsReachTheirActionsAndViewsOwnTheCheckMarks) {
+    LoggingActions actions;
+    Frm_main window(actions, "TAVRIX");
+    for (QAction* a :
+         {window.mnuFileSalva_parziale, window.mnuFileSalva_intero, window.mnuImpostazioniConfigura,
+          window.mnuImpostazioniParametri_Porta, window.mnuVisualizzaRipetizioni,
+          window.mnuVisualizzaTempo, window.mnuVisualizzaGrafico, window.mnuStrumentiCronometro,
+          window.mnuStrumentiCalcolatrice}) {
+        a->trigger();
+    }
+    EXPECT_EQ(actions.log, QStringList({"save repetitions", "save samples", "configure", "port",
+                                        "repetitions view", "time view", "both view", "chronometer",
+                                        "calculator"}));
+    // Triggering an item leaves its mark to the view it runs.
+    EXPECT_TRUE(window.mnuVisualizzaGrafico->isChecked());
+    EXPECT_FALSE(window.mnuVisualizzaRipetizioni->isChecked());
+    window.SetViewChecks(false, true, false);
+    EXPECT_TRUE(window.mnuVisualizzaRipetizioni->isChecked());
+    EXPECT_FALSE(window.mnuVisualizzaGrafico->isChecked());
+}
+
+TEST(MainWindow, ExitClosesThroughQueryUnloadAndUnloadOnce) {
+    LoggingActions actions;
+    Frm_main window(actions, "TAVRIX");
+    window.show();
+    window.mnuFileEsci->trigger();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(actions.log, QStringList({"query unload", "unload"}));
+}
+
+TEST(MainWindow, ResizingTheClientAreaLaysTheChildrenOutAgain) {
+    LoggingActions actions;
+    Frm_main window(actions, "TAVRIX");
+    window.resize(800, 600);
+    window.show();
+    const int before = actions.resizes;
+    window.resize(1200, 800);
+    QCoreApplication::processEvents();
+    EXPECT_GT(actions.resizes, before);
+    EXPECT_GT(window.InnerWidthTwips(), window.InnerHeightTwips());
+}
+
+}  // namespace
+}  // namespace tavrix
