@@ -1,0 +1,273 @@
+#include "shell/application.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+#include "acquisition/ui/frm_intestazione.h"
+#include "device/hid_probe.h"
+#include "device/hid_receiver.h"
+#include "device/hid_transport.h"
+#include "device/hidapi_backend.h"
+#include "device/ui/port_settings_dialog.h"
+#include "engine/csv_files.h"
+#include "files/measurement_files.h"
+#include "files/setup_dialog_host.h"
+#include "files/text_locale.h"
+#include "graphs/frm_grafici.h"
+#include "shell/calculator.h"
+#include "shell/frm_apertura.h"
+#include "shell/twips.h"
+#include "tavrix/version.h"
+#include "tools/frm_crono.h"
+
+namespace tavrix {
+
+QString DefaultProgramFolder() {
+    const QString fromEnvironment = qEnvironmentVariable("TAVRIX_DATA_DIR");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Tavrix");
+}
+
+namespace {
+
+QString ProgramFolderOf(const ProgramOptions& options) {
+    const QString folder = options.dataDir.isEmpty() ? DefaultProgramFolder() : options.dataDir;
+    QDir().mkpath(folder);
+    return QDir(folder).absolutePath();
+}
+
+}  // namespace
+
+namespace {
+
+std::unique_ptr<QtPrompts> OwnPromptsUnless(Prompts* given) {
+    return given ? nullptr : std::make_unique<QtPrompts>();
+}
+
+}  // namespace
+
+Application::Application(ProgramOptions options, Seams seams)
+    : options_(std::move(options)),
+      locale_(TextLocaleFrom(qlocale_)),
+      setup_(ProgramFolderOf(options_)),
+      settings_(QStringLiteral("Tavrix"), QStringLiteral("Tavrix")),
+      ownPrompts_(OwnPromptsUnless(seams.prompts)),
+      prompts_(seams.prompts ? *seams.prompts : *ownPrompts_),
+      ports_(seams.ports ? *seams.ports : systemPorts_),
+      store_(settings_, prompts_),
+      port_(io_),
+      commands_(port_, state_, link_, status_, clock_),
+      discovery_(port_, commands_, link_, status_, store_, ports_, prompts_),
+      hidBackend_(seams.hidBackend ? std::move(seams.hidBackend)
+                                   : std::make_unique<HidapiBackend>()) {
+    main_ = std::make_unique<Frm_main>(*this, QString::fromStdString(VersionCaption()));
+    main_->resize(1200, 800);
+    QWidget* client = main_->ClientArea();
+    header_ = new Frm_intestazione(test_, client);
+    graphs_ =
+        new Frm_grafici(test_, state_, state_.Repetitions, prompts_, setup_.programFolder, client);
+    panel_ = new Frm_cmd(*this, client);
+
+    analysis_ = std::make_unique<RepetitionAnalysis>(state_, test_, *graphs_, locale_);
+    processor_ = std::make_unique<BlockProcessor>(state_, link_, *analysis_);
+    receiver_ = std::make_unique<SerialReceiver>(port_, state_, link_, *processor_, *header_,
+                                                 *graphs_, locale_);
+    control_ = std::make_unique<AcquisitionControl>(state_, link_, port_, commands_, prompts_,
+                                                    *graphs_, *panel_);
+    files_ = std::make_unique<MeasurementFilesWriter>(
+        state_, test_, setup_, [this] { return graphs_->ValueRows(); }, prompts_, qlocale_);
+    control_->SetMeasurementFiles(files_.get());
+    hidReceiver_ = std::make_unique<HidReceiver>(state_, link_, port_, *processor_, *header_,
+                                                 *graphs_, locale_);
+
+    // Creating the port dialog applies the stored settings and fills its lists.
+    portDialog_ = std::make_unique<PortSettingsDialog>(port_, store_, ports_, discovery_, *main_,
+                                                       prompts_, main_.get());
+    setupHost_ = std::make_unique<SetupDialogHost>(
+        SetupServices{setup_, test_, settings_, prompts_, *graphs_, *header_}, main_.get());
+
+    connect(header_, &Frm_intestazione::configureRequested, this,
+            [this] { setupHost_->ShowSetup(); });
+    connect(graphs_, &Frm_grafici::viewChecksChanged, main_.get(), &Frm_main::SetViewChecks);
+}
+
+Application::~Application() {
+    hid_.reset();
+    portDialog_.reset();
+}
+
+void Application::Main() {
+    status_.LinkStatus = QStringLiteral(" unplugged");
+    status_.ReplyTimeoutMs = 1000;
+    link_.HidLink = false;
+    link_.SerialLink = false;
+
+    // USB first: an attached board reports itself within half a second.
+    hid_ = ProbeHid(std::make_unique<HidTransport>(*hidBackend_, link_, status_, *hidReceiver_,
+                                                   *main_, prompts_),
+                    commands_, link_, prompts_);
+    if (!hid_)
+        SerialFallBack();
+
+    QCoreApplication::processEvents();
+    portDialog_->hide();
+    control_->StopAcquisition();
+    discovery_.QueryDeviceType();
+    discovery_.QueryDeviceInfo();
+
+    main_->RefreshCaption(status_.LinkStatus);
+    if (options_.splash) {
+        splash_ = new frm_apertura();
+        splash_->setAttribute(Qt::WA_DeleteOnClose);
+        connect(splash_, &frm_apertura::showMainWindow, this, &Application::ShowMainWindow);
+        connect(splash_, &frm_apertura::showSetupDialog, this, [this] { setupHost_->ShowSetup(); });
+        splash_->show();
+    } else {
+        ShowMainWindow();
+    }
+}
+
+void Application::SerialFallBack() {
+    link_.SerialLink = true;
+    portDialog_->setWindowTitle(QStringLiteral("Testing..."));
+    portDialog_->setEnabled(false);
+    store_.Leggi_impostazioni(port_);
+    if (!options_.port.isEmpty())
+        port_.SetPortName(options_.port);
+    if (!discovery_.ProbePort()) {
+        // No board on the stored port: the dialog shows the search while it runs.
+        portDialog_->show();
+        portDialog_->Cmd_Auto_Click();
+    }
+    portDialog_->setEnabled(true);
+    portDialog_->hide();
+}
+
+void Application::ShowMainWindow() {
+    main_->show();
+    LayOut();
+    emit started();
+}
+
+void Application::LayOut() {
+    const double width = main_->InnerWidthTwips();
+    const double height = main_->InnerHeightTwips();
+    header_->riposiziona(width, height);
+    graphs_->riposiziona(width, height);
+    const TwipsScale scale = TwipsScale::For(main_.get());
+    panel_->riposiziona(width, height, scale.ToTwips(graphs_->y() + graphs_->height()));
+}
+
+void Application::Button_start_ValueChanged(bool value) {
+    control_->Button_start_ValueChanged(value);
+}
+
+void Application::Button_Memo_ValueChanged(bool value) {
+    if (value) {
+        state_.SetRecording(true);
+        return;
+    }
+    state_.SetRecording(false);
+    QDir().mkpath(setup_.programFolder + QStringLiteral("/misure_auto"));
+}
+
+void Application::Button_Segnale_ValueChanged() {
+    control_->Button_Segnale_ValueChanged();
+}
+
+void Application::Button_Reset_ValueChanged() {
+    control_->Button_Reset_ValueChanged();
+}
+
+void Application::Button_Ripetizioni_Click() {
+    graphs_->Button_Ripetizioni_Click();
+}
+
+void Application::Button_Tempo_Click() {
+    graphs_->Button_Tempo_Click();
+}
+
+void Application::Button_Tempo_ValueChanged(bool value) {
+    graphs_->Button_Tempo_ValueChanged(value);
+}
+
+void Application::Button_Tempo_MouseUp(Qt::MouseButton button) {
+    if (button == Qt::RightButton)
+        graphs_->TimeView();
+}
+
+void Application::Button_Grafici_Click() {
+    graphs_->Button_Grafici_Click();
+}
+
+void Application::mnuVisualizzaTempo_Click() {
+    // The menu item gives the time view, as the right-button release on TIME does.
+    graphs_->TimeView();
+}
+
+void Application::Button_Crono_ValueChanged() {
+    if (!crono_) {
+        crono_ = new Frm_crono(prompts_, {}, main_.get());
+        crono_->setWindowFlag(Qt::Tool);
+    }
+    crono_->show();
+    crono_->raise();
+    crono_->activateWindow();
+}
+
+void Application::Button_Calcolatrice_Click() {
+    StartCalculator(settings_);
+}
+
+void Application::mnuFileSalva_intero_Click() {
+    FileDialogRequest request;
+    request.title = QStringLiteral("Save full file as");
+    request.folder = files_->DefaultFolder();
+    request.fileName = QFileInfo(files_->DefaultSamplesPath()).fileName();
+    request.filter = QStringLiteral("*.csv; *.csv");
+    if (auto name = prompts_.SaveFileName(request))
+        files_->Save_Full_File_csv(*name);
+}
+
+void Application::mnuFileSalva_parziale_Click() {
+    FileDialogRequest request;
+    request.title = QStringLiteral("Save file as");
+    request.folder = files_->DefaultFolder();
+    request.defaultSuffix = QStringLiteral("csv");
+    request.fileName = QFileInfo(files_->DefaultRepetitionsPath()).fileName();
+    request.filter = QStringLiteral("*.csv");
+    if (auto name = prompts_.SaveFileName(request))
+        files_->Save_Data_File_csv(*name);
+}
+
+void Application::mnuImpostazioniConfigura_Click() {
+    setupHost_->ShowSetup();
+}
+
+void Application::mnuImpostazioniParametri_Porta_Click() {
+    portDialog_->show();
+    portDialog_->raise();
+    portDialog_->activateWindow();
+}
+
+void Application::Form_QueryUnload() {
+    if (state_.MemoOn) {
+        panel_->SetMemoButtonValue(false);
+        Button_Memo_ValueChanged(false);
+    }
+}
+
+void Application::Form_Unload() {
+    if (crono_)
+        crono_->close();
+    if (setupHost_->dialog())
+        setupHost_->dialog()->close();
+    portDialog_->hide();
+    if (hid_)
+        hid_->DisconnectFromHID();
+}
+
+}  // namespace tavrix

@@ -1,0 +1,166 @@
+#pragma once
+
+// The program itself: the program-wide state (one object per concern), the link, the
+// windows, and the start-up that finds the board. It routes the command panel and the menus
+// to the operations behind them.
+
+#include <QLocale>
+#include <QObject>
+#include <QPointer>
+#include <QSettings>
+#include <memory>
+
+#include "acquisition/acquisition_control.h"
+#include "device/comm_port.h"
+#include "device/command_layer.h"
+#include "device/device_status.h"
+#include "device/discovery.h"
+#include "device/hid_backend.h"
+#include "device/port_enumerator.h"
+#include "device/port_settings_store.h"
+#include "device/qt_serial_port_io.h"
+#include "device/serial_receiver.h"
+#include "engine/analysis.h"
+#include "engine/block_processor.h"
+#include "engine/model.h"
+#include "files/setup_state.h"
+#include "shell/frm_cmd.h"
+#include "shell/frm_main.h"
+#include "shell/qt_prompts.h"
+
+namespace tavrix {
+
+class Frm_crono;
+class Frm_grafici;
+class Frm_intestazione;
+class HidBackend;
+class HidReceiver;
+class HidTransport;
+class MeasurementFilesWriter;
+class PortSettingsDialog;
+class SetupDialogHost;
+class frm_apertura;
+
+struct ProgramOptions {
+    QString dataDir;  // the program folder; empty for the per-user default
+    QString port;     // a serial port to use instead of the stored one
+    bool splash = true;
+};
+
+// The per-user data folder: $TAVRIX_DATA_DIR, or ~/.local/share/Tavrix.
+QString DefaultProgramFolder();
+
+class Application : public QObject, public CommandPanelActions, public MainWindowActions {
+    Q_OBJECT
+
+  public:
+    // What tests replace: the questions to the user, the serial ports present and the USB
+    // back end. Null members take the real ones.
+    struct Seams {
+        Prompts* prompts = nullptr;
+        const PortEnumerator* ports = nullptr;
+        std::unique_ptr<HidBackend> hidBackend;
+    };
+
+    explicit Application(ProgramOptions options, Seams seams = {});
+    ~Application() override;
+
+    // The start-up: finds the board (USB HID first, then the serial port), stops it, asks its
+    // type and channels, then shows the splash and the main window.
+    void Main();
+
+    Frm_main& MainWindow() { return *main_; }
+    Frm_grafici& GraphWindow() { return *graphs_; }
+    Frm_cmd& CommandPanel() { return *panel_; }
+    Frm_intestazione& Header() { return *header_; }
+    PortSettingsDialog& PortDialog() { return *portDialog_; }
+    AcquisitionState& State() { return state_; }
+    LinkState& Link() { return link_; }
+    TestParameters& Test() { return test_; }
+    DeviceStatus& Status() { return status_; }
+    SetupState& Setup() { return setup_; }
+    SetupDialogHost& SetupHost() { return *setupHost_; }
+    MeasurementFilesWriter& Files() { return *files_; }
+    Frm_crono* Chronometer() { return crono_; }
+
+    // Lays the three child windows out in the main window's client area.
+    void LayOut();
+
+    // CommandPanelActions
+    void Button_start_ValueChanged(bool value) override;
+    void Button_Memo_ValueChanged(bool value) override;
+    void Button_Segnale_ValueChanged() override;
+    void Button_Reset_ValueChanged() override;
+    void Button_Ripetizioni_Click() override;
+    void Button_Tempo_Click() override;
+    void Button_Tempo_ValueChanged(bool value) override;
+    void Button_Tempo_MouseUp(Qt::MouseButton button) override;
+    void Button_Grafici_Click() override;
+    void Button_Crono_ValueChanged() override;
+    void Button_Calcolatrice_Click() override;
+
+    // MainWindowActions
+    void mnuFileApri_Click() override {}
+    void mnuFileSalva_parziale_Click() override;
+    void mnuFileSalva_intero_Click() override;
+    void mnuImpostazioniConfigura_Click() override;
+    void mnuImpostazioniParametri_Porta_Click() override;
+    void mnuVisualizzaRipetizioni_Click() override { Button_Ripetizioni_Click(); }
+    void mnuVisualizzaTempo_Click() override;
+    void mnuVisualizzaGrafico_Click() override { Button_Grafici_Click(); }
+    void mnuStrumentiCronometro_Click() override { Button_Crono_ValueChanged(); }
+    void mnuStrumentiCalcolatrice_Click() override { Button_Calcolatrice_Click(); }
+    void Form_Resize() override { LayOut(); }
+    void Form_QueryUnload() override;
+    void Form_Unload() override;
+
+  signals:
+    // The start-up has ended with the main window shown.
+    void started();
+
+  private:
+    void ShowMainWindow();
+    void SerialFallBack();
+
+    ProgramOptions options_;
+    QLocale qlocale_;
+    TextLocale locale_;
+
+    AcquisitionState state_;
+    LinkState link_;
+    TestParameters test_;
+    DeviceStatus status_;
+    SetupState setup_;
+    QSettings settings_;
+
+    std::unique_ptr<QtPrompts> ownPrompts_;
+    Prompts& prompts_;
+    MonotonicClock clock_;
+    SystemPortEnumerator systemPorts_;
+    const PortEnumerator& ports_;
+    PortSettingsStore store_;
+    QtSerialPortIo io_;
+    CommPort port_;
+    CommandLayer commands_;
+    Discovery discovery_;
+
+    std::unique_ptr<Frm_main> main_;
+    Frm_intestazione* header_ = nullptr;
+    Frm_grafici* graphs_ = nullptr;
+    Frm_cmd* panel_ = nullptr;
+
+    std::unique_ptr<RepetitionAnalysis> analysis_;
+    std::unique_ptr<BlockProcessor> processor_;
+    std::unique_ptr<SerialReceiver> receiver_;
+    std::unique_ptr<AcquisitionControl> control_;
+    std::unique_ptr<MeasurementFilesWriter> files_;
+    std::unique_ptr<PortSettingsDialog> portDialog_;
+    std::unique_ptr<SetupDialogHost> setupHost_;
+    std::unique_ptr<HidBackend> hidBackend_;
+    std::unique_ptr<HidReceiver> hidReceiver_;
+    std::unique_ptr<HidTransport> hid_;
+    QPointer<Frm_crono> crono_;
+    QPointer<frm_apertura> splash_;
+};
+
+}  // namespace tavrix

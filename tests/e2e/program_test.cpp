@@ -1,0 +1,127 @@
+// The whole program against the simulated board: start-up, an acquisition, closing.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "graphs/frm_grafici.h"
+#include "shell/application.h"
+#include "support/board_sim_process.h"
+#include "support/fake_hid_board.h"
+#include "support/scripted_prompts.h"
+#include "support/widget_lookup.h"
+#include "tavrix/version.h"
+
+namespace tavrix {
+namespace {
+
+class NoPorts final : public PortEnumerator {
+  public:
+    QStringList PortsPresent() const override { return {}; }
+};
+
+class ProgramTest : public ::testing::Test {
+  protected:
+    ProgramTest() {
+        QSettings(QStringLiteral("Tavrix"), QStringLiteral("Tavrix")).clear();
+        options.dataDir = data.path();
+        options.splash = false;
+    }
+
+    std::unique_ptr<Application> Start(std::unique_ptr<test::FakeHidBoard> hid = {}) {
+        Application::Seams seams;
+        seams.prompts = &prompts;
+        seams.ports = &ports;
+        seams.hidBackend = hid ? std::move(hid) : std::make_unique<test::FakeHidBoard>();
+        auto app = std::make_unique<Application>(options, std::move(seams));
+        app->Main();
+        return app;
+    }
+
+    QTemporaryDir data;
+    ProgramOptions options;
+    test::ScriptedPrompts prompts;
+    NoPorts ports;
+};
+
+TEST_F(ProgramTest, StartUpFindsTheBoardOnTheGivenPort) {
+    test::BoardSimProcess board({"--type", "1"});
+    ASSERT_FALSE(board.PortPath().isEmpty()) << board.Diagnostics().toStdString();
+    options.port = board.PortPath();
+    auto app = Start();
+    EXPECT_TRUE(app->Link().SerialLink);
+    EXPECT_FALSE(app->Link().HidLink);
+    EXPECT_EQ(app->MainWindow().windowTitle(), QString::fromStdString(VersionCaption()) +
+                                                   " connected on " + board.PortPath() +
+                                                   " DAQ-Board type 1");
+    EXPECT_TRUE(app->MainWindow().isVisible());
+    EXPECT_FALSE(app->PortDialog().isVisible());
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(ProgramTest, WithoutABoardTheSearchIsShownAndTheMainWindowStillComes) {
+    options.port = data.filePath("no-such-port");
+    auto app = Start();
+    EXPECT_TRUE(app->MainWindow().isVisible());
+    EXPECT_EQ(app->PortDialog().windowTitle(), "Testing...");
+    EXPECT_FALSE(app->PortDialog().isVisible());
+    // The type query had no answer: its failure is reported, the caption stays unplugged.
+    EXPECT_TRUE(app->MainWindow().windowTitle().endsWith(" unplugged"));
+}
+
+TEST_F(ProgramTest, UsbBoardIsTakenFirstWithABeep) {
+    auto hid = std::make_unique<test::FakeHidBoard>(1);
+    hid->Plug();
+    auto app = Start(std::move(hid));
+    EXPECT_TRUE(app->Link().HidLink);
+    EXPECT_FALSE(app->Link().SerialLink);
+    EXPECT_EQ(prompts.beeps, 1);
+    EXPECT_EQ(app->MainWindow().windowTitle(),
+              QString::fromStdString(VersionCaption()) + " Plugged via HID DAQ-Board type 1");
+}
+
+TEST_F(ProgramTest, AcquisitionListsTheRepetitionsTheAnalysisPublished) {
+    test::BoardSimProcess board({"--fast", "--reps", "5", "--pause", "0.3"});
+    ASSERT_FALSE(board.PortPath().isEmpty());
+    options.port = board.PortPath();
+    auto app = Start();
+    app->Test().MinShiftMm = 100;
+
+    Frm_cmd& panel = app->CommandPanel();
+    QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(app->State().Acquiring);
+    ASSERT_TRUE(
+        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 4; }, 30000));
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    EXPECT_FALSE(app->State().Acquiring);
+
+    const auto rows = app->GraphWindow().ValueRows();
+    ASSERT_EQ(static_cast<int>(rows.size()), app->State().RepIndex - 1);
+    const TextLocale locale = TextLocaleFrom(QLocale());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const auto k = static_cast<std::int32_t>(r + 1);
+        EXPECT_EQ(rows[r], ValueRowOf(k, app->State().Repetitions[r + 1], locale)) << "row " << r;
+    }
+    // The stop while recording wrote both files to the program folder.
+    const QStringList written = QDir(data.path()).entryList({"*.csv"}, QDir::Files);
+    EXPECT_EQ(written.size(), 2) << written.join(", ").toStdString();
+}
+
+TEST_F(ProgramTest, ClosingWhileRecordingSwitchesRecordingOff) {
+    options.port = data.filePath("no-such-port");
+    auto app = Start();
+    QTest::mouseClick(app->CommandPanel().Button_Memo, Qt::LeftButton);
+    ASSERT_TRUE(app->State().MemoOn);
+    app->MainWindow().close();
+    EXPECT_FALSE(app->State().MemoOn);
+    EXPECT_FALSE(app->CommandPanel().Button_Memo->value());
+    EXPECT_TRUE(QDir(data.filePath("misure_auto")).exists());
+    EXPECT_TRUE(QDir(data.path()).entryList({"*.csv"}, QDir::Files).isEmpty());
+}
+
+}  // namespace
+}  // namespace tavrix
