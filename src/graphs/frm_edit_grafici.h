@@ -1,0 +1,58 @@
+#pragma once
+
+// The graph properties dialog: pick a graph and one of its axes, set the axis' range (which also
+// saves the graph's file), choose how the mouse acts on the graph, or reload both graph files.
+// It stays in front of the other windows without blocking them.
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QSlider;
+
+namespace tavrix {
+
+namespace kit {
+class NumericBox;
+}
+
+class Frm_grafici;
+
+// The interaction mode of each position of the mode slider; position 2 has no label and acts
+// like Cursor Measurements.
+int GraphModeNumber(int position);
+
+class frm_edit_grafici : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit frm_edit_grafici(Frm_grafici& graphs, QWidget* parent = nullptr);
+
+    void Sel_Grafico(int quale);
+    int SelectedGraph() const { return selectedGraph_; }
+
+    QSlider* sldTicks;
+    QSlider* sldSelectAxis;
+    QLabel* Lbl_asse;
+    kit::NumericBox* AxisMin;
+    kit::NumericBox* AxisMax;
+    QPushButton* UpdateAxis;
+    QPushButton* Cmd_Undo;
+    QSlider* GraphMode;
+
+  protected:
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void ShowAxis(int axis);
+    void sldSelectAxis_ValueChanged(int value);
+    void sldTicks_ValueChanged(int value);
+    void GraphMode_ValueChanged(int value);
+    void UpdateAxis_Click();
+    void Cmd_Undo_Click();
+
+    Frm_grafici& graphs_;
+    int selectedGraph_ = 0;
+};
+
+}  // namespace tavrix

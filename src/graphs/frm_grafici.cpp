@@ -1,0 +1,402 @@
+#include "graphs/frm_grafici.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
+#include "engine/text_format.h"
+#include "files/text_locale.h"
+#include "graphs/frm_edit_grafici.h"
+#include "graphs/graph_designs.h"
+#include "graphs/kit/kit_color.h"
+#include "graphs/list_alignment.h"
+#include "shell/fonts.h"
+#include "shell/twips.h"
+
+namespace tavrix {
+
+namespace {
+
+constexpr double kNumericPoints = 120;
+
+QString Fixed(double value, int decimals) {
+    return QString::fromStdString(FormatFixed(value, decimals, TextLocaleFrom(QLocale())));
+}
+
+}  // namespace
+
+Frm_grafici::Frm_grafici(const TestParameters& test, const AcquisitionState& /*state*/,
+                         std::vector<RepetitionRecord>& repetitions, Prompts& prompts,
+                         QString programFolder, QWidget* parent)
+    : QWidget(parent),
+      test_(test),
+      repetitions_(repetitions),
+      prompts_(prompts),
+      programFolder_(std::move(programFolder)) {
+    setObjectName(QStringLiteral("Frm_grafici"));
+    setWindowTitle(QStringLiteral("GRAPHS"));
+    setAutoFillBackground(true);
+
+    Slide = new kit::Slide(this);
+    Slide->setObjectName(QStringLiteral("Slide"));
+    BuildSpeedBar(*Slide);
+
+    for (int i = 0; i < kGraphCount; ++i) {
+        auto* graph = new kit::Graph(this);
+        graph->setObjectName(QStringLiteral("Grafico_%1").arg(i));
+        Grafico[static_cast<std::size_t>(i)] = graph;
+        connect(graph, &kit::Graph::doubleClicked, this, [this, i] { ShowGraphProperties(i); });
+    }
+    BuildTimeGraph(*Grafico[0]);
+    BuildRepetitionGraph(*Grafico[1]);
+    connect(Grafico[0], &kit::Graph::cursorMoved, this,
+            [this](int, double x, double y, bool) { ShowCursorReadouts(x, y); });
+    connect(Grafico[1], &kit::Graph::cursorMoved, this,
+            [this](int, double x, double, bool) { RepetitionCursorMoved(x); });
+
+    Num_vel = new kit::NumericBox(this);
+    Num_vel->setObjectName(QStringLiteral("Num_vel"));
+    Num_vel->setReadOnly(true);
+    Num_vel->setFocusPolicy(Qt::NoFocus);
+    Num_vel->setAlignment(Qt::AlignCenter);
+    Num_vel->setFont(SansSerifFont(kNumericPoints, true));
+    Num_vel->setDecimals(0);
+
+    Lbl_valori = new QLabel(this);
+    Lbl_valori->setObjectName(QStringLiteral("Lbl_valori"));
+    Lbl_valori->setFont(SansSerifFont(8, true));
+    Lbl_valori->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    for (int i = 0; i < kValueListColumns; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        auto* title = new QLineEdit(this);
+        title->setObjectName(QStringLiteral("Txt_dettaglio_%1").arg(i));
+        title->setReadOnly(true);
+        title->setFocusPolicy(Qt::NoFocus);
+        title->setAlignment(Qt::AlignCenter);
+        title->setFont(SansSerifFont(7.5, true));
+        title->setTextMargins(0, 0, 0, 0);
+        Txt_dettaglio[k] = title;
+
+        auto* list = new ValuesListBox(i, this);
+        list->setObjectName(QStringLiteral("Lst_valori_%1").arg(i));
+        Lst_valori[k] = list;
+        connect(list, &ValuesListBox::keyReleased, this, &Frm_grafici::Allinea_liste);
+        connect(list, &ValuesListBox::leftPressed, this, &Frm_grafici::Allinea_liste);
+        if (i == 0)
+            connect(list, &ValuesListBox::listDoubleClicked, this, [this] { NoteEntry(); });
+    }
+
+    // As designed: the numeric display stands in for the time graph until the time toggle
+    // switches the graph in.
+    Grafico[0]->hide();
+    Num_vel->raise();
+    SetUpColumns();
+}
+
+Frm_grafici::~Frm_grafici() {
+    delete propertiesDialog_.data();
+}
+
+// --- Layout --------------------------------------------------------------------------------
+
+void Frm_grafici::riposiziona(double mainInnerWidthTwips, double mainInnerHeightTwips) {
+    const TwipsScale scale = TwipsScale::For(this);
+    const QRectF r = GraphWindowRect(mainInnerWidthTwips, mainInnerHeightTwips);
+    setGeometry(scale.ToPixels(r.left(), r.top(), r.width(), r.height()));
+    LayOutControls();
+}
+
+void Frm_grafici::LayOutControls() {
+    const TwipsScale scale = TwipsScale::For(this);
+    layout_ = LayOutGraphWindow(scale.ToTwips(width()), scale.ToTwips(height()));
+    const auto place = [&scale](QWidget* w, const QRectF& r) {
+        w->setGeometry(scale.ToPixels(r.left(), r.top(), r.width(), r.height()));
+    };
+    place(Slide, layout_.slide);
+    place(Grafico[0], layout_.timeGraph);
+    place(Num_vel, layout_.numericDisplay);
+    place(Grafico[1], layout_.repetitionGraph);
+    place(Lbl_valori, layout_.heading);
+    for (std::size_t i = 0; i < Txt_dettaglio.size(); ++i) {
+        place(Txt_dettaglio[i], layout_.titles[i]);
+        Txt_dettaglio[i]->setVisible(true);
+    }
+    for (std::size_t i = 0; i < Lst_valori.size(); ++i) {
+        place(Lst_valori[i], layout_.lists[i]);
+        Lst_valori[i]->setVisible(true);
+    }
+    FitNumericFont();
+    SetUpColumns();
+}
+
+void Frm_grafici::SetUpColumns() {
+    const auto& columns = ValueColumns();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        QPalette palette = Lst_valori[i]->palette();
+        palette.setColor(QPalette::Base, columns[i].background);
+        palette.setColor(QPalette::Text, Qt::black);
+        Lst_valori[i]->setPalette(palette);
+    }
+    Lbl_valori->setText(ValuesHeading());
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        Txt_dettaglio[i]->setText(QString::fromLatin1(columns[i].title));
+}
+
+void Frm_grafici::FitNumericFont() {
+    // 120 points where the box is tall enough; a smaller box keeps the digits whole.
+    QFont font = SansSerifFont(kNumericPoints, true);
+    const int fitting = static_cast<int>(Num_vel->height() * 0.75);
+    if (QFontMetrics(font).height() > fitting && fitting > 0)
+        font.setPixelSize(std::max(8, fitting * 3 / 4));
+    Num_vel->setFont(font);
+}
+
+void Frm_grafici::ripristina_grafico() {
+    for (int i = 0; i < kGraphCount; ++i)
+        Grafico[static_cast<std::size_t>(i)]->loadStyle(GraphFile(i));
+    Slide->setAxisRange(0, Grafico[0]->axisMaximum(kTimeSpeedAxis));
+}
+
+// --- What the acquisition publishes -----------------------------------------------------------
+
+void Frm_grafici::RepetitionFinished(const FinishedRepetition& repetition) {
+    for (std::size_t i = 0; i < Lst_valori.size(); ++i)
+        Lst_valori[i]->addItem(QString::fromLatin1(repetition.columns[i]));
+    const int row = repetition.number - 1;
+    for (ValuesListBox* list : Lst_valori) {
+        list->selectRow(row);
+        list->scrollToItem(list->item(row));
+    }
+
+    Slide->setValue(repetition.concAvgSpeed);
+    const BandColour c = repetition.colour;
+    Slide->setPointerColor(QColor(c.red, c.green, c.blue));
+    Num_vel->setValue(repetition.concAvgSpeed);
+    Num_vel->setColor(Slide->pointerColor());
+
+    Grafico[1]->appendToAll(repetition.repetitionGraph);
+}
+
+void Frm_grafici::TimeGraphCleared() {
+    Grafico[0]->clearPlots();
+}
+
+void Frm_grafici::CursorsMoved(float cursor1X, float cursor2X) {
+    kit::Graph& g = *Grafico[0];
+    g.setCursorX(g.cursorIndex(QStringLiteral("Cursor_1")), cursor1X);
+    g.setCursorX(g.cursorIndex(QStringLiteral("Cursor_2")), cursor2X);
+}
+
+void Frm_grafici::AcquisitionDataReset() {
+    for (ValuesListBox* list : Lst_valori)
+        list->clear();
+    Grafico[1]->clearPlots();
+    Slide->setValue(0);
+    kit::Graph& time = *Grafico[0];
+    time.clearPlots();
+    time.appendValue(kTimeSpeedPlot, 0, 0);
+    time.appendValue(kTimePositionPlot, 0, 0);
+    // A new acquisition is followed from its start again, whatever window was browsed last.
+    time.setAxisAutoScale(kTimeAxis, true);
+    time.repaintNow();
+}
+
+bool Frm_grafici::TimeGraphVisible() const {
+    return !Grafico[0]->isHidden();
+}
+
+void Frm_grafici::ChartBlock(std::span<const ChartPoint> points) {
+    kit::Graph& time = *Grafico[0];
+    for (const ChartPoint& p : points) {
+        time.appendValue(kTimePositionPlot, p.position, p.dx);
+        time.appendValue(kTimeSpeedPlot, p.speed, p.dx);
+    }
+}
+
+// --- Axes and graph files ---------------------------------------------------------------------
+
+bool Frm_grafici::Update_graph(int graph, int axis, double minimum, double maximum) {
+    if (graph < 0 || graph >= kGraphCount) {
+        prompts_.Message(QStringLiteral("There is no graph %1.").arg(graph),
+                         MessageIcon::Exclamation);
+        return false;
+    }
+    kit::Graph& g = *Grafico[static_cast<std::size_t>(graph)];
+    if (axis < 1 || axis > g.axisCount()) {
+        prompts_.Message(QStringLiteral("The graph has no axis %1.").arg(axis),
+                         MessageIcon::Exclamation);
+        return false;
+    }
+    if (!std::isfinite(minimum) || !std::isfinite(maximum) || !(minimum < maximum)) {
+        prompts_.Message(QStringLiteral("The minimum must be below the maximum."),
+                         MessageIcon::Exclamation);
+        return false;
+    }
+
+    // Write the file first, with the new range in it, so a file that cannot be written leaves
+    // both the graph and the file as they were.
+    kit::GraphStyle style = g.style();
+    kit::AxisStyle& saved = style.axes[axis - 1];
+    saved.minimum = minimum;
+    saved.maximum = maximum;
+    saved.autoScale = false;
+    QString error;
+    if (!kit::writeStyleFile(GraphFile(graph), style, &error)) {
+        prompts_.Message(QStringLiteral("The graph settings could not be saved to %1:\n%2")
+                             .arg(GraphFile(graph), error),
+                         MessageIcon::Exclamation);
+        return false;
+    }
+    g.setAxisRange(axis, minimum, maximum);
+
+    if (graph == 0 && axis == kTimeSpeedAxis) {
+        Slide->setAxisRange(0, maximum);
+        // Single precision, as the band of the analysis is reckoned. The second mark is one
+        // minus the lower limit, as the speed bar has always shown it.
+        const float upper = test_.UpperLimitPct / 100.0f * test_.Vmax;
+        const float lowerMark = (1.0f - test_.LowerLimitPct / 100.0f) * test_.Vmax;
+        Slide->setValuePairValue(1, upper);
+        Slide->setValuePairValue(2, lowerMark);
+        kit::Graph& reps = *Grafico[1];
+        reps.setAxisRange(reps.axisIndex(QStringLiteral("Y_speed")), 0, maximum);
+    }
+    return true;
+}
+
+// --- Views ------------------------------------------------------------------------------------
+
+void Frm_grafici::PlaceGraph(kit::Graph* graph, double left, double width) {
+    const TwipsScale scale = TwipsScale::For(this);
+    const double top = scale.ToTwips(graph->y());
+    graph->setGeometry(scale.ToPixels(left, top, width, layout_.slide.height()));
+    graph->show();
+    graph->raise();
+}
+
+void Frm_grafici::Button_Grafici_Click() {
+    const double E = layout_.slide.left() + layout_.slide.width();
+    const double W = layout_.heading.width();
+    PlaceGraph(Grafico[0], E, 0.45 * W);
+    PlaceGraph(Grafico[1], E + 0.45 * W, 0.45 * W);
+    emit viewChecksChanged(false, false, true);
+}
+
+void Frm_grafici::Button_Ripetizioni_Click() {
+    const double E = layout_.slide.left() + layout_.slide.width();
+    const double W = layout_.heading.width();
+    Grafico[0]->hide();
+    PlaceGraph(Grafico[1], E, W - E);
+    emit viewChecksChanged(false, true, false);
+}
+
+void Frm_grafici::TimeView() {
+    const double E = layout_.slide.left() + layout_.slide.width();
+    const double W = layout_.heading.width();
+    Grafico[1]->hide();
+    PlaceGraph(Grafico[0], E, W - E);
+    emit viewChecksChanged(true, false, false);
+}
+
+void Frm_grafici::Button_Tempo_ValueChanged(bool value) {
+    Grafico[0]->setVisible(value);
+    Num_vel->setVisible(!value);
+}
+
+// --- Cursors ----------------------------------------------------------------------------------
+
+void Frm_grafici::ShowCursorReadouts(double x, double y) {
+    const kit::Graph& g = *Grafico[0];
+    const float dt = static_cast<float>(g.cursorX(2)) - static_cast<float>(g.cursorX(1));
+    const float dy = static_cast<float>(g.cursorY(2)) - static_cast<float>(g.cursorY(1));
+    Grafico[0]->setAnnotationText(
+        1, QStringLiteral("T: ") + Fixed(x, 2) + QLatin1Char(' ') + Fixed(y, 1));
+    Grafico[0]->setAnnotationText(
+        2, QStringLiteral("DT: ") + Fixed(dt, 2) + QStringLiteral(" DY: ") + Fixed(dy, 2));
+}
+
+void Frm_grafici::RepetitionCursorMoved(double x) {
+    if (const auto row = RowAtCursor(x, Lst_valori[0]->count()))
+        Lst_valori[0]->selectRow(*row);
+}
+
+// --- Values list ------------------------------------------------------------------------------
+
+const RepetitionRecord* Frm_grafici::RepetitionAt(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= repetitions_.size())
+        return nullptr;
+    return &repetitions_[static_cast<std::size_t>(index)];
+}
+
+void Frm_grafici::Allinea_liste(int index) {
+    ValuesListBox* first = Lst_valori[0];
+    const int r = first->currentRow();
+    if (index != 0) {
+        if (index > 0 && index < kValueListColumns)
+            Lst_valori[static_cast<std::size_t>(index)]->selectRow(r);
+        return;
+    }
+    for (std::size_t i = 1; i < Lst_valori.size(); ++i) {
+        Lst_valori[i]->setTopRow(first->topRow());
+        Lst_valori[i]->selectRow(r);
+        // Selecting may scroll the row into view; the columns keep the first one's rows.
+        Lst_valori[i]->setTopRow(first->topRow());
+    }
+
+    kit::Graph& reps = *Grafico[1];
+    reps.setCursorX(1, r);
+
+    kit::Graph& time = *Grafico[0];
+    if (const RepetitionRecord* above = RepetitionAt(r)) {
+        if (const auto window = TimeWindowFor(time.axisMinimum(kTimeAxis),
+                                              time.axisMaximum(kTimeAxis), above->StartTime))
+            time.setAxisRange(kTimeAxis, window->first, window->second);
+    }
+    if (const RepetitionRecord* selected = RepetitionAt(r + 1))
+        time.setCursorX(time.cursorIndex(QStringLiteral("Cursor_1")), selected->StartTime);
+    if (const RepetitionRecord* next = RepetitionAt(r + 2))
+        time.setCursorX(time.cursorIndex(QStringLiteral("Cursor_2")), next->StartTime);
+    time.repaintNow();
+}
+
+void Frm_grafici::NoteEntry() {
+    QCoreApplication::processEvents();
+    const int r = Lst_valori[0]->currentRow();
+    if (r < 0)
+        return;  // no row to write a note for
+    const std::optional<QString> note = prompts_.InputBox(QStringLiteral("Insert text"));
+    if (!note)
+        return;  // a cancel keeps the note as it was
+    if (r + 1 < static_cast<int>(repetitions_.size()))
+        repetitions_[static_cast<std::size_t>(r + 1)].Note = note->toLatin1().toStdString();
+    if (QListWidgetItem* item = Lst_valori[kValueListColumns - 1]->item(r))
+        item->setText(*note);
+}
+
+int Frm_grafici::RowCount() const {
+    return Lst_valori[0]->count();
+}
+
+std::vector<ValueRow> Frm_grafici::ValueRows() const {
+    std::vector<ValueRow> rows(static_cast<std::size_t>(RowCount()));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < Lst_valori.size(); ++c) {
+            if (const QListWidgetItem* item = Lst_valori[c]->item(static_cast<int>(r)))
+                rows[r][c] = item->text().toLatin1().toStdString();
+        }
+    }
+    return rows;
+}
+
+// --- Graph properties -------------------------------------------------------------------------
+
+void Frm_grafici::ShowGraphProperties(int graph) {
+    if (!propertiesDialog_)
+        propertiesDialog_ = new frm_edit_grafici(*this, this);
+    propertiesDialog_->show();
+    propertiesDialog_->raise();
+    propertiesDialog_->Sel_Grafico(graph);
+}
+
+}  // namespace tavrix

@@ -1,0 +1,123 @@
+#pragma once
+
+// The graph window: the speed bar, the time graph with the big numeric speed over it, the
+// repetition graph, and the values list with its notes. The analysis, block processing, a reset
+// and a confirmed set-up feed it through the interfaces it implements; the window itself lays
+// out its controls, restores and saves the graphs' looks, shows the cursor readouts, keeps the
+// list in step with the graphs and switches between views.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <vector>
+
+#include "acquisition/acquisition_views.h"
+#include "device/live_views.h"
+#include "device/prompts.h"
+#include "engine/analysis.h"
+#include "engine/model.h"
+#include "files/setup_targets.h"
+#include "graphs/graph_files.h"
+#include "graphs/graph_window_layout.h"
+#include "graphs/kit/graph.h"
+#include "graphs/kit/numeric_box.h"
+#include "graphs/kit/slide.h"
+#include "graphs/values_list.h"
+
+namespace tavrix {
+
+class frm_edit_grafici;
+
+class Frm_grafici : public QWidget,
+                    public AnalysisDisplay,
+                    public AcquisitionDisplays,
+                    public LiveTimeGraph,
+                    public GraphAxes {
+    Q_OBJECT
+
+  public:
+    // All references must outlive the window. Notes typed in the list are stored in
+    // repetitions[r + 1].Note for row r; graph files live in programFolder.
+    Frm_grafici(const TestParameters& test, const AcquisitionState& state,
+                std::vector<RepetitionRecord>& repetitions, Prompts& prompts, QString programFolder,
+                QWidget* parent = nullptr);
+    ~Frm_grafici() override;
+
+    // --- Layout and looks ---------------------------------------------------------------------
+    // Places the window below the header and lays out its controls for the two-graph view, from
+    // the main window's inner size in twips. Visibility is left as it is.
+    void riposiziona(double mainInnerWidthTwips, double mainInnerHeightTwips);
+    // Loads both graphs from their files (a missing or bad file leaves a graph as it is) and
+    // scales the speed bar to the time graph's speed axis.
+    void ripristina_grafico();
+
+    // --- Published by the analysis, block processing and acquisition control ------------------
+    void RepetitionFinished(const FinishedRepetition& repetition) override;
+    void TimeGraphCleared() override;
+    void CursorsMoved(float cursor1X, float cursor2X) override;
+    void AcquisitionDataReset() override;
+    bool TimeGraphVisible() const override;
+    // Points are appended at once; the graph draws them at its next frame.
+    void ChartBlock(std::span<const ChartPoint> points) override;
+
+    // Applies a range to one axis and saves that graph's file. A bad graph or axis, a minimum
+    // not below the maximum, or a file that cannot be written are reported and change nothing.
+    bool Update_graph(int graph, int axis, double minimum, double maximum) override;
+
+    // --- Views --------------------------------------------------------------------------------
+    void Button_Grafici_Click();
+    void Button_Ripetizioni_Click();
+    void Button_Tempo_Click() {}
+    // The time toggle: the time graph or the numeric display.
+    void Button_Tempo_ValueChanged(bool value);
+    // The time graph alone (the right-button release on the time button).
+    void TimeView();
+
+    // --- Values list --------------------------------------------------------------------------
+    void Allinea_liste(int index);
+    // The texts of every row, notes included, in list order.
+    std::vector<ValueRow> ValueRows() const;
+    int RowCount() const;
+
+    // --- Graph properties ---------------------------------------------------------------------
+    // Shows the properties dialog (created on first use) and selects graph `graph` in it.
+    void ShowGraphProperties(int graph);
+    frm_edit_grafici* PropertiesDialog() const { return propertiesDialog_; }
+
+    QString GraphFile(int graph) const { return GraphFilePath(programFolder_, graph); }
+    const TestParameters& Test() const { return test_; }
+
+    // Controls, by their names in the rest of the program.
+    kit::Slide* Slide;
+    std::array<kit::Graph*, kGraphCount> Grafico;
+    kit::NumericBox* Num_vel;
+    QLabel* Lbl_valori;
+    std::array<QLineEdit*, kValueListColumns> Txt_dettaglio;
+    std::array<ValuesListBox*, kValueListColumns> Lst_valori;
+
+  signals:
+    // The check marks of the Show menu: time graph alone, repetition graph alone, both.
+    void viewChecksChanged(bool timeGraph, bool repetitionGraph, bool both);
+
+  private:
+    void LayOutControls();
+    void SetUpColumns();
+    void FitNumericFont();
+    void ShowCursorReadouts(double x, double y);
+    void RepetitionCursorMoved(double x);
+    void NoteEntry();
+    const RepetitionRecord* RepetitionAt(int index) const;
+    // The rectangle of a graph for the views, in twips: left edge at the speed bar's right.
+    void PlaceGraph(kit::Graph* graph, double left, double width);
+
+    const TestParameters& test_;
+    std::vector<RepetitionRecord>& repetitions_;
+    Prompts& prompts_;
+    QString programFolder_;
+    GraphWindowControls layout_;  // the last layout, in twips
+    QPointer<frm_edit_grafici> propertiesDialog_;
+};
+
+}  // namespace tavrix
