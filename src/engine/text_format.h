@@ -5,6 +5,7 @@
 // The engine knows no locale database; the caller describes the locale in a TextLocale.
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,13 @@ struct DateTime {
     int year = 2000, month = 1, day = 1;  // month 1 to 12
     int hour = 0, minute = 0, second = 0;
 };
+
+// Rounds to a whole number, halves to the even neighbour (2.5 gives 2, 3.5 gives 4), as
+// numbers typed by the user are rounded.
+inline double RoundHalfEven(double value) {
+    // The program never leaves the default rounding mode, round-to-nearest-even.
+    return std::nearbyint(value);
+}
 
 // The value with exactly `decimals` decimals ("0" is decimals 0, "0.00" is 2). The value is
 // rounded from its shortest decimal form, half away from zero, so 0.125f gives 0.13 and

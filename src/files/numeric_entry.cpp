@@ -13,12 +13,6 @@ constexpr double kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr double kInt32Min = std::numeric_limits<std::int32_t>::min();
 }  // namespace
 
-double RoundHalfEven(double value) {
-    // std::nearbyint rounds in the current mode, which the program never changes from
-    // round-to-nearest-even.
-    return std::nearbyint(value);
-}
-
 std::optional<std::int32_t> PositiveWholeNumber(const QString& text, const QLocale& locale) {
     const auto value = ParseNumber(text.toLatin1().toStdString(), TextLocaleFrom(locale));
     if (!value || !std::isfinite(*value))

@@ -8,10 +8,9 @@
 #include <cstdint>
 #include <optional>
 
-namespace tavrix {
+#include "engine/text_format.h"
 
-// Rounds to a whole number, halves to the even neighbour (2.5 gives 2, 3.5 gives 4).
-double RoundHalfEven(double value);
+namespace tavrix {
 
 // A typed value read with the user's locale and rounded halves to even; nothing when the text
 // is not a number or the result is not a positive 32-bit whole number.

@@ -15,16 +15,6 @@ std::string TwoDigits(float value) {
 
 }  // namespace
 
-double RoundHalfEven(double value) {
-    const double below = std::floor(value);
-    const double diff = value - below;
-    if (diff < 0.5)
-        return below;
-    if (diff > 0.5)
-        return below + 1;
-    return std::fmod(below, 2.0) == 0 ? below : below + 1;
-}
-
 ChronoTick ChronoTickAt(std::int64_t elapsedMs, float alarmInterval, bool armed, bool alarmOn) {
     const std::int64_t e = elapsedMs < 0 ? 0 : elapsedMs;
     const float t = static_cast<float>(e);

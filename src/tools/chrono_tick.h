@@ -20,9 +20,6 @@ struct ChronoTick {
     bool armed = false;   // AlarmArmed after this tick
 };
 
-// Rounds to the nearest whole number, halves to the even one (2.5 gives 2, 3.5 gives 4).
-double RoundHalfEven(double value);
-
 // One tick, `elapsedMs` after Start. The alarm beeps when the seconds within the minute,
 // rounded, reach a multiple of the rounded interval while armed; any second that is not a
 // multiple arms it. With the alarm off, or an interval that rounds below 1, `armed` passes
