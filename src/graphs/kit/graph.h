@@ -20,6 +20,7 @@
 
 #include "graphs/kit/graph_style.h"
 #include "graphs/kit/interaction_mode.h"
+#include "graphs/kit/minmax_envelope.h"
 
 class QCustomPlot;
 class QCPAxis;
@@ -27,11 +28,11 @@ class QCPTextElement;
 
 namespace tavrix::kit {
 
+class EnvelopePlottable;
 class GraphAnnotation;
 class GraphCursor;
 class GraphInteraction;
 class GraphPlot;
-class MinMaxEnvelope;
 
 class Graph : public QWidget {
     Q_OBJECT
@@ -89,8 +90,8 @@ class Graph : public QWidget {
     const MinMaxEnvelope& plotData(int plot) const;
     // The y of the plot's point nearest to x; 0 for an empty plot.
     double plotValueAt(int plot, double x) const;
-    // How many points the last frame handed to QCustomPlot for this plot.
-    int drawnPointCount(int plot) const;
+    // What draws the plot, for its look (pen, line width) and to see how it was last drawn.
+    EnvelopePlottable* plottable(int plot) const;
 
     // --- Cursors ------------------------------------------------------------------------------
     int cursorCount() const;
@@ -156,7 +157,6 @@ class Graph : public QWidget {
     void setRangeQuietly(QCPAxis* axis, double minimum, double maximum);
     void onUserCursorDrag(int cursor, double x, bool tracking);
     void beforeFrame();
-    void afterLayout();
     void updateInteractionAxes();
 
     QCustomPlot* plot_;
