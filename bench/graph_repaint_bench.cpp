@@ -29,7 +29,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
-#include "graphs/kit/envelope_plottable.h"
 #include "graphs/kit/graph.h"
 
 using tavrix::kit::Graph;
