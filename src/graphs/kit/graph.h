@@ -2,11 +2,12 @@
 
 // A chart of several plots against one x axis, each plot on a named y axis, with named vertical
 // cursors and text annotations. Plots, axes, cursors and annotations are numbered from 1 in the
-// order they were added, and can be found by name.
+// order they were added, and can be found by name; a number outside 1..count throws
+// std::out_of_range.
 //
 // Appending is cheap and never draws: the widget repaints on a timer at most about 30 times a
-// second, and each frame draws only a few points per pixel column taken from every plot's
-// min/max envelope, so its cost does not grow with the length of the series.
+// second. Each frame draws every plot from its min/max envelope, at most one bar per pixel column
+// (see EnvelopePlottable), so its cost does not grow with the length of the series.
 
 #include <memory>
 #include <span>
