@@ -14,6 +14,7 @@
 #include "files/measurement_files.h"
 #include "files/setup_dialog_host.h"
 #include "files/text_locale.h"
+#include "graphs/frm_edit_grafici.h"
 #include "graphs/frm_grafici.h"
 #include "shell/calculator.h"
 #include "shell/frm_apertura.h"

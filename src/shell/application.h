@@ -24,13 +24,14 @@
 #include "engine/block_processor.h"
 #include "engine/model.h"
 #include "files/setup_state.h"
+#include "shell/frm_apertura.h"
 #include "shell/frm_cmd.h"
 #include "shell/frm_main.h"
 #include "shell/qt_prompts.h"
+#include "tools/frm_crono.h"
 
 namespace tavrix {
 
-class Frm_crono;
 class Frm_grafici;
 class Frm_intestazione;
 class HidBackend;
@@ -39,12 +40,19 @@ class HidTransport;
 class MeasurementFilesWriter;
 class PortSettingsDialog;
 class SetupDialogHost;
-class frm_apertura;
 
 struct ProgramOptions {
     QString dataDir;  // the program folder; empty for the per-user default
     QString port;     // a serial port to use instead of the stored one
     bool splash = true;
+};
+
+// What tests replace: the questions to the user, the serial ports present and the USB back
+// end. Null members take the real ones.
+struct ApplicationSeams {
+    Prompts* prompts = nullptr;
+    const PortEnumerator* ports = nullptr;
+    std::unique_ptr<HidBackend> hidBackend;
 };
 
 // The per-user data folder: $TAVRIX_DATA_DIR, or ~/.local/share/Tavrix.
@@ -54,15 +62,9 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     Q_OBJECT
 
   public:
-    // What tests replace: the questions to the user, the serial ports present and the USB
-    // back end. Null members take the real ones.
-    struct Seams {
-        Prompts* prompts = nullptr;
-        const PortEnumerator* ports = nullptr;
-        std::unique_ptr<HidBackend> hidBackend;
-    };
+    using Seams = ApplicationSeams;
 
-    explicit Application(ProgramOptions options, Seams seams = {});
+    explicit Application(ProgramOptions options, Seams seams = Seams());
     ~Application() override;
 
     // The start-up: finds the board (USB HID first, then the serial port), stops it, asks its

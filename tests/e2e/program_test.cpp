@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "device/ui/port_settings_dialog.h"
+#include "files/text_locale.h"
+#include "graphs/frm_edit_grafici.h"
 #include "graphs/frm_grafici.h"
 #include "shell/application.h"
 #include "support/board_sim_process.h"

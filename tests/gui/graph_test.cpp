@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "graph_fixture.h"
+#include "graphs/kit/envelope_plottable.h"
 #include "graphs/kit/minmax_envelope.h"
 #include "qt_printers.h"
 
@@ -107,7 +108,7 @@ TEST_F(GraphTest, ClearingEmptiesPlotsAndRestartsTheirXAtZero) {
     g.repaintNow();
     for (int p = 1; p <= 6; ++p) {
         EXPECT_EQ(g.plotData(p).size(), 0u);
-        EXPECT_EQ(g.drawnPointCount(p), 0);
+        EXPECT_EQ(g.plottable(p)->drawnBars() + g.plottable(p)->drawnLinePoints(), 0);
     }
     g.appendValue(6, 3.0, 0.7f);
     EXPECT_EQ(g.plotData(6).x(0), 0.0);
@@ -157,33 +158,58 @@ TEST_F(GraphTest, AppendsAreDrawnTogetherOnTheNextFrameOnly) {
     EXPECT_EQ(frames.count(), 0) << "no frame is drawn while appending";
     ASSERT_TRUE(frames.wait(5000));
     EXPECT_EQ(frames.count(), 1) << "twenty thousand appends make one frame";
-    EXPECT_GT(g.drawnPointCount(1), 0);
+    EXPECT_GT(g.plottable(1)->drawnBars() + g.plottable(1)->drawnLinePoints(), 0);
 }
 
-TEST_F(GraphTest, LongSeriesAreDrawnDecimatedWithTheirPeaks) {
+TEST_F(GraphTest, FewPointsAreDrawnAsALineThroughThem) {
+    for (int i = 0; i < 50; ++i) {
+        g.appendValue(1, i * 10.0, 0.1f);
+    }
+    ASSERT_TRUE(g.setAxisRange(1, 1.05, 3.05));
+    g.repaintNow();
+    // x = 1.1 ... 3.0 in view, and one point beyond each end.
+    EXPECT_EQ(g.plottable(1)->drawnLinePoints(), 20 + 2);
+    EXPECT_EQ(g.plottable(1)->drawnBars(), 0);
+}
+
+TEST_F(GraphTest, LongSeriesAreDrawnAsColumnBarsThatKeepThePeaks) {
     g.setAxisAutoScale(1, true);
+    const int spike = 123457;
     for (int i = 0; i < 200000; ++i) {
-        const double y = i == 123457 ? 1100.0 : std::sin(i * 0.001) * 100;
+        const double y = i == spike ? 1100.0 : std::sin(i * 0.001) * 100;
         g.appendValue(1, y, 0.000125f);
     }
     g.repaintNow();
-    EXPECT_DOUBLE_EQ(g.axisMinimum(1), 0.0);
-    EXPECT_DOUBLE_EQ(g.axisMaximum(1), g.plotData(1).lastX());
+    const double last = g.plotData(1).lastX();
+    EXPECT_EQ(g.axisMinimum(1), 0.0);
+    EXPECT_GE(g.axisMaximum(1), last) << "the time axis follows the data";
+    EXPECT_LE(g.axisMaximum(1), last * 1.3);
     const int width = plot()->axisRect()->width();
-    EXPECT_LE(g.drawnPointCount(1), 4 * width + 2);
-    double highest = -1e9;
-    for (const QCPGraphData& d : *plot()->graph(0)->data()) {
-        highest = std::max(highest, d.value);
-    }
-    EXPECT_EQ(highest, 1100.0);
+    EXPECT_GT(g.plottable(1)->drawnBars(), width / 2);
+    EXPECT_LE(g.plottable(1)->drawnBars(), width + 1);
 
-    // A zoom in redraws the view from the full series, not from the points drawn before.
+    // The spike, one point in two hundred thousand, is on screen in the plot's colour.
+    const QImage image = plot()->toPixmap().toImage();
+    const double spikeX = plot()->xAxis->coordToPixel(g.plotData(1).x(spike));
+    const double spikeY = plot()->yAxis2->coordToPixel(1100.0);  // Y_speed
+    const double calmY = plot()->yAxis2->coordToPixel(500.0);    // above the sine, below the spike
+    bool spikeShown = false;
+    bool calmShown = false;
+    for (int dx = -1; dx <= 1; ++dx) {
+        spikeShown |= image.pixelColor(int(spikeX) + dx, int(spikeY) + 1) == QColor(Qt::red);
+        calmShown |= image.pixelColor(int(spikeX) + 40 + dx, int(calmY)) == QColor(Qt::red);
+    }
+    EXPECT_TRUE(spikeShown);
+    EXPECT_FALSE(calmShown);
+
+    // Further frames at the same scale reuse the columns; a zoom computes them afresh from the
+    // full series.
+    g.appendValue(1, 0.0, 0.000125f);
+    g.repaintNow();
+    EXPECT_LE(g.plottable(1)->computedColumns(), 3u);
     ASSERT_TRUE(g.setAxisRange(1, 15.0, 15.5));
     g.repaintNow();
-    const auto& data = *plot()->graph(0)->data();
-    ASSERT_GT(data.size(), 2);
-    EXPECT_LE(data.at(1)->key, 15.0 + 0.000125 * 1.5);
-    EXPECT_GE(data.at(data.size() - 2)->key, 15.5 - 0.000125 * 1.5);
+    EXPECT_GT(g.plottable(1)->computedColumns(), std::size_t(width / 2));
 }
 
 TEST_F(GraphTest, InteractionModesTakeOnlyTheKitNumbers) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
+#include <tuple>
 
 using tavrix::kit::MinMaxEnvelope;
 
@@ -24,16 +26,10 @@ MinMaxEnvelope randomSeries(std::size_t n, std::mt19937& rng) {
 }
 
 MinMaxEnvelope::Extremes bruteForce(const MinMaxEnvelope& e, std::size_t first, std::size_t last) {
-    MinMaxEnvelope::Extremes r{e.y(first), e.y(first), first, first};
+    MinMaxEnvelope::Extremes r{e.y(first), e.y(first)};
     for (std::size_t i = first + 1; i < last; ++i) {
-        if (e.y(i) < r.min) {
-            r.min = e.y(i);
-            r.minIndex = i;
-        }
-        if (e.y(i) > r.max) {
-            r.max = e.y(i);
-            r.maxIndex = i;
-        }
+        r.min = std::min(r.min, e.y(i));
+        r.max = std::max(r.max, e.y(i));
     }
     return r;
 }
@@ -41,8 +37,45 @@ MinMaxEnvelope::Extremes bruteForce(const MinMaxEnvelope& e, std::size_t first, 
 void expectSame(const MinMaxEnvelope::Extremes& got, const MinMaxEnvelope::Extremes& want) {
     EXPECT_EQ(got.min, want.min);
     EXPECT_EQ(got.max, want.max);
-    EXPECT_EQ(got.minIndex, want.minIndex);
-    EXPECT_EQ(got.maxIndex, want.maxIndex);
+}
+
+// Every column of [from, to] that holds points, found by looking at every point.
+std::vector<MinMaxEnvelope::Column> bruteColumns(const MinMaxEnvelope& e, double width,
+                                                 std::int64_t from, std::int64_t to) {
+    std::vector<MinMaxEnvelope::Column> result;
+    for (std::size_t i = 0; i < e.size(); ++i) {
+        const double x = e.x(i);
+        auto n = static_cast<std::int64_t>(std::floor(x / width));
+        while (static_cast<double>(n + 1) * width <= x) {
+            ++n;
+        }
+        while (static_cast<double>(n) * width > x) {
+            --n;
+        }
+        if (n < from || n > to) {
+            continue;
+        }
+        if (result.empty() || result.back().index != n) {
+            result.push_back({n, i, i + 1, {e.y(i), e.y(i)}});
+        } else {
+            auto& c = result.back();
+            c.last = i + 1;
+            c.extremes.min = std::min(c.extremes.min, e.y(i));
+            c.extremes.max = std::max(c.extremes.max, e.y(i));
+        }
+    }
+    return result;
+}
+
+void expectSameColumns(const std::vector<MinMaxEnvelope::Column>& got,
+                       const std::vector<MinMaxEnvelope::Column>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t k = 0; k < got.size(); ++k) {
+        ASSERT_EQ(got[k].index, want[k].index) << "column " << k;
+        ASSERT_EQ(got[k].first, want[k].first) << "column " << want[k].index;
+        ASSERT_EQ(got[k].last, want[k].last) << "column " << want[k].index;
+        expectSame(got[k].extremes, want[k].extremes);
+    }
 }
 
 }  // namespace
@@ -74,54 +107,48 @@ TEST(MinMaxEnvelope, IndexRangesMatchBruteForceAcrossEveryLevel) {
     }
 }
 
+TEST(MinMaxEnvelope, SearchesFindTheSameEdgesAsTheStandardLibrary) {
+    std::mt19937 rng(5);
+    const MinMaxEnvelope e = randomSeries(50'000, rng);  // runs of equal x included
+    std::vector<double> xs;
+    for (std::size_t i = 0; i < e.size(); ++i) {
+        xs.push_back(e.x(i));
+    }
+    std::uniform_int_distribution<std::size_t> index(0, e.size() - 1);
+    std::uniform_real_distribution<double> offset(-0.0015, 0.0015);
+    for (int trial = 0; trial < 2000; ++trial) {
+        // Values on points, between them and beyond both ends; hints at or before the answer.
+        const double v = trial % 3 == 0 ? e.x(index(rng)) : e.x(index(rng)) + offset(rng) * 100;
+        const auto lower = std::size_t(std::lower_bound(xs.begin(), xs.end(), v) - xs.begin());
+        const auto upper = std::size_t(std::upper_bound(xs.begin(), xs.end(), v) - xs.begin());
+        const std::size_t hint = lower == 0 ? 0 : index(rng) % (lower + 1);
+        ASSERT_EQ(e.lowerIndex(v), lower) << v;
+        ASSERT_EQ(e.lowerIndex(v, hint), lower) << v << " from " << hint;
+        ASSERT_EQ(e.upperIndex(v), upper) << v;
+        ASSERT_EQ(e.upperIndex(v, hint), upper) << v << " from " << hint;
+    }
+    EXPECT_EQ(e.lowerIndex(-1), 0u);
+    EXPECT_EQ(e.upperIndex(e.lastX()), e.size());
+    EXPECT_EQ(e.lowerIndex(e.lastX() + 1, e.size()), e.size());
+}
+
 TEST(MinMaxEnvelope, ColumnsMatchBruteForceForArbitraryViews) {
     std::mt19937 rng(11);
-    const MinMaxEnvelope e = randomSeries(300'000, rng);
+    const MinMaxEnvelope e = randomSeries(200'000, rng);
     const double end = e.lastX();
     std::uniform_real_distribution<double> at(-0.1 * end, 1.1 * end);
     std::uniform_int_distribution<int> pixels(1, 1500);
-    for (int trial = 0; trial < 60; ++trial) {
+    for (int trial = 0; trial < 40; ++trial) {
         double x0 = at(rng);
         double x1 = at(rng);
         if (x0 > x1) {
             std::swap(x0, x1);
         }
-        const int count = pixels(rng);
-        SCOPED_TRACE(testing::Message() << "view " << x0 << ".." << x1 << " on " << count);
-
-        // Brute force: every point of the view goes to the column whose left edge it reached,
-        // edges computed as the envelope computes them.
-        const double width = (x1 - x0) / count;
-        std::vector<std::vector<std::size_t>> byColumn(static_cast<std::size_t>(count));
-        for (std::size_t i = 0; i < e.size(); ++i) {
-            const double x = e.x(i);
-            if (x < x0 || x > x1) {
-                continue;
-            }
-            int c = std::clamp(static_cast<int>((x - x0) / width), 0, count - 1);
-            while (c + 1 < count && x >= x0 + width * (c + 1)) {
-                ++c;
-            }
-            while (c > 0 && x < x0 + width * c) {
-                --c;
-            }
-            byColumn[static_cast<std::size_t>(c)].push_back(i);
-        }
-        std::vector<MinMaxEnvelope::Column> want;
-        for (const auto& points : byColumn) {
-            if (!points.empty()) {
-                want.push_back({points.front(), points.back() + 1,
-                                bruteForce(e, points.front(), points.back() + 1)});
-            }
-        }
-
-        const auto got = e.columns(x0, x1, count);
-        ASSERT_EQ(got.size(), want.size());
-        for (std::size_t k = 0; k < got.size(); ++k) {
-            ASSERT_EQ(got[k].first, want[k].first);
-            ASSERT_EQ(got[k].last, want[k].last);
-            expectSame(got[k].extremes, want[k].extremes);
-        }
+        const double width = (x1 - x0) / pixels(rng);
+        const std::int64_t from = MinMaxEnvelope::columnOf(x0, width);
+        const std::int64_t to = MinMaxEnvelope::columnOf(x1, width);
+        SCOPED_TRACE(testing::Message() << "columns " << from << ".." << to << " of " << width);
+        expectSameColumns(e.columns(width, from, to), bruteColumns(e, width, from, to));
     }
 }
 
@@ -136,41 +163,26 @@ TEST(MinMaxEnvelope, PeaksSurviveDecimation) {
         const double y = i == spike ? 1000.0 : i == dip ? -1000.0 : noise(rng);
         e.append(i * 0.000125, y);
     }
-    // The whole series and a zoom around the spike: each keeps the extreme points.
-    struct View {
-        double x0, x1;
-        int pixels;
-    };
-    for (View v : {View{0, e.lastX(), 1200}, View{0, e.lastX(), 37}, View{70, 80, 800}}) {
-        SCOPED_TRACE(testing::Message() << "view " << v.x0 << ".." << v.x1);
-        std::vector<std::size_t> drawn;
-        e.visibleIndices(v.x0, v.x1, v.pixels, drawn);
-        EXPECT_LE(drawn.size(), 4u * v.pixels + 2);
-        EXPECT_TRUE(std::is_sorted(drawn.begin(), drawn.end()));
-        const bool spikeInView = e.x(spike) >= v.x0 && e.x(spike) <= v.x1;
-        const bool dipInView = e.x(dip) >= v.x0 && e.x(dip) <= v.x1;
-        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), spike), spikeInView ? 1 : 0);
-        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), dip), dipInView ? 1 : 0);
+    // The whole series on few or many columns, and a zoom around the spike: the columns
+    // holding the spike and the dip show them.
+    for (auto [x0, x1, pixels] : {std::tuple{0.0, e.lastX(), 1200}, std::tuple{0.0, e.lastX(), 37},
+                                  std::tuple{75.0, 80.0, 800}}) {
+        SCOPED_TRACE(testing::Message() << "view " << x0 << ".." << x1);
+        const double width = (x1 - x0) / pixels;
+        const auto columns = e.columns(width, MinMaxEnvelope::columnOf(x0, width),
+                                       MinMaxEnvelope::columnOf(x1, width));
+        EXPECT_LE(columns.size(), std::size_t(pixels) + 1);
+        for (auto [index, value] : {std::pair{spike, 1000.0}, std::pair{dip, -1000.0}}) {
+            const bool inView = e.x(index) >= x0 && e.x(index) <= x1;
+            const auto holder = std::find_if(
+                columns.begin(), columns.end(),
+                [&, index = index](const auto& c) { return c.first <= index && index < c.last; });
+            ASSERT_EQ(holder != columns.end(), inView);
+            if (inView) {
+                EXPECT_EQ(value > 0 ? holder->extremes.max : holder->extremes.min, value);
+            }
+        }
     }
-}
-
-TEST(MinMaxEnvelope, FewPointsAreDrawnAsTheyAreWithTheirNeighboursOutside) {
-    MinMaxEnvelope e;
-    for (int i = 0; i < 100; ++i) {
-        e.append(i, i % 7);
-    }
-    std::vector<std::size_t> drawn;
-    e.visibleIndices(10.5, 20.5, 500, drawn);
-    std::vector<std::size_t> want{10};
-    for (std::size_t i = 11; i <= 20; ++i) {
-        want.push_back(i);
-    }
-    want.push_back(21);
-    EXPECT_EQ(drawn, want);
-
-    // A view past the end still reaches back to the last point so the line runs into it.
-    e.visibleIndices(200, 300, 500, drawn);
-    EXPECT_EQ(drawn, std::vector<std::size_t>{99});
 }
 
 TEST(MinMaxEnvelope, XNeverGoesBackAndNearestPrefersTheEarlierPoint) {

@@ -6,6 +6,7 @@
 #include <qcustomplot.h>
 #include <QVBoxLayout>
 
+#include "graphs/kit/envelope_plottable.h"
 #include "graphs/kit/graph_annotation.h"
 #include "graphs/kit/graph_cursor.h"
 #include "graphs/kit/graph_interaction.h"
@@ -59,7 +60,6 @@ Graph::Graph(QWidget* parent)
         }
     });
     connect(plot_, &QCustomPlot::beforeReplot, this, &Graph::beforeFrame);
-    connect(plot_, &QCustomPlot::afterLayout, this, &Graph::afterLayout);
     connect(plot_, &QCustomPlot::mouseDoubleClick, this, [this] { emit doubleClicked(); });
     connect(interaction_, &GraphInteraction::cursorDragged, this, &Graph::onUserCursorDrag);
     interaction_->setCursorPositions([this] {
@@ -136,10 +136,8 @@ int Graph::addPlot(const QString& name, const QString& yAxis, const QColor& colo
     if (axis < 2) {
         throw std::invalid_argument("no such y axis: " + yAxis.toStdString());
     }
-    QCPGraph* g = plot_->addGraph(axes_[0].axis, axisAt(axis).axis);
-    g->setName(name);
-    g->setPen(QPen(color, 1));
-    plots_.push_back(std::make_unique<GraphPlot>(name, g));
+    plots_.push_back(std::make_unique<GraphPlot>(name, axes_[0].axis, axisAt(axis).axis));
+    plots_.back()->plottable()->setPen(QPen(color, 1));
     return plotCount();
 }
 
@@ -233,7 +231,7 @@ GraphPlot& Graph::plotAt(int plot) const {
 }
 
 QCPAxis* Graph::plotAxis(int plot) const {
-    return plotAt(plot).graph()->valueAxis();
+    return plotAt(plot).plottable()->valueAxis();
 }
 
 int Graph::plotCount() const {
@@ -249,11 +247,11 @@ QString Graph::plotName(int plot) const {
 }
 
 QColor Graph::plotColor(int plot) const {
-    return plotAt(plot).graph()->pen().color();
+    return plotAt(plot).plottable()->pen().color();
 }
 
 void Graph::setPlotColor(int plot, const QColor& color) {
-    QCPGraph* g = plotAt(plot).graph();
+    EnvelopePlottable* g = plotAt(plot).plottable();
     QPen pen = g->pen();
     pen.setColor(color);
     g->setPen(pen);
@@ -293,8 +291,8 @@ double Graph::plotValueAt(int plot, double x) const {
     return plotAt(plot).valueNear(x);
 }
 
-int Graph::drawnPointCount(int plot) const {
-    return plotAt(plot).visiblePointCount();
+EnvelopePlottable* Graph::plottable(int plot) const {
+    return plotAt(plot).plottable();
 }
 
 // --- Cursors --------------------------------------------------------------------------------
@@ -409,7 +407,7 @@ void Graph::beforeFrame() {
         double hi = 0;
         for (const auto& p : plots_) {
             const MinMaxEnvelope& s = p->series();
-            const bool onAxis = (&a == &axes_[0]) || p->graph()->valueAxis() == a.axis;
+            const bool onAxis = (&a == &axes_[0]) || p->plottable()->valueAxis() == a.axis;
             if (!onAxis || s.empty()) {
                 continue;
             }
@@ -422,14 +420,25 @@ void Graph::beforeFrame() {
         if (!any) {
             continue;
         }
-        if (&a != &axes_[0]) {
+        if (&a == &axes_[0]) {
+            // Time runs on: leave a quarter of the width free ahead of the data and move the
+            // end only when the data reach it, so the scale holds still for many frames and the
+            // columns drawn before can be reused.
+            const double current = a.axis->range().lower;
+            const double end = a.axis->range().upper;
+            const double wanted = (hi > lo ? hi - lo : 1.0) * 1.25;
+            if (current == lo && hi <= end && end - current <= 2 * wanted) {
+                continue;
+            }
+            hi = lo + wanted;
+        } else {
             const double margin = (hi - lo) * 0.05;
             lo -= margin;
             hi += margin;
-        }
-        if (!(hi > lo)) {
-            lo -= 1;
-            hi += 1;
+            if (!(hi > lo)) {
+                lo -= 1;
+                hi += 1;
+            }
         }
         setRangeQuietly(a.axis, lo, hi);
     }
@@ -438,14 +447,6 @@ void Graph::beforeFrame() {
         const bool tracked = p >= 1 && p <= plotCount();
         c->place(axes_[0].axis, tracked ? plotAxis(p) : axes_.back().axis,
                  tracked ? plotValueAt(p, c->x()) : 0.0);
-    }
-}
-
-void Graph::afterLayout() {
-    const QCPRange view = axes_[0].axis->range();
-    const int pixels = plot_->axisRect()->width();
-    for (auto& p : plots_) {
-        p->refreshVisible(view.lower, view.upper, pixels);
     }
 }
 
@@ -477,12 +478,12 @@ GraphStyle Graph::style() const {
     for (const auto& p : plots_) {
         QString axisName;
         for (const Axis& a : axes_) {
-            if (a.axis == p->graph()->valueAxis()) {
+            if (a.axis == p->plottable()->valueAxis()) {
                 axisName = a.name;
             }
         }
-        s.plots.append(
-            {p->name(), axisName, p->graph()->pen().color(), p->graph()->pen().widthF()});
+        const QPen pen = p->plottable()->pen();
+        s.plots.append({p->name(), axisName, pen.color(), pen.widthF()});
     }
     for (const auto& c : cursors_) {
         s.cursors.append({c->name(), c->x(), c->color(), c->plot()});
@@ -549,7 +550,7 @@ bool Graph::applyStyle(const GraphStyle& style, QString* error) {
         a.autoScale = s.autoScale;
     }
     for (const PlotStyle& s : style.plots) {
-        QCPGraph* g = plotAt(plotIndex(s.name)).graph();
+        EnvelopePlottable* g = plotAt(plotIndex(s.name)).plottable();
         g->setValueAxis(axisAt(axisIndex(s.yAxis)).axis);
         g->setPen(QPen(s.color, s.lineWidth));
     }

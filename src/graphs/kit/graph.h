@@ -2,11 +2,12 @@
 
 // A chart of several plots against one x axis, each plot on a named y axis, with named vertical
 // cursors and text annotations. Plots, axes, cursors and annotations are numbered from 1 in the
-// order they were added, and can be found by name.
+// order they were added, and can be found by name; a number outside 1..count throws
+// std::out_of_range.
 //
 // Appending is cheap and never draws: the widget repaints on a timer at most about 30 times a
-// second, and each frame draws only a few points per pixel column taken from every plot's
-// min/max envelope, so its cost does not grow with the length of the series.
+// second. Each frame draws every plot from its min/max envelope, at most one bar per pixel column
+// (see EnvelopePlottable), so its cost does not grow with the length of the series.
 
 #include <memory>
 #include <span>
@@ -20,6 +21,7 @@
 
 #include "graphs/kit/graph_style.h"
 #include "graphs/kit/interaction_mode.h"
+#include "graphs/kit/minmax_envelope.h"
 
 class QCustomPlot;
 class QCPAxis;
@@ -27,11 +29,11 @@ class QCPTextElement;
 
 namespace tavrix::kit {
 
+class EnvelopePlottable;
 class GraphAnnotation;
 class GraphCursor;
 class GraphInteraction;
 class GraphPlot;
-class MinMaxEnvelope;
 
 class Graph : public QWidget {
     Q_OBJECT
@@ -89,8 +91,8 @@ class Graph : public QWidget {
     const MinMaxEnvelope& plotData(int plot) const;
     // The y of the plot's point nearest to x; 0 for an empty plot.
     double plotValueAt(int plot, double x) const;
-    // How many points the last frame handed to QCustomPlot for this plot.
-    int drawnPointCount(int plot) const;
+    // What draws the plot, for its look (pen, line width) and to see how it was last drawn.
+    EnvelopePlottable* plottable(int plot) const;
 
     // --- Cursors ------------------------------------------------------------------------------
     int cursorCount() const;
@@ -156,7 +158,6 @@ class Graph : public QWidget {
     void setRangeQuietly(QCPAxis* axis, double minimum, double maximum);
     void onUserCursorDrag(int cursor, double x, bool tracking);
     void beforeFrame();
-    void afterLayout();
     void updateInteractionAxes();
 
     QCustomPlot* plot_;

@@ -2,14 +2,18 @@
 
 #include <cmath>
 
-#include <qcustomplot.h>
+#include "graphs/kit/envelope_plottable.h"
 
 namespace tavrix::kit {
 
-GraphPlot::GraphPlot(const QString& name, QCPGraph* graph) : name_(name), graph_(graph) {
-    // The envelope already hands over at most a few points per pixel column.
-    graph_->setAdaptiveSampling(false);
-    graph_->setLineStyle(QCPGraph::lsLine);
+GraphPlot::GraphPlot(const QString& name, QCPAxis* xAxis, QCPAxis* yAxis)
+    : name_(name), plottable_(new EnvelopePlottable(xAxis, yAxis, series_)) {
+    plottable_->setName(name);
+}
+
+GraphPlot::~GraphPlot() {
+    // The plottable reads the series; it must not outlive it.
+    plottable_->parentPlot()->removePlottable(plottable_);
 }
 
 void GraphPlot::append(double value, double xIncrement) {
@@ -23,8 +27,6 @@ void GraphPlot::append(double value, double xIncrement) {
 
 void GraphPlot::clear() {
     series_.clear();
-    graph_->data()->clear();
-    shown_ = {};
 }
 
 double GraphPlot::valueNear(double x) const {
@@ -32,27 +34,6 @@ double GraphPlot::valueNear(double x) const {
         return 0.0;
     }
     return series_.y(series_.nearestIndex(x));
-}
-
-void GraphPlot::refreshVisible(double x0, double x1, int pixels) {
-    const View view{x0, x1, pixels, series_.size()};
-    if (view == shown_) {
-        return;
-    }
-    shown_ = view;
-    series_.visibleIndices(x0, x1, std::max(pixels, 1), indices_);
-
-    QVector<QCPGraphData> points;
-    points.reserve(static_cast<qsizetype>(indices_.size()));
-    for (std::size_t i : indices_) {
-        points.append(QCPGraphData(series_.x(i), series_.y(i)));
-    }
-    // Already in key order: x never decreases, so the container need not sort.
-    graph_->data()->set(points, true);
-}
-
-int GraphPlot::visiblePointCount() const {
-    return graph_->data()->size();
 }
 
 }  // namespace tavrix::kit

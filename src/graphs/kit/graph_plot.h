@@ -1,28 +1,27 @@
 #pragma once
 
-// One plot of a Graph: its full series with the min/max envelope, and the QCustomPlot graph
-// that draws it. QCustomPlot only ever holds the few points needed for the current view,
-// recomputed from the envelope when the view or the data change.
-
-#include <cstddef>
-#include <vector>
+// One plot of a Graph: its name, its full series with the min/max envelope, and the plottable
+// that draws the series on the graph's axes.
 
 #include <QString>
-#include <QVector>
 
 #include "graphs/kit/minmax_envelope.h"
 
-class QCPGraph;
-class QCPGraphData;
+class QCPAxis;
 
 namespace tavrix::kit {
 
+class EnvelopePlottable;
+
 class GraphPlot {
   public:
-    GraphPlot(const QString& name, QCPGraph* graph);
+    GraphPlot(const QString& name, QCPAxis* xAxis, QCPAxis* yAxis);
+    ~GraphPlot();
+    GraphPlot(const GraphPlot&) = delete;
+    GraphPlot& operator=(const GraphPlot&) = delete;
 
     const QString& name() const { return name_; }
-    QCPGraph* graph() const { return graph_; }
+    EnvelopePlottable* plottable() const { return plottable_; }
     const MinMaxEnvelope& series() const { return series_; }
 
     // The first value after a clear sits at x = 0, each later one at the previous x plus its
@@ -33,27 +32,10 @@ class GraphPlot {
     // The y of the point nearest to x (0 when the plot is empty).
     double valueNear(double x) const;
 
-    // Gives QCustomPlot the points that draw [x0, x1] on `pixels` columns. Does nothing when
-    // neither the view nor the data changed since the last call.
-    void refreshVisible(double x0, double x1, int pixels);
-
-    // How many points QCustomPlot was last given.
-    int visiblePointCount() const;
-
   private:
     QString name_;
-    QCPGraph* graph_;
     MinMaxEnvelope series_;
-    std::vector<std::size_t> indices_;
-
-    struct View {
-        double x0 = 0;
-        double x1 = 0;
-        int pixels = -1;
-        std::size_t points = 0;
-        bool operator==(const View&) const = default;
-    };
-    View shown_;
+    EnvelopePlottable* plottable_;
 };
 
 }  // namespace tavrix::kit

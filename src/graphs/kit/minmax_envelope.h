@@ -16,20 +16,21 @@ namespace tavrix::kit {
 
 class MinMaxEnvelope {
   public:
-    // Level L groups kBucketSizes[L] consecutive points: 64, 4096, 262144, 16777216.
-    static constexpr int kLevels = 4;
-    static constexpr int kShift = 6;
+    // Level L sums up 8^(L+1) consecutive points: 8, 64, 512, ... up to 8^8 (16.7 million).
+    // Small buckets keep the single points and partial buckets scanned at the two ends of a
+    // column few; measured faster than buckets of 16 or 64 for views of 1 to 5 million points.
+    static constexpr int kLevels = 8;
+    static constexpr int kShift = 3;
 
-    // Lowest and highest y of an index range, with the index where each first occurs.
     struct Extremes {
         double min = 0;
         double max = 0;
-        std::size_t minIndex = 0;
-        std::size_t maxIndex = 0;
     };
 
-    // One pixel column of a visible x range: the points [first, last) fall inside it.
+    // One column of a grid of columns of equal width w anchored at x = 0: column n holds the
+    // points with n·w <= x < (n+1)·w, here the points [first, last).
     struct Column {
+        std::int64_t index = 0;
         std::size_t first = 0;
         std::size_t last = 0;
         Extremes extremes;
@@ -40,56 +41,66 @@ class MinMaxEnvelope {
     void clear();
     void reserve(std::size_t points);
 
-    std::size_t size() const { return xs_.size(); }
-    bool empty() const { return xs_.empty(); }
-    double x(std::size_t i) const { return xs_[i]; }
-    double y(std::size_t i) const { return ys_[i]; }
-    double lastX() const { return xs_.back(); }
+    std::size_t size() const { return points_.size(); }
+    bool empty() const { return points_.empty(); }
+    double x(std::size_t i) const { return points_[i].x; }
+    double y(std::size_t i) const { return points_[i].y; }
+    double lastX() const { return points_.back().x; }
 
     // The lowest and highest y over the whole series (the series must not be empty).
-    Extremes overall() const;
+    Extremes overall() const { return overall_; }
 
     // The lowest and highest y of the points [first, last); first < last <= size().
     Extremes extremes(std::size_t first, std::size_t last) const;
 
-    // First index whose x is >= value (size() if none).
-    std::size_t lowerIndex(double value) const;
-    // First index whose x is > value (size() if none).
-    std::size_t upperIndex(double value) const;
+    // First index at or after `from` whose x is >= value (size() if none). The answer must not
+    // lie before `from`: a hint for searches that move forward.
+    std::size_t lowerIndex(double value, std::size_t from = 0) const;
+    // First index at or after `from` whose x is > value (size() if none).
+    std::size_t upperIndex(double value, std::size_t from = 0) const;
 
     // Index of the point whose x is nearest to value; a tie goes to the earlier point. The series
     // must not be empty.
     std::size_t nearestIndex(double value) const;
 
-    // Splits [x0, x1] into `count` columns of equal width and gives the extremes of every column
-    // that holds points. Column c takes the points with x0 + c·w <= x < x0 + (c+1)·w, the last
-    // column also those at exactly x1.
-    std::vector<Column> columns(double x0, double x1, int count) const;
+    // The columns n in [from, to] of the grid of width `width` that hold points, left to right.
+    void columns(double width, std::int64_t from, std::int64_t to, std::vector<Column>& out) const;
+    std::vector<Column> columns(double width, std::int64_t from, std::int64_t to) const;
+    // The grid column holding x.
+    static std::int64_t columnOf(double x, double width);
 
-    // The points to draw for the visible range [x0, x1] on `count` pixel columns, written to
-    // `out` as index list. With few points in range they are all given; otherwise each column
-    // gives its first, lowest, highest and last point in index order, so a line through them
-    // covers exactly the pixels the full series would. The nearest point outside each end is
-    // included so the line runs to the edges of the view.
-    void visibleIndices(double x0, double x1, int count, std::vector<std::size_t>& out) const;
+    // Counts the clears, so a copy of results can tell it belongs to data that are gone.
+    std::uint64_t generation() const { return generation_; }
 
   private:
+    struct Point {
+        double x;
+        double y;
+    };
     struct Bucket {
         double min;
         double max;
-        std::uint32_t minOffset;  // from the bucket's first index
-        std::uint32_t maxOffset;
     };
 
     static constexpr std::size_t bucketSize(int level) {
         return std::size_t{1} << (kShift * (level + 1));
     }
-    void take(int level, std::size_t index, Extremes& e, bool& any) const;
+    void scanPoints(std::size_t from, std::size_t to, Extremes& e) const;
+    void scanBuckets(int level, std::size_t from, std::size_t to, Extremes& e) const;
+    template <typename Before>
+    std::size_t search(std::size_t from, Before before) const;
+    // lowerIndex(value) knowing the answer lies in [lo, hi] and is likely near `guess`.
+    std::size_t lowerIndexNear(double value, std::size_t guess, std::size_t lo,
+                               std::size_t hi) const;
 
-    std::vector<double> xs_;
-    std::vector<double> ys_;
+    // x and y side by side: finding a column edge and scanning the points next to it then
+    // touch the same cache lines.
+    std::vector<Point> points_;
     std::array<std::vector<Bucket>, kLevels> levels_;
+    // x of the first point of every level-0 bucket: a short array to search before the long one.
+    std::vector<double> bucketFirstX_;
     Extremes overall_;
+    std::uint64_t generation_ = 0;
 };
 
 }  // namespace tavrix::kit

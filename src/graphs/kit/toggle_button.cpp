@@ -40,7 +40,7 @@ void ToggleButton::setLamp(const QColor& litColor) {
     update();
 }
 
-void ToggleButton::setPicture(const QPixmap& picture) {
+void ToggleButton::setPicture(const QIcon& picture) {
     look_ = Look::Picture;
     picture_ = picture;
     update();
@@ -136,11 +136,15 @@ void ToggleButton::paintEvent(QPaintEvent*) {
         if (look_ == Look::Lamp) {
             drawLamp(p, middle);
         } else if (!picture_.isNull()) {
-            const QSizeF size = QSizeF(picture_.size()).scaled(middle.size(), Qt::KeepAspectRatio);
+            const QSize fit = middle.size().toSize();
+            const QPixmap pixmap = picture_.pixmap(fit, devicePixelRatio());
+            const QSizeF size = (QSizeF(pixmap.size()) / pixmap.devicePixelRatio())
+                                    .scaled(middle.size(), Qt::KeepAspectRatio)
+                                    .boundedTo(QSizeF(pixmap.size()) / pixmap.devicePixelRatio());
             QRectF target(QPointF(0, 0), size);
             target.moveCenter(middle.center());
             p.setOpacity(value() || !isCheckable() ? 1.0 : 0.75);
-            p.drawPixmap(target, picture_, QRectF(picture_.rect()));
+            p.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
             p.setOpacity(1.0);
         }
     }

@@ -9,7 +9,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
-#include <QPixmap>
+#include <QIcon>
 #include <QString>
 
 namespace tavrix::kit {
@@ -36,7 +36,9 @@ class ToggleButton : public QAbstractButton {
 
     Look look() const { return look_; }
     void setLamp(const QColor& litColor = QColor(40, 230, 40));
-    void setPicture(const QPixmap& picture);
+    // Drawn as large as fits without enlarging a bitmap beyond its own size; give an icon with
+    // a scalable or large enough image for big buttons.
+    void setPicture(const QIcon& picture);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -59,7 +61,7 @@ class ToggleButton : public QAbstractButton {
     QString offText_;
     Look look_ = Look::Lamp;
     QColor lampColor_ = QColor(40, 230, 40);
-    QPixmap picture_;
+    QIcon picture_;
 };
 
 }  // namespace tavrix::kit
