@@ -179,7 +179,8 @@ void Frm_grafici::RepetitionFinished(const FinishedRepetition& repetition) {
     const int row = repetition.number - 1;
     for (ValuesListBox* list : Lst_valori) {
         list->selectRow(row);
-        list->scrollToItem(list->item(row));
+        if (QListWidgetItem* item = list->item(row))
+            list->scrollToItem(item);
     }
 
     Slide->setValue(repetition.concAvgSpeed);

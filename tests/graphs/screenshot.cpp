@@ -1,5 +1,6 @@
 // Draws the graph window after a streamed session into a PNG file for a look by eye:
-//   tavrix_graph_window_screenshot OUTPUT.png
+//   tavrix_graph_window_screenshot OUTPUT.png [DIALOG.png]
+// The optional second file shows the graph properties dialog on the repetition graph.
 // Eight squats with a little noise play through the real processing and analysis; the set-up
 // scales the speed axes as confirming a test does, and one note is typed.
 
@@ -16,6 +17,7 @@
 #include "engine/board.h"
 #include "engine/capture_replay.h"
 #include "files/text_locale.h"
+#include "graphs/frm_edit_grafici.h"
 #include "graphs/frm_grafici.h"
 #include "shell/twips.h"
 #include "simulation/captures.h"
@@ -118,5 +120,12 @@ int main(int argc, char** argv) {
     std::printf("%s %s (%d rows; cursors at %.2f and %.2f s)\n", ok ? "wrote" : "could not write",
                 qPrintable(path), window.RowCount(), window.Grafico[0]->cursorX(1),
                 window.Grafico[0]->cursorX(2));
+    if (argc > 2) {
+        window.ShowGraphProperties(1);
+        app.processEvents();
+        const QString dialogPath = QString::fromLocal8Bit(argv[2]);
+        const bool dialogOk = window.PropertiesDialog()->grab().save(dialogPath);
+        std::printf("%s %s\n", dialogOk ? "wrote" : "could not write", qPrintable(dialogPath));
+    }
     return ok ? 0 : 1;
 }
