@@ -129,6 +129,18 @@ void Frm_grafici::LayOutControls() {
     }
     FitNumericFont();
     SetUpColumns();
+    FitHeadingFont();
+}
+
+void Frm_grafici::FitHeadingFont() {
+    // The heading's blanks space its three names out over their groups of columns when the line
+    // runs across about four fifths of the width, whatever the font's proportions.
+    QFont font = SansSerifFont(8, true);
+    const int target = Lbl_valori->width() * 4 / 5;
+    const int at8 = QFontMetrics(font).horizontalAdvance(Lbl_valori->text());
+    if (at8 > 0 && target > 0)
+        font.setPointSizeF(std::clamp(8.0 * target / at8, 6.0, 14.0));
+    Lbl_valori->setFont(font);
 }
 
 void Frm_grafici::SetUpColumns() {
@@ -167,7 +179,8 @@ void Frm_grafici::RepetitionFinished(const FinishedRepetition& repetition) {
     const int row = repetition.number - 1;
     for (ValuesListBox* list : Lst_valori) {
         list->selectRow(row);
-        list->scrollToItem(list->item(row));
+        if (QListWidgetItem* item = list->item(row))
+            list->scrollToItem(item);
     }
 
     Slide->setValue(repetition.concAvgSpeed);
@@ -390,6 +403,10 @@ std::vector<ValueRow> Frm_grafici::ValueRows() const {
 }
 
 // --- Graph properties -------------------------------------------------------------------------
+
+frm_edit_grafici* Frm_grafici::PropertiesDialog() const {
+    return propertiesDialog_.data();
+}
 
 void Frm_grafici::ShowGraphProperties(int graph) {
     if (!propertiesDialog_)

@@ -84,7 +84,7 @@ class Frm_grafici : public QWidget,
     // --- Graph properties ---------------------------------------------------------------------
     // Shows the properties dialog (created on first use) and selects graph `graph` in it.
     void ShowGraphProperties(int graph);
-    frm_edit_grafici* PropertiesDialog() const { return propertiesDialog_; }
+    frm_edit_grafici* PropertiesDialog() const;
 
     QString GraphFile(int graph) const { return GraphFilePath(programFolder_, graph); }
     const TestParameters& Test() const { return test_; }
@@ -105,6 +105,7 @@ class Frm_grafici : public QWidget,
     void LayOutControls();
     void SetUpColumns();
     void FitNumericFont();
+    void FitHeadingFont();
     void ShowCursorReadouts(double x, double y);
     void RepetitionCursorMoved(double x);
     void NoteEntry();

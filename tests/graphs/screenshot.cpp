@@ -1,0 +1,131 @@
+// Draws the graph window after a streamed session into a PNG file for a look by eye:
+//   tavrix_graph_window_screenshot OUTPUT.png [DIALOG.png]
+// The optional second file shows the graph properties dialog on the repetition graph.
+// Eight squats with a little noise play through the real processing and analysis; the set-up
+// scales the speed axes as confirming a test does, and one note is typed.
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "engine/analysis.h"
+#include "engine/block_processor.h"
+#include "engine/board.h"
+#include "engine/capture_replay.h"
+#include "files/text_locale.h"
+#include "graphs/frm_edit_grafici.h"
+#include "graphs/frm_grafici.h"
+#include "shell/twips.h"
+#include "simulation/captures.h"
+
+namespace {
+
+class SilentPrompts final : public tavrix::Prompts {
+  public:
+    void Message(const QString& text, tavrix::MessageIcon, const QString&) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    void Beep() override {}
+    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<QString> SaveFileName(const tavrix::FileDialogRequest&) override {
+        return std::nullopt;
+    }
+    std::optional<QString> OpenFileName(const tavrix::FileDialogRequest&) override {
+        return std::nullopt;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
+        return 2;
+    }
+    using namespace tavrix;
+    QTemporaryDir folder;
+
+    TestParameters test;
+    test.Vmax = 500;
+    test.UpperLimitPct = 110;
+    test.LowerLimitPct = 90;
+    test.MinShiftMm = 100;
+    AcquisitionState state;
+    SilentPrompts prompts;
+
+    QWidget mainWindow;
+    const int width = 1280, height = 800;
+    mainWindow.resize(width, height);
+    Frm_grafici window(test, state, state.Repetitions, prompts, folder.path(), &mainWindow);
+    const TwipsScale scale = TwipsScale::For(&mainWindow);
+    window.riposiziona(scale.ToTwips(width), scale.ToTwips(height));
+    window.ripristina_grafico();
+    const double m = std::round(1.2 * test.Vmax);
+    window.Update_graph(0, 3, -m, m);
+    window.Button_Tempo_ValueChanged(true);
+    mainWindow.show();
+
+    sim::SquatSet set;
+    set.reps = 8;
+    set.depthMm = 500;
+    set.concentricSpeed = 500;
+    set.eccentricSpeed = 400;
+    set.noiseMm = 2;
+    const auto bytes = sim::SerialCapture(sim::MotionProfile::Squats(set), 1);
+    LinkState link;
+    const BoardScales scales = ScalesForBoardType(1);
+    link.PositionScale = scales.PositionScale;
+    link.PeriodScale = scales.PeriodScale;
+    link.SerialLink = true;
+    state.BeginAcquisition();
+    window.AcquisitionDataReset();
+    const TextLocale locale = TextLocaleFrom(QLocale());
+    RepetitionAnalysis analysis(state, test, window, locale);
+    BlockProcessor processor(state, link, analysis);
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    ReplayCapture(in, LinkKind::Serial, link, processor,
+                  [&window](std::span<const ChartPoint> points) {
+                      if (window.TimeGraphVisible())
+                          window.ChartBlock(points);
+                  });
+    if (state.Repetitions.size() > 3) {
+        state.Repetitions[3].Note = "good depth";
+        window.Lst_valori[kValueListColumns - 1]->item(2)->setText("good depth");
+    }
+    for (kit::Graph* g : window.Grafico)
+        g->repaintNow();
+    app.processEvents();
+
+    // Above, the time graph; below, the numeric display that the time toggle shows instead.
+    const QPixmap withGraph = window.grab();
+    window.Button_Tempo_ValueChanged(false);
+    app.processEvents();
+    const QPixmap withNumber = window.grab();
+    QPixmap both(withGraph.width(), withGraph.height() + withNumber.height() + 6);
+    both.fill(Qt::darkGray);
+    {
+        QPainter p(&both);
+        p.drawPixmap(0, 0, withGraph);
+        p.drawPixmap(0, withGraph.height() + 6, withNumber);
+    }
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    const bool ok = both.save(path);
+    std::printf("%s %s (%d rows; cursors at %.2f and %.2f s)\n", ok ? "wrote" : "could not write",
+                qPrintable(path), window.RowCount(), window.Grafico[0]->cursorX(1),
+                window.Grafico[0]->cursorX(2));
+    if (argc > 2) {
+        window.ShowGraphProperties(1);
+        app.processEvents();
+        const QString dialogPath = QString::fromLocal8Bit(argv[2]);
+        const bool dialogOk = window.PropertiesDialog()->grab().save(dialogPath);
+        std::printf("%s %s\n", dialogOk ? "wrote" : "could not write", qPrintable(dialogPath));
+    }
+    return ok ? 0 : 1;
+}

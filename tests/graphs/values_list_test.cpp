@@ -1,0 +1,178 @@
+// The values list kept in step with itself and with the graphs, and the notes typed into it.
+
+#include <QScrollBar>
+#include <QTest>
+
+#include "graph_window_fixture.h"
+#include "graphs/graph_designs.h"
+
+namespace tavrix::test {
+namespace {
+
+class ValuesList : public GraphWindowFixture {
+  protected:
+    void SetUp() override {
+        GraphWindowFixture::SetUp();
+        w->Button_Tempo_ValueChanged(true);
+        // Element 0 is the movement before the first repetition; the last one is in progress.
+        Publish({12.0f, 15.0f, 33.5f, 25.0f, 40.0f, 44.0f});
+        ASSERT_EQ(w->RowCount(), 4);
+    }
+
+    QPoint RowCentre(ValuesListBox* list, int row) {
+        return list->visualItemRect(list->item(row)).center();
+    }
+    void Click(int column, int row, Qt::MouseButton button = Qt::LeftButton) {
+        ValuesListBox* list = w->Lst_valori[static_cast<std::size_t>(column)];
+        QTest::mouseClick(list->viewport(), button, {}, RowCentre(list, row));
+    }
+    void DoubleClick(int column, QPoint where) {
+        QTest::mouseDClick(w->Lst_valori[static_cast<std::size_t>(column)]->viewport(),
+                           Qt::LeftButton, {}, where);
+    }
+    std::vector<int> SelectedRows() const {
+        std::vector<int> rows;
+        for (ValuesListBox* list : w->Lst_valori)
+            rows.push_back(list->currentRow());
+        return rows;
+    }
+    static std::vector<int> All(int row) { return std::vector<int>(kValueListColumns, row); }
+};
+
+TEST_F(ValuesList, AClickInTheFirstColumnMovesEveryColumnAndTheCursors) {
+    Click(0, 1);
+    EXPECT_EQ(SelectedRows(), All(1));
+    EXPECT_EQ(w->Grafico[1]->cursorX(1), 1);  // repetition 2 sits at x = 1
+    const kit::Graph& time = *w->Grafico[0];
+    EXPECT_FLOAT_EQ(static_cast<float>(time.cursorX(1)), 33.5f);  // start of repetition 2
+    EXPECT_FLOAT_EQ(static_cast<float>(time.cursorX(2)), 25.0f);  // start of the next one
+
+    // The last row: Cursor_2 goes to the repetition still in progress.
+    Click(0, 3);
+    EXPECT_EQ(SelectedRows(), All(3));
+    EXPECT_FLOAT_EQ(static_cast<float>(time.cursorX(1)), 40.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(time.cursorX(2)), 44.0f);
+}
+
+TEST_F(ValuesList, AnotherColumnShowsTheFirstColumnsRowAgain) {
+    Click(0, 2);
+    Click(5, 0);  // a row not selected in column 0: back to it
+    EXPECT_EQ(w->Lst_valori[5]->currentRow(), 2);
+    Click(5, 2);  // the row column 0 has: stays
+    EXPECT_EQ(w->Lst_valori[5]->currentRow(), 2);
+    EXPECT_EQ(SelectedRows(), All(2));
+}
+
+TEST_F(ValuesList, TheDownArrowInTheFirstColumnMovesEverything) {
+    Click(0, 0);
+    w->Lst_valori[0]->setFocus();
+    QTest::keyClick(w->Lst_valori[0], Qt::Key_Down);
+    EXPECT_EQ(SelectedRows(), All(1));
+    EXPECT_FLOAT_EQ(static_cast<float>(w->Grafico[0]->cursorX(1)), 33.5f);
+    EXPECT_FLOAT_EQ(static_cast<float>(w->Grafico[0]->cursorX(2)), 25.0f);
+}
+
+TEST_F(ValuesList, ARightButtonPressDoesNotAlign) {
+    Click(0, 1);
+    Click(3, 0, Qt::RightButton);
+    // Whatever the box did with the press itself, nothing else moved.
+    for (std::size_t i = 0; i < kValueListColumns; ++i) {
+        if (i != 3) {
+            EXPECT_EQ(w->Lst_valori[i]->currentRow(), 1) << "column " << i;
+        }
+    }
+    EXPECT_EQ(w->Grafico[1]->cursorX(1), 1);
+}
+
+TEST_F(ValuesList, ScrollingOneColumnMovesItAloneUntilTheNextClickInTheFirst) {
+    w->AcquisitionDataReset();
+    Publish(std::vector<float>(80, 1.0f));
+    ASSERT_EQ(w->RowCount(), 78);
+    Click(0, w->Lst_valori[0]->topRow() + 1);
+    const int top = w->Lst_valori[0]->topRow();
+    ASSERT_GT(top, 0);  // the last row was scrolled into view on publication
+
+    w->Lst_valori[7]->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(w->Lst_valori[7]->topRow(), 0);
+    EXPECT_EQ(w->Lst_valori[6]->topRow(), top);
+
+    const int row = top + 2;
+    Click(0, row);
+    for (ValuesListBox* list : w->Lst_valori) {
+        EXPECT_EQ(list->topRow(), w->Lst_valori[0]->topRow());
+        EXPECT_EQ(list->currentRow(), row);
+    }
+}
+
+TEST_F(ValuesList, TheTimeWindowFollowsTheRecordAboveTheSelectedRow) {
+    struct Case {
+        int row;
+        double minimum, maximum;
+    };
+    const Case cases[] = {
+        {0, 11.0, 21.0},  // the record above starts at 12.0 s, before 20 s
+        {1, 14.0, 24.0},  // 15.0 s
+        {2, 24.5, 34.5},  // 33.5 s, after 30 s
+        {3, 20.0, 30.0},  // 25 s, inside: stays
+    };
+    kit::Graph& time = *w->Grafico[0];
+    for (const Case& c : cases) {
+        time.setAxisRange(kTimeAxis, 20, 30);
+        Click(0, c.row);
+        EXPECT_DOUBLE_EQ(time.axisMinimum(kTimeAxis), c.minimum) << "row " << c.row;
+        EXPECT_DOUBLE_EQ(time.axisMaximum(kTimeAxis), c.maximum) << "row " << c.row;
+    }
+}
+
+TEST_F(ValuesList, TheRepetitionCursorSelectsARowOfTheFirstColumnOnly) {
+    kit::Graph& reps = *w->Grafico[1];
+    reps.setAxisRange(1, -0.5, 9.5);
+    Click(0, 0);
+    DragOnGraph(reps, 0.0, 2.0);
+    EXPECT_EQ(w->Lst_valori[0]->currentRow(), 2);
+    EXPECT_EQ(w->Lst_valori[5]->currentRow(), 0);  // the others follow at the next click
+    DragOnGraph(reps, 2.0, 8.0);                   // beyond the last row: the last row
+    EXPECT_EQ(w->Lst_valori[0]->currentRow(), 3);
+}
+
+TEST_F(ValuesList, ADoubleClickInTheFirstColumnTakesANote) {
+    prompts.inputAnswers = {QString::fromLatin1("felt heavy \xE8"), std::nullopt, QString()};
+    DoubleClick(0, RowCentre(w->Lst_valori[0], 1));
+    ASSERT_EQ(prompts.inputPrompts.size(), 1u);
+    EXPECT_EQ(prompts.inputPrompts[0], "Insert text");
+    EXPECT_EQ(state.Repetitions[2].Note, "felt heavy \xE8");  // 8-bit text
+    EXPECT_EQ(w->Lst_valori[14]->item(1)->text(), QString::fromLatin1("felt heavy \xE8"));
+    EXPECT_EQ(w->ValueRows()[1][14], "felt heavy \xE8");
+
+    // A cancel keeps the note as it was.
+    DoubleClick(0, RowCentre(w->Lst_valori[0], 1));
+    EXPECT_EQ(state.Repetitions[2].Note, "felt heavy \xE8");
+    EXPECT_EQ(w->Lst_valori[14]->item(1)->text(), QString::fromLatin1("felt heavy \xE8"));
+
+    // An empty answer clears it.
+    DoubleClick(0, RowCentre(w->Lst_valori[0], 1));
+    EXPECT_EQ(state.Repetitions[2].Note, "");
+    EXPECT_EQ(w->Lst_valori[14]->item(1)->text(), "");
+    EXPECT_EQ(prompts.inputPrompts.size(), 3u);
+}
+
+TEST_F(ValuesList, ANoteForTheFirstRowBelongsToRepetitionOne) {
+    prompts.inputAnswers = {QString("warm-up")};
+    DoubleClick(0, RowCentre(w->Lst_valori[0], 0));
+    EXPECT_EQ(state.Repetitions[1].Note, "warm-up");
+    EXPECT_EQ(state.Repetitions[0].Note, "");
+    EXPECT_EQ(w->ValueRows()[0][14], "warm-up");
+}
+
+TEST_F(ValuesList, NoInputBoxOutsideTheFirstColumnOrBelowItsRows) {
+    prompts.inputAnswers = {QString("never asked")};
+    DoubleClick(3, RowCentre(w->Lst_valori[3], 1));
+    EXPECT_TRUE(prompts.inputPrompts.empty());
+
+    w->AcquisitionDataReset();
+    DoubleClick(0, QPoint(10, 10));  // an empty list: no row to write to
+    EXPECT_TRUE(prompts.inputPrompts.empty());
+}
+
+}  // namespace
+}  // namespace tavrix::test
