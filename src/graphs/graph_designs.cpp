@@ -7,17 +7,6 @@
 
 namespace tavrix {
 
-namespace {
-
-// Points of a series that grows one repetition at a time read better as dots on a line.
-void ShowPointsAsDots(kit::Graph& graph, int plot, double size) {
-    if (QCPGraph* g = graph.customPlot()->graph(plot - 1)) {
-        g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, size));
-    }
-}
-
-}  // namespace
-
 void BuildTimeGraph(kit::Graph& g) {
     using Side = kit::Graph::Side;
     g.setCaption(QStringLiteral("Time"));
@@ -63,8 +52,6 @@ void BuildRepetitionGraph(kit::Graph& g) {
     g.setAxisRange(2, 0, 2400);
     g.setAxisRange(3, 0, 3);
     g.setAxisAutoScale(1, true);
-    ShowPointsAsDots(g, 1, 6);
-    ShowPointsAsDots(g, 2, 7);
     g.setInteractionMode(2);
 }
 

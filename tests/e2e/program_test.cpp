@@ -114,6 +114,36 @@ TEST_F(ProgramTest, AcquisitionListsTheRepetitionsTheAnalysisPublished) {
     EXPECT_EQ(written.size(), 2) << written.join(", ").toStdString();
 }
 
+TEST_F(ProgramTest, ChildWindowsTileTheMainWindowAtEverySize) {
+    options.port = data.filePath("no-such-port");
+    auto app = Start();
+    for (const QSize size : {QSize(1000, 700), QSize(1600, 1000)}) {
+        app->MainWindow().resize(size);
+        QCoreApplication::processEvents();
+        const QWidget* client = app->MainWindow().ClientArea();
+        const int w = client->width(), h = client->height();
+        const QRect header = app->Header().geometry();
+        const QRect graphs = app->GraphWindow().geometry();
+        const QRect panel = app->CommandPanel().geometry();
+        SCOPED_TRACE(w);
+        // Header 12 %, graph window 75 %, command panel 13 % of the inner height, stacked.
+        EXPECT_EQ(header.top(), 0);
+        EXPECT_NEAR(header.height(), 0.12 * h, 1);
+        EXPECT_NEAR(graphs.top(), header.bottom() + 1, 1);
+        EXPECT_NEAR(graphs.height(), 0.75 * h, 1);
+        EXPECT_NEAR(panel.top(), graphs.bottom() + 1, 1);
+        EXPECT_NEAR(panel.height(), 0.13 * h, 1);
+        for (const QRect& r : {header, graphs, panel}) {
+            EXPECT_EQ(r.left(), 0);
+            EXPECT_NEAR(r.width(), w, 1);
+        }
+        const auto buttons = app->CommandPanel().Buttons();
+        EXPECT_NEAR(buttons[0]->width(), w / 9.0, 1);
+        EXPECT_NEAR(buttons[8]->width(), w / 8.7, 1);
+        EXPECT_LE(buttons[8]->geometry().right(), w);
+    }
+}
+
 TEST_F(ProgramTest, ClosingWhileRecordingSwitchesRecordingOff) {
     options.port = data.filePath("no-such-port");
     auto app = Start();
