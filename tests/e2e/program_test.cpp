@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "acquisition/ui/frm_intestazione.h"
 #include "device/ui/port_settings_dialog.h"
 #include "files/text_locale.h"
 #include "graphs/frm_edit_grafici.h"
