@@ -65,8 +65,20 @@ void MeasurementFilesWriter::Save_Data_File_csv(const QString& fileName) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     const std::vector<ValueRow> rows = rows_ ? rows_() : std::vector<ValueRow>{};
     std::string error;
-    if (!SaveRepetitionsCsv(PathBytes(path), rows, state_.Repetitions, test_, DateTimeFrom(now_()),
-                            TextLocaleFrom(locale_), &error)) {
+    RowProgress step;
+    if (progress_) {
+        progress_->ShowProgress();
+        const int n = static_cast<int>(rows.size());
+        if (n - 1 > 0)
+            progress_->SetMaximum(n - 1);
+        step = [this](int row, int) { progress_->SetValue(row); };
+    }
+    const bool saved =
+        SaveRepetitionsCsv(PathBytes(path), rows, state_.Repetitions, test_, DateTimeFrom(now_()),
+                           TextLocaleFrom(locale_), &error, step);
+    if (progress_)
+        progress_->CloseProgress();
+    if (!saved) {
         prompts_.Message(QString::fromLocal8Bit(error.c_str()), MessageIcon::Exclamation);
         return;
     }

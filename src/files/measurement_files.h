@@ -17,6 +17,16 @@
 
 namespace tavrix {
 
+// Shown without blocking while the repetitions file is written, one step a row.
+class ProgressWindow {
+  public:
+    virtual ~ProgressWindow() = default;
+    virtual void ShowProgress() = 0;
+    virtual void SetMaximum(int maximum) = 0;
+    virtual void SetValue(int value) = 0;
+    virtual void CloseProgress() = 0;
+};
+
 class MeasurementFilesWriter : public MeasurementFiles {
   public:
     using RowSource = std::function<std::vector<ValueRow>()>;
@@ -34,6 +44,8 @@ class MeasurementFilesWriter : public MeasurementFiles {
     QString DefaultFolder() const;
     QString DefaultSamplesPath() const;
     QString DefaultRepetitionsPath() const;
+    void SetProgressWindow(ProgressWindow* window) { progress_ = window; }
+
     // The path of the last file written, empty when none.
     QString lastWritten() const { return lastWritten_; }
 
@@ -46,6 +58,7 @@ class MeasurementFilesWriter : public MeasurementFiles {
     QLocale locale_;
     Now now_;
     QString lastWritten_;
+    ProgressWindow* progress_ = nullptr;
 };
 
 }  // namespace tavrix

@@ -11,7 +11,9 @@
 #include "device/hidapi_backend.h"
 #include "device/ui/port_settings_dialog.h"
 #include "engine/csv_files.h"
+#include "files/frm_progress.h"
 #include "files/measurement_files.h"
+#include "files/recording_opener.h"
 #include "files/setup_dialog_host.h"
 #include "files/text_locale.h"
 #include "graphs/frm_edit_grafici.h"
@@ -81,6 +83,12 @@ Application::Application(ProgramOptions options, Seams seams)
     files_ = std::make_unique<MeasurementFilesWriter>(
         state_, test_, setup_, [this] { return graphs_->ValueRows(); }, prompts_, qlocale_);
     control_->SetMeasurementFiles(files_.get());
+    progress_ = std::make_unique<Frm_progress>(main_.get());
+    files_->SetProgressWindow(progress_.get());
+    opener_ = std::make_unique<RecordingOpener>(RecordingOpenerServices{
+        state_, link_, status_.DeviceSamplingTime, test_, *graphs_, *graphs_, prompts_, locale_,
+        [this] { control_->ResetAcquisitionData(); }, [this] { return files_->DefaultFolder(); },
+        main_.get()});
     hidReceiver_ = std::make_unique<HidReceiver>(state_, link_, port_, *processor_, *header_,
                                                  *graphs_, locale_);
 
@@ -151,6 +159,10 @@ void Application::ShowMainWindow() {
     main_->show();
     LayOut();
     emit started();
+}
+
+void Application::mnuFileApri_Click() {
+    opener_->mnuFileApri_Click();
 }
 
 void Application::LayOut() {

@@ -37,7 +37,9 @@ class Frm_intestazione;
 class HidBackend;
 class HidReceiver;
 class HidTransport;
+class Frm_progress;
 class MeasurementFilesWriter;
+class RecordingOpener;
 class PortSettingsDialog;
 class SetupDialogHost;
 
@@ -83,6 +85,7 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     SetupState& Setup() { return setup_; }
     SetupDialogHost& SetupHost() { return *setupHost_; }
     MeasurementFilesWriter& Files() { return *files_; }
+    RecordingOpener& Opener() { return *opener_; }
     Frm_crono* Chronometer() { return crono_; }
 
     // Lays the three child windows out in the main window's client area.
@@ -102,7 +105,7 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     void Button_Calcolatrice_Click() override;
 
     // MainWindowActions
-    void mnuFileApri_Click() override {}
+    void mnuFileApri_Click() override;
     void mnuFileSalva_parziale_Click() override;
     void mnuFileSalva_intero_Click() override;
     void mnuImpostazioniConfigura_Click() override;
@@ -156,6 +159,8 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     std::unique_ptr<SerialReceiver> receiver_;
     std::unique_ptr<AcquisitionControl> control_;
     std::unique_ptr<MeasurementFilesWriter> files_;
+    std::unique_ptr<Frm_progress> progress_;
+    std::unique_ptr<RecordingOpener> opener_;
     std::unique_ptr<PortSettingsDialog> portDialog_;
     std::unique_ptr<SetupDialogHost> setupHost_;
     std::unique_ptr<HidBackend> hidBackend_;

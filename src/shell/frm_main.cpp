@@ -25,7 +25,6 @@ Frm_main::Frm_main(MainWindowActions& actions, QString versionCaption, QWidget* 
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFileApri = item(file, "mnuFileApri", QStringLiteral("Open..."), &A::mnuFileApri_Click);
-    mnuFileApri->setEnabled(false);
     mnuFileSalva_parziale = item(file, "mnuFileSalva_parziale", QStringLiteral("Save file As..."),
                                  &A::mnuFileSalva_parziale_Click);
     mnuFileSalva_intero = item(file, "mnuFileSalva_intero", QStringLiteral("Save full file as..."),

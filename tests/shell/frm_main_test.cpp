@@ -39,7 +39,7 @@ TEST(MainWindow, MenusCarryTheirCaptionsAndStates) {
         const char* caption;
         bool enabled;
     } items[] = {
-        {window.mnuFileApri, "Open...", false},
+        {window.mnuFileApri, "Open...", true},
         {window.mnuFileSalva_parziale, "Save file As...", true},
         {window.mnuFileSalva_intero, "Save full file as...", true},
         {window.mnuFileEsci, "Exit", true},

@@ -1,0 +1,208 @@
+#include "files/recording_opener.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "engine/block_processor.h"
+#include "engine/capture_replay.h"
+#include "engine/csv_files.h"
+#include "engine/data_file.h"
+#include "files/setup_state.h"
+#include "files/text_locale.h"
+
+namespace tavrix {
+
+namespace {
+
+// A long file shows how far it has come; a short one opens before a bar could be seen.
+class OpenProgress {
+  public:
+    OpenProgress(QWidget* parent, qint64 total) : total_(total) {
+        bar_ = std::make_unique<QProgressDialog>(QStringLiteral("Opening..."), QString(), 0, 1000,
+                                                 parent);
+        bar_->setWindowModality(Qt::WindowModal);
+        bar_->setMinimumDuration(500);
+        bar_->setValue(0);
+    }
+    void At(qint64 done) {
+        if (total_ > 0)
+            bar_->setValue(static_cast<int>(done * 1000 / total_));
+        QCoreApplication::processEvents();
+    }
+
+  private:
+    qint64 total_;
+    std::unique_ptr<QProgressDialog> bar_;
+};
+
+// A field of the samples file: the locale's decimal separator may be a comma.
+bool ParseNumber(std::string_view text, float& value) {
+    char buffer[64];
+    if (text.empty() || text.size() >= sizeof buffer)
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        buffer[i] = text[i] == ',' ? '.' : text[i];
+    const auto [end, error] = std::from_chars(buffer, buffer + text.size(), value);
+    return error == std::errc() && end == buffer + text.size();
+}
+
+// Time, position, speed and dt of one row; false for anything else.
+bool ParseRow(std::string_view line, float (&fields)[4]) {
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    for (int f = 0; f < 4; ++f) {
+        const std::size_t end = f < 3 ? line.find(';') : line.size();
+        if (end == std::string_view::npos || !ParseNumber(line.substr(0, end), fields[f]))
+            return false;
+        line.remove_prefix(f < 3 ? end + 1 : end);
+    }
+    return true;
+}
+
+}  // namespace
+
+RecordingOpener::Kind RecordingOpener::mnuFileApri_Click() {
+    FileDialogRequest request;
+    request.folder = s_.folder ? s_.folder() : QString();
+    const std::optional<QString> chosen = s_.prompts.OpenFileName(request);
+    if (!chosen || chosen->isEmpty())
+        return Kind::None;
+    return OpenFile(*chosen);
+}
+
+RecordingOpener::Kind RecordingOpener::OpenFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Kind::None;
+    const QByteArray start = file.read(16);
+    file.close();
+    if (start.startsWith(kSamplesFileSignature))
+        return OpenSamplesFile(path);
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QStringLiteral("hid"))
+        return OpenCapture(path, Kind::HidCapture);
+    if (suffix == QStringLiteral("bin"))
+        return OpenCapture(path, Kind::SerialCapture);
+    // Text is taken for a saved data file, which refuses a wrong signature with its message;
+    // anything else is the board's serial stream.
+    const bool text = std::all_of(start.begin(), start.end(), [](char c) {
+        return (c >= 32 && c < 127) || c == '\r' || c == '\n' || c == '\t';
+    });
+    if (text && !start.isEmpty())
+        return OpenDataFile(path);
+    return OpenCapture(path, Kind::SerialCapture);
+}
+
+RecordingOpener::Kind RecordingOpener::OpenDataFile(const QString& path) {
+    const DataFileContents contents = ReadDataFile(PathBytes(path));
+    if (contents.status == DataFileContents::Status::NotCompatible) {
+        s_.prompts.Message(QString::fromLatin1(kDataFileNotCompatible));
+        return Kind::DataFile;
+    }
+    if (contents.status != DataFileContents::Status::Read)
+        return Kind::None;
+    s_.reset();
+    s_.state.LivePlot = true;
+    if (contents.samplingTime)
+        s_.deviceSamplingTime = *contents.samplingTime;
+    s_.state.LivePlot = false;
+    return Kind::DataFile;
+}
+
+RecordingOpener::Kind RecordingOpener::OpenSamplesFile(const QString& path) {
+    std::ifstream in(PathBytes(path), std::ios::binary);
+    if (!in)
+        return Kind::None;
+    s_.reset();
+    AcquisitionState& st = s_.state;
+    RepetitionAnalysis analysis(st, s_.test, s_.display, s_.locale);
+    OpenProgress progress(s_.progressParent, QFileInfo(path).size());
+
+    std::string line;
+    std::getline(in, line);  // signature
+    std::getline(in, line);  // titles
+    std::vector<ChartPoint> chart;
+    chart.reserve(kMaxBlockRecords);
+    auto flush = [&] {
+        if (!chart.empty() && s_.graph.TimeGraphVisible())
+            s_.graph.ChartBlock(chart);
+        chart.clear();
+    };
+
+    st.LivePlot = true;
+    std::uint64_t rows = 0;
+    float previousTime = 0;
+    float f[4];
+    while (std::getline(in, line)) {
+        if (!ParseRow(line, f))
+            break;
+        const float time = f[0], position = f[1], speed = f[2], dt = f[3];
+        if (rows == 0) {
+            // The file starts just after the first counted top, where the clock restarted.
+            st.RepIndex = 1;
+            st.Repetitions.assign(2, RepetitionRecord{});
+            st.Repetitions[1].StartPos = position;
+            st.RepStartPos = position;
+            st.PhaseState[0] = st.PhaseState[1] = 1;
+            st.ElapsedTime = 0;
+        }
+        st.ElapsedTime = time;
+        st.Samples.push_back({position, dt, time, speed});
+        analysis.Elabora_dati(position, speed);
+        chart.push_back({time - previousTime, position, speed});
+        previousTime = time;
+        if (chart.size() == kMaxBlockRecords)
+            flush();
+        if (++rows % kSamplesPerBreath == 0)
+            progress.At(static_cast<qint64>(in.tellg()));
+    }
+    flush();
+    st.LivePlot = false;
+    return Kind::SamplesFile;
+}
+
+RecordingOpener::Kind RecordingOpener::OpenCapture(const QString& path, Kind kind) {
+    std::ifstream in(PathBytes(path), std::ios::binary);
+    if (!in)
+        return Kind::None;
+    s_.reset();
+    AcquisitionState& st = s_.state;
+    LinkState link = s_.link;
+    link.HidLink = kind == Kind::HidCapture;
+    link.SerialLink = !link.HidLink;
+    RepetitionAnalysis analysis(st, s_.test, s_.display, s_.locale);
+    BlockProcessor processor(st, link, analysis);
+    OpenProgress progress(s_.progressParent, QFileInfo(path).size());
+
+    const qint64 recordBytes = link.HidLink ? 8 : 6;
+    std::uint64_t records = 0;
+    std::uint64_t nextBreath = kSamplesPerBreath;
+    const bool charted = s_.graph.TimeGraphVisible();
+    st.LivePlot = true;
+    st.ElapsedTime = 0;
+    st.PhaseState[0] = 1;
+    st.PhaseState[1] = 0;
+    ReplayCapture(in, link.HidLink ? LinkKind::Hid : LinkKind::Serial, link, processor,
+                  charted ? ChartCallback([this](std::span<const ChartPoint> points) {
+                      s_.graph.ChartBlock(points);
+                  })
+                          : ChartCallback(),
+                  [&](const SampleBlock& block) {
+                      records += static_cast<std::uint64_t>(block.size());
+                      if (records >= nextBreath) {
+                          nextBreath = records + kSamplesPerBreath;
+                          progress.At(static_cast<qint64>(records) * recordBytes);
+                      }
+                  });
+    st.LivePlot = false;
+    return kind;
+}
+
+}  // namespace tavrix

@@ -1,0 +1,58 @@
+#pragma once
+
+// "Open...": brings a measurement back. A saved data file ("mazo01") resets the displays
+// and takes the board's sampling time; the program's own samples file and a raw capture of
+// the board's stream are replayed through the analysis, so the values list, both graphs
+// and the speed bar show the set again as they showed it live.
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "device/live_views.h"
+#include "device/prompts.h"
+#include "engine/analysis.h"
+#include "engine/model.h"
+#include "engine/text_format.h"
+
+class QWidget;
+
+namespace tavrix {
+
+struct RecordingOpenerServices {
+    AcquisitionState& state;
+    const LinkState& link;  // the board's scales; the link kind comes from the file
+    std::int32_t& deviceSamplingTime;
+    const TestParameters& test;
+    AnalysisDisplay& display;
+    LiveTimeGraph& graph;
+    Prompts& prompts;
+    TextLocale locale;
+    std::function<void()> reset;      // resets the acquisition data and displays
+    std::function<QString()> folder;  // where the dialog opens
+    QWidget* progressParent = nullptr;
+};
+
+class RecordingOpener {
+  public:
+    enum class Kind { None, DataFile, SamplesFile, SerialCapture, HidCapture };
+
+    explicit RecordingOpener(RecordingOpenerServices services) : s_(std::move(services)) {}
+
+    // Asks for a file and opens it; a cancelled dialog changes nothing.
+    Kind mnuFileApri_Click();
+    // Opens the file by its content; None when it could not be opened at all.
+    Kind OpenFile(const QString& path);
+
+    // Samples between two looks at the event queue and the progress bar.
+    static constexpr std::uint64_t kSamplesPerBreath = 4096;
+
+  private:
+    Kind OpenDataFile(const QString& path);
+    Kind OpenSamplesFile(const QString& path);
+    Kind OpenCapture(const QString& path, Kind kind);
+
+    RecordingOpenerServices s_;
+};
+
+}  // namespace tavrix

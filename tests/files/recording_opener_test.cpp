@@ -1,0 +1,268 @@
+#include "files/recording_opener.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "engine/block_processor.h"
+#include "engine/board.h"
+#include "engine/capture_replay.h"
+#include "files/frm_progress.h"
+#include "files/measurement_files.h"
+#include "files/text_locale.h"
+#include "graphs/frm_grafici.h"
+#include "simulation/captures.h"
+#include "support/scripted_prompts.h"
+
+namespace tavrix {
+namespace {
+
+// One program's worth of data behind a graph window, as the application holds it.
+struct Session {
+    explicit Session(const TestParameters& test, const QString& folder, test::ScriptedPrompts& p)
+        : setup(folder) {
+        window = std::make_unique<Frm_grafici>(test, state, state.Repetitions, p, folder);
+        window->resize(900, 500);
+        window->show();
+        const BoardScales scales = ScalesForBoardType(1);
+        link.PositionScale = scales.PositionScale;
+        link.PeriodScale = scales.PeriodScale;
+    }
+    RecordingOpener Opener(const TestParameters& test, test::ScriptedPrompts& prompts) {
+        return RecordingOpener(RecordingOpenerServices{
+            state, link, samplingTime, test, *window, *window, prompts, TextLocale::C(),
+            [this] {
+                ++resets;
+                state.ResetAcquisitionData();
+                window->AcquisitionDataReset();
+            },
+            [this] { return setup.programFolder; }, nullptr});
+    }
+
+    AcquisitionState state;
+    LinkState link;
+    SetupState setup;
+    std::int32_t samplingTime = 7;
+    int resets = 0;
+    std::unique_ptr<Frm_grafici> window;
+};
+
+std::vector<std::uint8_t> Squats(int reps, bool hid) {
+    sim::SquatSet set;
+    set.reps = reps;
+    set.depthMm = 500;
+    set.concentricSpeed = 500;
+    set.eccentricSpeed = 400;
+    set.noiseMm = 0.6;
+    const auto profile = sim::MotionProfile::Squats(set);
+    return hid ? sim::HidCapture(profile, 1) : sim::SerialCapture(profile, 1);
+}
+
+class RecordingOpenerTest : public ::testing::Test {
+  protected:
+    RecordingOpenerTest() {
+        test.AthleteName = "Anna";
+        test.ExerciseId = "squat";
+        test.Vmax = 500;
+        test.UpperLimitPct = 110;
+        test.LowerLimitPct = 90;
+        test.MinShiftMm = 100;
+    }
+
+    // The board's stream through block processing into the window, as the receive
+    // handlers hand it on.
+    void Stream(Session& live, const std::vector<std::uint8_t>& bytes, bool hid) {
+        live.link.SerialLink = !hid;
+        live.link.HidLink = hid;
+        live.state.BeginAcquisition();
+        live.window->AcquisitionDataReset();
+        const TextLocale locale = TextLocale::C();
+        RepetitionAnalysis analysis(live.state, test, *live.window, locale);
+        BlockProcessor processor(live.state, live.link, analysis);
+        std::istringstream in(std::string(bytes.begin(), bytes.end()));
+        ReplayCapture(in, hid ? LinkKind::Hid : LinkKind::Serial, live.link, processor,
+                      [&](std::span<const ChartPoint> points) { live.window->ChartBlock(points); });
+    }
+
+    // A set recorded live with recording on, then saved as the stop saves it.
+    QString Record(Session& live, int reps, bool hid) {
+        live.state.SetRecording(true);
+        Stream(live, Squats(reps, hid), hid);
+        MeasurementFilesWriter files(
+            live.state, test, live.setup, [&] { return live.window->ValueRows(); }, prompts,
+            QLocale::c());
+        const QString path = dir.filePath("recording.csv");
+        files.Save_Full_File_csv(path);
+        return path;
+    }
+
+    QString Write(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+
+    QTemporaryDir dir;
+    TestParameters test;
+    test::ScriptedPrompts prompts;
+};
+
+// The samples file keeps positions in whole millimetres and times in tenths of a
+// millisecond, so a value may come back one unit off in the last digit the list shows (over
+// HID, at 1.288 mm a count and 0.125 ms periods, a few do); everything else is the same.
+void ExpectSameRows(const std::vector<ValueRow>& live, const std::vector<ValueRow>& reopened) {
+    ASSERT_EQ(reopened.size(), live.size());
+    for (std::size_t r = 0; r < live.size(); ++r) {
+        EXPECT_EQ(reopened[r][0], live[r][0]);
+        for (int c = 1; c <= 13; ++c) {
+            const double a = std::stod(live[r][static_cast<std::size_t>(c)]);
+            const double b = std::stod(reopened[r][static_cast<std::size_t>(c)]);
+            const bool hundredths =
+                live[r][static_cast<std::size_t>(c)].find('.') != std::string::npos;
+            const double tolerance = hundredths ? 0.0101 : 1.0;
+            EXPECT_NEAR(b, a, tolerance) << "row " << r << " column " << c;
+        }
+    }
+}
+
+TEST_F(RecordingOpenerTest, AReopenedRecordingListsTheRepetitionsItListedLive) {
+    for (const bool hid : {false, true}) {
+        SCOPED_TRACE(hid ? "recorded over hid" : "recorded over serial");
+        Session live(test, dir.path(), prompts);
+        const QString path = Record(live, 8, hid);
+        const std::vector<ValueRow> liveRows = live.window->ValueRows();
+        ASSERT_EQ(liveRows.size(), 7u);  // the eighth stays the repetition in progress
+
+        Session reopened(test, dir.path(), prompts);
+        prompts.fileAnswers.push_back(path);
+        EXPECT_EQ(reopened.Opener(test, prompts).mnuFileApri_Click(),
+                  RecordingOpener::Kind::SamplesFile);
+        EXPECT_EQ(reopened.resets, 1);
+        ExpectSameRows(liveRows, reopened.window->ValueRows());
+        EXPECT_EQ(reopened.state.RepIndex, live.state.RepIndex);
+        EXPECT_EQ(reopened.state.Samples.size(), live.state.Samples.size());
+        EXPECT_FALSE(reopened.state.LivePlot);
+        EXPECT_TRUE(prompts.messages.empty());
+        EXPECT_EQ(prompts.fileRequests.back().folder, dir.path());
+
+        // Saved again, the samples come out as they went in.
+        MeasurementFilesWriter files(
+            reopened.state, test, reopened.setup, [] { return std::vector<ValueRow>{}; }, prompts,
+            QLocale::c());
+        files.Save_Full_File_csv(dir.filePath("again.csv"));
+        QFile a(path), b(dir.filePath("again.csv"));
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        EXPECT_EQ(a.readAll(), b.readAll());
+    }
+}
+
+TEST_F(RecordingOpenerTest, RawCapturesReplayAsTheyWereStreamed) {
+    for (const bool hid : {false, true}) {
+        SCOPED_TRACE(hid ? "hid" : "serial");
+        const auto bytes = Squats(4, hid);
+        Session live(test, dir.path(), prompts);
+        Stream(live, bytes, hid);
+        ASSERT_EQ(live.window->ValueRows().size(), 3u);
+
+        const QString path = Write(hid ? "set.hid" : "set.bin",
+                                   QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<qsizetype>(bytes.size())));
+        Session session(test, dir.path(), prompts);
+        session.link.HidLink = !hid;  // the file's kind decides, not the link in use
+        session.link.SerialLink = hid;
+        session.state.LivePlot = true;
+        EXPECT_EQ(session.Opener(test, prompts).OpenFile(path),
+                  hid ? RecordingOpener::Kind::HidCapture : RecordingOpener::Kind::SerialCapture);
+        EXPECT_EQ(session.window->ValueRows(), live.window->ValueRows());
+        EXPECT_EQ(session.state.ElapsedTime, live.state.ElapsedTime);
+        EXPECT_FALSE(session.state.LivePlot);
+    }
+}
+
+TEST_F(RecordingOpenerTest, SavedDataFilesResetAndTakeTheSamplingTime) {
+    struct Case {
+        const char* content;
+        bool refused;
+        std::int32_t samplingTime;
+    } cases[] = {
+        {"mazo01, 12\r\n1.5, 2.5\r\n", false, 12},
+        {"mazo01,25\r\n", false, 25},
+        {"mazo01, 30, 1.0, abc, 2.0\r\n", false, 30},
+        {"MAZO01, 12\r\n", true, 7},
+        {"other, 12\r\n", true, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        prompts.messages.clear();
+        Session session(test, dir.path(), prompts);
+        session.state.Repetitions.resize(4);
+        session.state.RepIndex = 3;
+        session.state.LivePlot = true;
+        EXPECT_EQ(session.Opener(test, prompts).OpenFile(Write("data.dat", c.content)),
+                  RecordingOpener::Kind::DataFile);
+        EXPECT_EQ(session.samplingTime, c.samplingTime);
+        if (c.refused) {
+            ASSERT_EQ(prompts.messages.size(), 1u);
+            EXPECT_EQ(prompts.messages[0].text, QStringLiteral(" File non compatibile!"));
+            EXPECT_EQ(session.resets, 0);
+            EXPECT_EQ(session.state.RepIndex, 3);
+        } else {
+            EXPECT_TRUE(prompts.messages.empty());
+            EXPECT_EQ(session.resets, 1);
+            EXPECT_EQ(session.state.RepIndex, 0);
+            EXPECT_FALSE(session.state.LivePlot);
+        }
+    }
+}
+
+TEST_F(RecordingOpenerTest, ACancelledDialogChangesNothing) {
+    Session session(test, dir.path(), prompts);
+    session.state.RepIndex = 3;
+    session.state.Repetitions.resize(4);
+    session.state.LivePlot = true;
+    prompts.fileAnswers.push_back(std::nullopt);
+    EXPECT_EQ(session.Opener(test, prompts).mnuFileApri_Click(), RecordingOpener::Kind::None);
+    EXPECT_EQ(session.resets, 0);
+    EXPECT_EQ(session.state.RepIndex, 3);
+    EXPECT_TRUE(session.state.LivePlot);
+    EXPECT_EQ(session.samplingTime, 7);
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+// The progress window of the repetitions file: its bar runs to the last row.
+TEST_F(RecordingOpenerTest, TheProgressWindowCountsTheRowsWritten) {
+    struct Case {
+        int rows;
+        int maximum;  // 100 when left as it was
+        int value;
+    } cases[] = {{0, 100, 0}, {1, 100, 0}, {4, 3, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        AcquisitionState state;
+        state.Repetitions.resize(static_cast<std::size_t>(c.rows) + 2);
+        SetupState setup(dir.path());
+        Frm_progress progress;
+        MeasurementFilesWriter files(
+            state, test, setup,
+            [&] { return std::vector<ValueRow>(static_cast<std::size_t>(c.rows), ValueRow{}); },
+            prompts, QLocale::c());
+        files.SetProgressWindow(&progress);
+        files.Save_Data_File_csv(dir.filePath("reps.csv"));
+        EXPECT_EQ(progress.Bar().maximum(), c.maximum);
+        EXPECT_EQ(progress.Bar().value(), c.value);
+        EXPECT_FALSE(progress.isVisible());
+        EXPECT_EQ(files.lastWritten(), dir.filePath("reps.csv"));
+    }
+}
+
+}  // namespace
+}  // namespace tavrix
