@@ -9,6 +9,8 @@
 
 #include "acquisition/ui/frm_intestazione.h"
 #include "device/ui/port_settings_dialog.h"
+#include "files/setup_dialog.h"
+#include "files/setup_dialog_host.h"
 #include "files/text_locale.h"
 #include "graphs/frm_edit_grafici.h"
 #include "graphs/frm_grafici.h"
@@ -113,6 +115,60 @@ TEST_F(ProgramTest, AcquisitionListsTheRepetitionsTheAnalysisPublished) {
     // The stop while recording wrote both files to the program folder.
     const QStringList written = QDir(data.path()).entryList({"*.csv"}, QDir::Files);
     EXPECT_EQ(written.size(), 2) << written.join(", ").toStdString();
+}
+
+TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
+    test::BoardSimProcess board({"--fast", "--reps", "6", "--pause", "0.3"});
+    ASSERT_FALSE(board.PortPath().isEmpty());
+    options.port = board.PortPath();
+    auto app = Start();
+
+    // The set-up, as a coach types it: one new entry a row, then OK.
+    Frm_utente* setup = app->SetupHost().ShowSetup();
+    ASSERT_NE(setup, nullptr);
+    const std::pair<int, const char*> entries[] = {{0, "Blue"},  {1, "Anna"}, {2, "80"},
+                                                   {3, "Squat"}, {4, "1000"}, {5, "110"},
+                                                   {6, "90"},    {7, "100"}};
+    for (const auto& [row, value] : entries) {
+        prompts.inputAnswers.push_back(QString::fromLatin1(value));
+        setup->Cmd_add_Click(row);
+    }
+    setup->Cmd_ok_Click();
+    ASSERT_TRUE(prompts.messages.empty()) << prompts.messages[0].text.toStdString();
+    EXPECT_EQ(app->Test().AthleteName, "Anna");
+    EXPECT_EQ(app->Test().Vmax, 1000);
+    const QString athleteDir = data.filePath("Blue/Anna");
+    EXPECT_EQ(QDir(app->Setup().AthleteDir).absolutePath(), QDir(athleteDir).absolutePath());
+
+    Frm_cmd& panel = app->CommandPanel();
+    QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(
+        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 4; }, 30000));
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    const auto live = app->GraphWindow().ValueRows();
+
+    // Both files are in the athlete's folder: the samples and one line a listed repetition.
+    const QStringList files = QDir(athleteDir).entryList({"*.csv"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 2) << files.join(", ").toStdString();
+    const QString repetitions =
+        athleteDir + "/" + *std::find_if(files.begin(), files.end(), [](const QString& f) {
+            return f.startsWith("Squat_");
+        });
+    QFile repetitionsFile(repetitions);
+    ASSERT_TRUE(repetitionsFile.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = repetitionsFile.readAll().split('\n');
+    EXPECT_EQ(lines.size(), 2 + static_cast<qsizetype>(live.size()) + 1);  // the last is empty
+    EXPECT_TRUE(lines[2].startsWith("Anna;Squat;80"));
+    const QString samples =
+        athleteDir + "/" + (files[0].startsWith("Squat_") ? files[1] : files[0]);
+
+    // Reopening the samples file brings the same values list back.
+    QTest::mouseClick(panel.Button_Reset, Qt::LeftButton);
+    EXPECT_EQ(app->GraphWindow().RowCount(), 0);
+    prompts.fileAnswers.push_back(samples);
+    app->MainWindow().mnuFileApri->trigger();
+    EXPECT_EQ(app->GraphWindow().ValueRows(), live);
 }
 
 TEST_F(ProgramTest, ChildWindowsTileTheMainWindowAtEverySize) {
