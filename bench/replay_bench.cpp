@@ -3,17 +3,21 @@
 // of squats repeated until the count is reached, written once to a file in /tmp (kept
 // between runs). The displays count what they are given, so the figure is the opener's:
 // reading, decoding, block processing, analysis, progress and event handling.
-//   tavrix-bench-replay [records] [path]
+// With --window the real graph window takes the rows and charts every point instead, so
+// the figure includes the time graph holding the whole hour.
+//   tavrix-bench-replay [--window] [records] [path]
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "engine/board.h"
 #include "files/recording_opener.h"
+#include "graphs/frm_grafici.h"
 #include "simulation/captures.h"
 #include "simulation/record_encoding.h"
 
@@ -71,9 +75,12 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const std::uint64_t records = argc > 1 ? std::stoull(argv[1]) : 28'800'000ULL;
-    const std::string path =
-        argc > 2 ? argv[2] : "/tmp/tavrix-replay-" + std::to_string(records) + ".hid";
+    QStringList args = QCoreApplication::arguments().mid(1);
+    const bool window = args.removeAll(QStringLiteral("--window")) > 0;
+    const std::uint64_t records = args.size() > 0 ? args[0].toULongLong() : 28'800'000ULL;
+    const std::string path = args.size() > 1
+                                 ? args[1].toStdString()
+                                 : "/tmp/tavrix-replay-" + std::to_string(records) + ".hid";
     if (QFileInfo(QString::fromStdString(path)).size() !=
         static_cast<qint64>((records + 7) / 8 * 64)) {
         std::printf("writing %s\n", path.c_str());
@@ -91,20 +98,55 @@ int main(int argc, char** argv) {
     test.UpperLimitPct = 110;
     test.LowerLimitPct = 90;
     test.MinShiftMm = 100;
-    CountingDisplay display;
+    CountingDisplay counting;
     SilentPrompts prompts;
+    QTemporaryDir folder;
+    std::unique_ptr<Frm_grafici> graphs;
+    AnalysisDisplay* display = &counting;
+    LiveTimeGraph* chart = &counting;
+    if (window) {
+        graphs =
+            std::make_unique<Frm_grafici>(test, state, state.Repetitions, prompts, folder.path());
+        graphs->resize(1200, 700);
+        graphs->show();
+        graphs->Button_Tempo_ValueChanged(true);  // the time graph takes every point
+        display = graphs.get();
+        chart = graphs.get();
+    }
     RecordingOpener opener(RecordingOpenerServices{
-        state, link, samplingTime, test, display, display, prompts, TextLocale::C(),
+        state, link, samplingTime, test, *display, *chart, prompts, TextLocale::C(),
         [&] { state.ResetAcquisitionData(); }, [] { return QString(); }, nullptr});
 
     QElapsedTimer timer;
     timer.start();
+    // As the program does: the window paints once, at the end, not at every progress step.
+    if (graphs)
+        graphs->setUpdatesEnabled(false);
     const auto kind = opener.OpenFile(QString::fromStdString(path));
+    if (graphs)
+        graphs->setUpdatesEnabled(true);
     const double seconds = timer.nsecsElapsed() / 1e9;
-    std::printf("opened %s as kind %d: %llu repetitions listed, %llu points charted\n",
-                path.c_str(), static_cast<int>(kind),
-                static_cast<unsigned long long>(display.repetitions),
-                static_cast<unsigned long long>(display.charted));
+    if (graphs)
+        graphs->repaint();
+    const double withFrame = timer.nsecsElapsed() / 1e9;
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    if (graphs) {
+        std::printf(
+            "opened %s as kind %d into the graph window: %d rows listed, first frame "
+            "after %.2f s, %.0f MB resident\n",
+            path.c_str(), static_cast<int>(kind), graphs->RowCount(), withFrame,
+            resident * 4096.0 / 1e6);
+    } else {
+        std::printf("opened %s as kind %d: %llu repetitions listed, %llu points charted\n",
+                    path.c_str(), static_cast<int>(kind),
+                    static_cast<unsigned long long>(counting.repetitions),
+                    static_cast<unsigned long long>(counting.charted));
+    }
     std::printf("replay of %llu records: %.2f s (%.1f million records a second; goal < 5 s)\n",
                 static_cast<unsigned long long>(records), seconds, records / seconds / 1e6);
     return 0;

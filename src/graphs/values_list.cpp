@@ -41,6 +41,9 @@ ValuesListBox::ValuesListBox(int index, QWidget* parent) : QListWidget(parent), 
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Every row is one line of the same font: without this each new row lays out all the
+    // rows again, and a long recording reopened would take minutes.
+    setUniformItemSizes(true);
 }
 
 int ValuesListBox::topRow() const {

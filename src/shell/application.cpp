@@ -162,7 +162,10 @@ void Application::ShowMainWindow() {
 }
 
 void Application::mnuFileApri_Click() {
+    // A long recording repaints the window once, at the end, not at every progress step.
+    graphs_->setUpdatesEnabled(false);
     opener_->mnuFileApri_Click();
+    graphs_->setUpdatesEnabled(true);
 }
 
 void Application::LayOut() {
