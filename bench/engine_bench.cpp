@@ -12,6 +12,7 @@
 
 #include "engine/block_processor.h"
 #include "engine/bytes.h"
+#include "resident_memory.h"
 
 namespace {
 
@@ -156,16 +157,6 @@ void BM_DecodeSpeedAnalysisOneLongAcquisition(benchmark::State& st) {
 std::size_t HeapBytes() {
     const struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd;
-}
-
-long ResidentBytes() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * 4096;
 }
 
 // Bytes held per recorded sample after a long recording.

@@ -18,6 +18,8 @@
 #include "engine/board.h"
 #include "files/recording_opener.h"
 #include "graphs/frm_grafici.h"
+#include "quiet_prompts.h"
+#include "resident_memory.h"
 #include "simulation/captures.h"
 #include "simulation/record_encoding.h"
 
@@ -34,19 +36,6 @@ class CountingDisplay final : public AnalysisDisplay, public LiveTimeGraph {
 
     std::uint64_t repetitions = 0;
     std::uint64_t charted = 0;
-};
-
-class SilentPrompts final : public Prompts {
-  public:
-    void Message(const QString& text, MessageIcon, const QString&) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    void Beep() override {}
-    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> SaveFileName(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<QString> OpenFileName(const FileDialogRequest&) override { return std::nullopt; }
 };
 
 void WriteCapture(const std::string& path, std::uint64_t records) {
@@ -99,7 +88,7 @@ int main(int argc, char** argv) {
     test.LowerLimitPct = 90;
     test.MinShiftMm = 100;
     CountingDisplay counting;
-    SilentPrompts prompts;
+    QuietPrompts prompts;
     QTemporaryDir folder;
     std::unique_ptr<Frm_grafici> graphs;
     AnalysisDisplay* display = &counting;
@@ -129,18 +118,12 @@ int main(int argc, char** argv) {
     if (graphs)
         graphs->repaint();
     const double withFrame = timer.nsecsElapsed() / 1e9;
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
     if (graphs) {
         std::printf(
             "opened %s as kind %d into the graph window: %d rows listed, first frame "
             "after %.2f s, %.0f MB resident\n",
             path.c_str(), static_cast<int>(kind), graphs->RowCount(), withFrame,
-            resident * 4096.0 / 1e6);
+            ResidentBytes() / 1e6);
     } else {
         std::printf("opened %s as kind %d: %llu repetitions listed, %llu points charted\n",
                     path.c_str(), static_cast<int>(kind),

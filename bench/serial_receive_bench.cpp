@@ -27,24 +27,12 @@
 #include "device/serial_receiver.h"
 #include "engine/analysis.h"
 #include "engine/block_processor.h"
+#include "quiet_prompts.h"
 
 namespace tavrix {
 namespace {
 
 constexpr double kLineRecordsPerSecond = 115200.0 / 10 / 6;  // 10 bits a byte, 6 bytes a record
-
-class QuietPrompts final : public Prompts {
-  public:
-    void Message(const QString& text, MessageIcon, const QString&) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    void Beep() override {}
-    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> SaveFileName(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<QString> OpenFileName(const FileDialogRequest&) override { return std::nullopt; }
-};
 
 // What the windows would be: they count what they are given.
 class CountingViews final : public AnalysisDisplay,
