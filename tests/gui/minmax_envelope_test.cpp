@@ -16,7 +16,6 @@ MinMaxEnvelope randomSeries(std::size_t n, std::mt19937& rng) {
     std::uniform_real_distribution<double> value(-1000, 1000);
     std::uniform_int_distribution<int> step(0, 4);
     MinMaxEnvelope e;
-    e.reserve(n);
     double x = 0;
     for (std::size_t i = 0; i < n; ++i) {
         e.append(x, value(rng));
@@ -104,6 +103,26 @@ TEST(MinMaxEnvelope, IndexRangesMatchBruteForceAcrossEveryLevel) {
                         {262144, 524288}}) {
         SCOPED_TRACE(testing::Message() << "range " << a << ".." << b);
         expectSame(e.extremes(a, b), bruteForce(e, a, b));
+    }
+}
+
+TEST(MinMaxEnvelope, RangesUpToTheNewestPointHoldWhileTheSeriesGrows) {
+    // A bucket reaches the level above only when it is whole: every query reaching the newest
+    // point, just before, on and after bucket edges of every size, must still see it all.
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> value(-1000, 1000);
+    MinMaxEnvelope e;
+    std::uniform_int_distribution<std::size_t> back(1, 40'000);
+    for (std::size_t n = 1; n <= 300'000; ++n) {
+        e.append(static_cast<double>(n), value(rng));
+        const std::size_t edge = n & 4095;
+        if (edge > 2 && edge < 4094 && n % 997 != 0) {
+            continue;
+        }
+        const std::size_t first = n > 40'000 ? n - back(rng) : 0;
+        SCOPED_TRACE(testing::Message() << "range " << first << ".." << n);
+        expectSame(e.extremes(first, n), bruteForce(e, first, n));
+        expectSame(e.extremes(0, n), e.overall());
     }
 }
 

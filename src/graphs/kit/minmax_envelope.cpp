@@ -14,38 +14,52 @@ constexpr std::size_t roundUp(std::size_t i, std::size_t step) {
 }  // namespace
 
 void MinMaxEnvelope::append(double x, double y) {
-    if (!points_.empty() && !(x >= points_.back().x)) {
-        x = points_.back().x;
+    const std::size_t index = xs_.size();
+    if (index > 0 && !(x >= xs_[index - 1])) {
+        x = xs_[index - 1];
     }
-    const std::size_t index = points_.size();
-    points_.push_back({x, y});
+    // A chart needs no more than single precision, and an hour of two plots is then a
+    // quarter smaller.
+    const auto value = static_cast<float>(y);
+    xs_.push_back(x);
+    ys_.push_back(value);
+
+    // Level 0 takes every point; a bucket reaches the level above only once it is whole, the
+    // only way the levels are ever read, so most points cost one bucket and not eight.
+    auto& bottom = levels_[0];
     if ((index & (bucketSize(0) - 1)) == 0) {
         bucketFirstX_.push_back(x);
+        bottom.push_back({value, value});
+    } else {
+        Bucket& b = bottom.back();
+        b.min = std::min(b.min, value);
+        b.max = std::max(b.max, value);
     }
-
-    for (int level = 0; level < kLevels; ++level) {
-        auto& buckets = levels_[level];
-        const std::size_t b = index >> (kShift * (level + 1));
-        if (b == buckets.size()) {
-            buckets.push_back({y, y});
-            continue;
+    std::size_t done = index + 1;
+    for (int level = 0; level + 1 < kLevels && done % bucketSize(level) == 0; ++level) {
+        const Bucket whole = levels_[level].back();
+        auto& above = levels_[level + 1];
+        if (((done - 1) >> (kShift * (level + 2))) == above.size()) {
+            above.push_back(whole);
+        } else {
+            Bucket& b = above.back();
+            b.min = std::min(b.min, whole.min);
+            b.max = std::max(b.max, whole.max);
         }
-        Bucket& bucket = buckets[b];
-        bucket.min = std::min(bucket.min, y);
-        bucket.max = std::max(bucket.max, y);
     }
 
     if (index == 0) {
-        overall_ = {y, y};
+        overall_ = {value, value};
     } else {
-        overall_.min = std::min(overall_.min, y);
-        overall_.max = std::max(overall_.max, y);
+        overall_.min = std::min<double>(overall_.min, value);
+        overall_.max = std::max<double>(overall_.max, value);
     }
 }
 
 void MinMaxEnvelope::clear() {
     ++generation_;
-    points_.clear();
+    xs_.clear();
+    ys_.clear();
     bucketFirstX_.clear();
     for (auto& level : levels_) {
         level.clear();
@@ -53,32 +67,37 @@ void MinMaxEnvelope::clear() {
     overall_ = {};
 }
 
-void MinMaxEnvelope::reserve(std::size_t points) {
-    points_.reserve(points);
-    bucketFirstX_.reserve(points / bucketSize(0) + 1);
-    for (int level = 0; level < kLevels; ++level) {
-        levels_[level].reserve(points / bucketSize(level) + 1);
+void MinMaxEnvelope::scanPoints(std::size_t from, std::size_t to, Extremes& e) const {
+    for (std::size_t i = from; i < to; ++i) {
+        const double y = ys_[i];
+        e.min = std::min(e.min, y);
+        e.max = std::max(e.max, y);
     }
 }
 
-void MinMaxEnvelope::scanPoints(std::size_t from, std::size_t to, Extremes& e) const {
-    const Point* p = points_.data();
-    for (std::size_t i = from; i < to; ++i) {
-        e.min = std::min(e.min, p[i].y);
-        e.max = std::max(e.max, p[i].y);
+template <typename Before>
+std::size_t MinMaxEnvelope::partitionPoint(std::size_t from, std::size_t to, Before before) const {
+    while (from < to) {
+        const std::size_t middle = from + (to - from) / 2;
+        if (before(xs_[middle])) {
+            from = middle + 1;
+        } else {
+            to = middle;
+        }
     }
+    return from;
 }
 
 void MinMaxEnvelope::scanBuckets(int level, std::size_t from, std::size_t to, Extremes& e) const {
     const Bucket* b = levels_[level].data();
     for (std::size_t k = from; k < to; ++k) {
-        e.min = std::min(e.min, b[k].min);
-        e.max = std::max(e.max, b[k].max);
+        e.min = std::min<double>(e.min, b[k].min);
+        e.max = std::max<double>(e.max, b[k].max);
     }
 }
 
 MinMaxEnvelope::Extremes MinMaxEnvelope::extremes(std::size_t first, std::size_t last) const {
-    Extremes e{points_[first].y, points_[first].y};
+    Extremes e{ys_[first], ys_[first]};
     // Single points up to the first bucket boundary; then climb while the position is aligned
     // to the next level and a whole bucket of it still fits; then climb down for the tail.
     std::size_t i = std::min(last, roundUp(first, bucketSize(0)));
@@ -126,13 +145,8 @@ std::size_t MinMaxEnvelope::search(std::size_t from, Before before) const {
         bx);
     // Bucket kb starts at or past the answer, bucket kb - 1 before it.
     const std::size_t begin = std::max(from, kb == 0 ? 0 : (kb - 1) << kShift);
-    const std::size_t end = std::max(begin, std::min(kb << kShift, points_.size()));
-    const auto p = points_.begin();
-    return static_cast<std::size_t>(
-        std::partition_point(p + static_cast<std::ptrdiff_t>(begin),
-                             p + static_cast<std::ptrdiff_t>(end),
-                             [&before](const Point& q) { return before(q.x); }) -
-        p);
+    const std::size_t end = std::max(begin, std::min(kb << kShift, xs_.size()));
+    return partitionPoint(begin, end, before);
 }
 
 std::size_t MinMaxEnvelope::lowerIndex(double value, std::size_t from) const {
@@ -148,8 +162,8 @@ std::size_t MinMaxEnvelope::nearestIndex(double value) const {
     if (after == 0) {
         return 0;
     }
-    if (after == points_.size()) {
-        return points_.size() - 1;
+    if (after == xs_.size()) {
+        return xs_.size() - 1;
     }
     // The earliest point of the run sharing the x before `value`.
     const std::size_t before = lowerIndex(x(after - 1));
@@ -163,27 +177,22 @@ std::size_t MinMaxEnvelope::lowerIndexNear(double value, std::size_t guess, std:
     std::size_t from = lo;
     std::size_t to = hi;
     std::size_t step = 1;
-    if (guess < hi && points_[guess].x < value) {
+    if (guess < hi && xs_[guess] < value) {
         from = guess + 1;
-        while (from + step <= hi && points_[from + step - 1].x < value) {
+        while (from + step <= hi && xs_[from + step - 1] < value) {
             from += step;
             step *= 2;
         }
         to = std::min(hi, from + step);
     } else {
         to = guess;
-        while (to >= lo + step && !(points_[to - step].x < value)) {
+        while (to >= lo + step && !(xs_[to - step] < value)) {
             to -= step;
             step *= 2;
         }
         from = to >= lo + step ? to - step : lo;
     }
-    const auto p = points_.begin();
-    return static_cast<std::size_t>(
-        std::partition_point(p + static_cast<std::ptrdiff_t>(from),
-                             p + static_cast<std::ptrdiff_t>(to),
-                             [value](const Point& q) { return q.x < value; }) -
-        p);
+    return partitionPoint(from, to, [value](double x) { return x < value; });
 }
 
 std::int64_t MinMaxEnvelope::columnOf(double x, double width) {
@@ -201,7 +210,7 @@ std::int64_t MinMaxEnvelope::columnOf(double x, double width) {
 
 void MinMaxEnvelope::columns(double width, std::int64_t from, std::int64_t to,
                              std::vector<Column>& out) const {
-    if (points_.empty() || !(width > 0) || to < from) {
+    if (xs_.empty() || !(width > 0) || to < from) {
         return;
     }
     auto edge = [width](std::int64_t n) { return static_cast<double>(n) * width; };
@@ -213,8 +222,8 @@ void MinMaxEnvelope::columns(double width, std::int64_t from, std::int64_t to,
     // Every edge is looked for near where it would be if the points were evenly spaced in x, as
     // they nearly are: a search from there touches a cache line or two, where a search over the
     // whole range would wait for memory at every step.
-    const double xa = points_[begin].x;
-    const double span = points_[end - 1].x - xa;
+    const double xa = xs_[begin];
+    const double span = xs_[end - 1] - xa;
     const double perX = span > 0 ? double(end - 1 - begin) / span : 0.0;
     std::size_t first = begin;
     for (std::int64_t n = from; n <= to && first < end; ++n) {

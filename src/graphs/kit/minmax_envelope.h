@@ -5,12 +5,16 @@
 // time that depends on the bucket sizes, not on the length of the series, so drawing one frame
 // of a series of millions of points never walks the whole series.
 //
-// Plain C++: no Qt, so it can be tested and measured on its own.
+// Plain C++: no Qt, so it can be tested and measured on its own. The points live in fixed
+// chunks, as a recording's samples do: an hour on the time graph is tens of millions of points,
+// and a vector would copy them all each time it doubled. y is kept in single precision.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "engine/sample_store.h"
 
 namespace tavrix::kit {
 
@@ -39,13 +43,12 @@ class MinMaxEnvelope {
     // Adds one point. An x below the last one is raised to it, so x never decreases.
     void append(double x, double y);
     void clear();
-    void reserve(std::size_t points);
 
-    std::size_t size() const { return points_.size(); }
-    bool empty() const { return points_.empty(); }
-    double x(std::size_t i) const { return points_[i].x; }
-    double y(std::size_t i) const { return points_[i].y; }
-    double lastX() const { return points_.back().x; }
+    std::size_t size() const { return xs_.size(); }
+    bool empty() const { return xs_.empty(); }
+    double x(std::size_t i) const { return xs_[i]; }
+    double y(std::size_t i) const { return ys_[i]; }
+    double lastX() const { return xs_[xs_.size() - 1]; }
 
     // The lowest and highest y over the whole series (the series must not be empty).
     Extremes overall() const { return overall_; }
@@ -73,13 +76,9 @@ class MinMaxEnvelope {
     std::uint64_t generation() const { return generation_; }
 
   private:
-    struct Point {
-        double x;
-        double y;
-    };
     struct Bucket {
-        double min;
-        double max;
+        float min;
+        float max;
     };
 
     static constexpr std::size_t bucketSize(int level) {
@@ -87,15 +86,18 @@ class MinMaxEnvelope {
     }
     void scanPoints(std::size_t from, std::size_t to, Extremes& e) const;
     void scanBuckets(int level, std::size_t from, std::size_t to, Extremes& e) const;
+    // First index in [from, to) whose x is not `before`, x being sorted.
+    template <typename Before>
+    std::size_t partitionPoint(std::size_t from, std::size_t to, Before before) const;
     template <typename Before>
     std::size_t search(std::size_t from, Before before) const;
     // lowerIndex(value) knowing the answer lies in [lo, hi] and is likely near `guess`.
     std::size_t lowerIndexNear(double value, std::size_t guess, std::size_t lo,
                                std::size_t hi) const;
 
-    // x and y side by side: finding a column edge and scanning the points next to it then
-    // touch the same cache lines.
-    std::vector<Point> points_;
+    // x in double, as the clock runs for hours; y in single precision, all a chart needs.
+    ChunkedStore<double> xs_;
+    ChunkedStore<float> ys_;
     std::array<std::vector<Bucket>, kLevels> levels_;
     // x of the first point of every level-0 bucket: a short array to search before the long one.
     std::vector<double> bucketFirstX_;
