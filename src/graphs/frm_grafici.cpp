@@ -174,22 +174,54 @@ void Frm_grafici::ripristina_grafico() {
 // --- What the acquisition publishes -----------------------------------------------------------
 
 void Frm_grafici::RepetitionFinished(const FinishedRepetition& repetition) {
-    for (std::size_t i = 0; i < Lst_valori.size(); ++i)
-        Lst_valori[i]->addItem(QString::fromLatin1(repetition.columns[i]));
-    const int row = repetition.number - 1;
+    if (replaying_) {
+        for (std::size_t i = 0; i < Lst_valori.size(); ++i)
+            held_.rows[i].append(QString::fromLatin1(repetition.columns[i]));
+        held_.row = repetition.number - 1;
+        held_.speed = repetition.concAvgSpeed;
+        held_.colour = repetition.colour;
+    } else {
+        for (std::size_t i = 0; i < Lst_valori.size(); ++i)
+            Lst_valori[i]->addItem(QString::fromLatin1(repetition.columns[i]));
+        ShowListRow(repetition.number - 1);
+        ShowSpeed(repetition.concAvgSpeed, repetition.colour);
+    }
+    Grafico[1]->appendToAll(repetition.repetitionGraph);
+}
+
+void Frm_grafici::ShowListRow(int row) {
     for (ValuesListBox* list : Lst_valori) {
         list->selectRow(row);
         if (QListWidgetItem* item = list->item(row))
             list->scrollToItem(item);
     }
+}
 
-    Slide->setValue(repetition.concAvgSpeed);
-    const BandColour c = repetition.colour;
-    Slide->setPointerColor(QColor(c.red, c.green, c.blue));
-    Num_vel->setValue(repetition.concAvgSpeed);
+void Frm_grafici::ShowSpeed(float speed, BandColour colour) {
+    Slide->setValue(speed);
+    Slide->setPointerColor(QColor(colour.red, colour.green, colour.blue));
+    Num_vel->setValue(speed);
     Num_vel->setColor(Slide->pointerColor());
+}
 
-    Grafico[1]->appendToAll(repetition.repetitionGraph);
+void Frm_grafici::BeginReplay() {
+    replaying_ = true;
+    held_ = HeldRepetitions{};
+    setUpdatesEnabled(false);
+}
+
+void Frm_grafici::EndReplay() {
+    if (!replaying_)
+        return;
+    replaying_ = false;
+    if (!held_.rows[0].isEmpty()) {
+        for (std::size_t i = 0; i < Lst_valori.size(); ++i)
+            Lst_valori[i]->addItems(held_.rows[i]);
+        ShowListRow(held_.row);
+        ShowSpeed(held_.speed, held_.colour);
+    }
+    held_ = HeldRepetitions{};
+    setUpdatesEnabled(true);
 }
 
 void Frm_grafici::TimeGraphCleared() {
@@ -205,6 +237,7 @@ void Frm_grafici::CursorsMoved(float cursor1X, float cursor2X) {
 void Frm_grafici::AcquisitionDataReset() {
     for (ValuesListBox* list : Lst_valori)
         list->clear();
+    held_ = HeldRepetitions{};
     Grafico[1]->clearPlots();
     Slide->setValue(0);
     kit::Graph& time = *Grafico[0];

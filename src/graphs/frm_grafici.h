@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <vector>
@@ -62,6 +63,12 @@ class Frm_grafici : public QWidget,
     // Points are appended at once; the graph draws them at its next frame.
     void ChartBlock(std::span<const ChartPoint> points) override;
 
+    // A recording being reopened: the window paints nothing and the list takes its rows in one
+    // go at the end, selecting and showing the last one as if it had come live. Rows taken one
+    // by one would have every list lay itself out again at each row.
+    void BeginReplay();
+    void EndReplay();
+
     // Applies a range to one axis and saves that graph's file. A bad graph or axis, a minimum
     // not below the maximum, or a file that cannot be written are reported and change nothing.
     bool Update_graph(int graph, int axis, double minimum, double maximum) override;
@@ -109,6 +116,10 @@ class Frm_grafici : public QWidget,
     void ShowCursorReadouts(double x, double y);
     void RepetitionCursorMoved(double x);
     void NoteEntry();
+    // Selects row `row` in every column and scrolls it into view.
+    void ShowListRow(int row);
+    // The speed bar and the numeric display at a repetition's mean concentric speed.
+    void ShowSpeed(float speed, BandColour colour);
     const RepetitionRecord* RepetitionAt(int index) const;
     // The rectangle of a graph for the views, in twips: left edge at the speed bar's right.
     void PlaceGraph(kit::Graph* graph, double left, double width);
@@ -119,6 +130,15 @@ class Frm_grafici : public QWidget,
     QString programFolder_;
     GraphWindowControls layout_;  // the last layout, in twips
     QPointer<frm_edit_grafici> propertiesDialog_;
+    // What a replay has published so far: the rows, and the last row and speed to show.
+    struct HeldRepetitions {
+        std::array<QStringList, kValueListColumns> rows;
+        int row = -1;
+        float speed = 0;
+        BandColour colour{};
+    };
+    bool replaying_ = false;
+    HeldRepetitions held_;
 };
 
 }  // namespace tavrix

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include "acquisition/ui/frm_intestazione.h"
@@ -162,10 +163,9 @@ void Application::ShowMainWindow() {
 }
 
 void Application::mnuFileApri_Click() {
-    // A long recording repaints the window once, at the end, not at every progress step.
-    graphs_->setUpdatesEnabled(false);
+    graphs_->BeginReplay();
+    const auto shown = qScopeGuard([this] { graphs_->EndReplay(); });
     opener_->mnuFileApri_Click();
-    graphs_->setUpdatesEnabled(true);
 }
 
 void Application::LayOut() {

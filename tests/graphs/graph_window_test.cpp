@@ -218,6 +218,41 @@ TEST_F(GraphWindow, AStreamedSessionFillsTheListGraphsBarAndDisplay) {
                     state.Repetitions[static_cast<std::size_t>(state.RepIndex - 1)].StartTime);
 }
 
+TEST_F(GraphWindow, AReplayShowsAtItsEndWhatTheSameSetShowedLive) {
+    w->Button_Tempo_ValueChanged(true);
+    Stream(6, 0.6);
+    const std::vector<ValueRow> live = w->ValueRows();
+    ASSERT_GE(live.size(), 4u);
+    const double speed = w->Slide->value();
+    const QColor colour = w->Slide->pointerColor();
+    const std::size_t points = w->Grafico[0]->plotData(kTimeSpeedPlot).size();
+
+    w->BeginReplay();
+    Stream(6, 0.6);
+    // Held until the end: nothing listed, nothing painted.
+    EXPECT_EQ(w->RowCount(), 0);
+    EXPECT_FALSE(w->updatesEnabled());
+    w->EndReplay();
+
+    EXPECT_TRUE(w->updatesEnabled());
+    EXPECT_EQ(w->ValueRows(), live);
+    for (ValuesListBox* list : w->Lst_valori)
+        EXPECT_EQ(list->currentRow(), static_cast<int>(live.size()) - 1);
+    EXPECT_EQ(w->Slide->value(), speed);
+    EXPECT_EQ(w->Slide->pointerColor(), colour);
+    EXPECT_EQ(w->Num_vel->value(), speed);
+    EXPECT_EQ(w->Grafico[0]->plotData(kTimeSpeedPlot).size(), points);
+    EXPECT_EQ(w->Grafico[1]->plotData(2).size(), live.size());
+
+    // A reset in the middle of a replay drops what was held; a replay of nothing lists nothing.
+    w->BeginReplay();
+    Stream(3);
+    w->AcquisitionDataReset();
+    w->EndReplay();
+    EXPECT_EQ(w->RowCount(), 0);
+    EXPECT_EQ(w->Slide->value(), 0);
+}
+
 TEST_F(GraphWindow, AHiddenTimeGraphChartsNothing) {
     ASSERT_FALSE(w->TimeGraphVisible());
     Stream(3);
