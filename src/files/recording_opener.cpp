@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <algorithm>
-#include <charconv>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "engine/capture_replay.h"
 #include "engine/csv_files.h"
 #include "engine/data_file.h"
+#include "files/samples_file_rows.h"
 #include "files/setup_state.h"
 #include "files/text_locale.h"
 
@@ -41,30 +41,6 @@ class OpenProgress {
     qint64 total_;
     std::unique_ptr<QProgressDialog> bar_;
 };
-
-// A field of the samples file: the locale's decimal separator may be a comma.
-bool ParseNumber(std::string_view text, float& value) {
-    char buffer[64];
-    if (text.empty() || text.size() >= sizeof buffer)
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        buffer[i] = text[i] == ',' ? '.' : text[i];
-    const auto [end, error] = std::from_chars(buffer, buffer + text.size(), value);
-    return error == std::errc() && end == buffer + text.size();
-}
-
-// Time, position, speed and dt of one row; false for anything else.
-bool ParseRow(std::string_view line, float (&fields)[4]) {
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    for (int f = 0; f < 4; ++f) {
-        const std::size_t end = f < 3 ? line.find(';') : line.size();
-        if (end == std::string_view::npos || !ParseNumber(line.substr(0, end), fields[f]))
-            return false;
-        line.remove_prefix(f < 3 ? end + 1 : end);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -117,17 +93,14 @@ RecordingOpener::Kind RecordingOpener::OpenDataFile(const QString& path) {
 }
 
 RecordingOpener::Kind RecordingOpener::OpenSamplesFile(const QString& path) {
-    std::ifstream in(PathBytes(path), std::ios::binary);
-    if (!in)
+    SamplesFileRows rows(PathBytes(path));
+    if (!rows.IsOpen())
         return Kind::None;
     s_.reset();
     AcquisitionState& st = s_.state;
     RepetitionAnalysis analysis(st, s_.test, s_.display, s_.locale);
     OpenProgress progress(s_.progressParent, QFileInfo(path).size());
 
-    std::string line;
-    std::getline(in, line);  // signature
-    std::getline(in, line);  // titles
     std::vector<ChartPoint> chart;
     chart.reserve(kMaxBlockRecords);
     auto flush = [&] {
@@ -137,31 +110,29 @@ RecordingOpener::Kind RecordingOpener::OpenSamplesFile(const QString& path) {
     };
 
     st.LivePlot = true;
-    std::uint64_t rows = 0;
+    std::uint64_t count = 0;
     float previousTime = 0;
-    float f[4];
-    while (std::getline(in, line)) {
-        if (!ParseRow(line, f))
-            break;
-        const float time = f[0], position = f[1], speed = f[2], dt = f[3];
-        if (rows == 0) {
-            // The file starts just after the first counted top, where the clock restarted.
-            st.RepIndex = 1;
-            st.Repetitions.assign(2, RepetitionRecord{});
-            st.Repetitions[1].StartPos = position;
-            st.RepStartPos = position;
-            st.PhaseState[0] = st.PhaseState[1] = 1;
-            st.ElapsedTime = 0;
+    for (auto batch = rows.Next(); !batch.empty(); batch = rows.Next()) {
+        for (const SamplesFileRow& row : batch) {
+            if (count == 0) {
+                // The file starts just after the first counted top, where the clock restarted.
+                st.RepIndex = 1;
+                st.Repetitions.assign(2, RepetitionRecord{});
+                st.Repetitions[1].StartPos = row.position;
+                st.RepStartPos = row.position;
+                st.PhaseState[0] = st.PhaseState[1] = 1;
+                st.ElapsedTime = 0;
+            }
+            st.ElapsedTime = row.time;
+            st.Samples.push_back({row.position, row.dt, row.time, row.speed});
+            analysis.Elabora_dati(row.position, row.speed);
+            chart.push_back({row.time - previousTime, row.position, row.speed});
+            previousTime = row.time;
+            if (chart.size() == kMaxBlockRecords)
+                flush();
+            if (++count % kSamplesPerBreath == 0)
+                progress.At(rows.BytesDone());
         }
-        st.ElapsedTime = time;
-        st.Samples.push_back({position, dt, time, speed});
-        analysis.Elabora_dati(position, speed);
-        chart.push_back({time - previousTime, position, speed});
-        previousTime = time;
-        if (chart.size() == kMaxBlockRecords)
-            flush();
-        if (++rows % kSamplesPerBreath == 0)
-            progress.At(static_cast<qint64>(in.tellg()));
     }
     flush();
     st.LivePlot = false;

@@ -1,0 +1,157 @@
+#include "files/samples_file_rows.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace tavrix {
+
+namespace {
+
+constexpr std::size_t kRowsPerBatch = 16384;
+constexpr std::size_t kBatchesAhead = 4;
+constexpr std::size_t kReadBytes = std::size_t{1} << 20;
+
+// A field of the samples file: the locale's decimal separator may be a comma.
+bool ParseNumber(std::string_view text, float& value) {
+    char buffer[64];
+    if (text.empty() || text.size() >= sizeof buffer)
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        buffer[i] = text[i] == ',' ? '.' : text[i];
+    const auto [end, error] = std::from_chars(buffer, buffer + text.size(), value);
+    return error == std::errc() && end == buffer + text.size();
+}
+
+}  // namespace
+
+bool ParseSamplesFileRow(std::string_view line, SamplesFileRow& row) {
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    float* fields[4] = {&row.time, &row.position, &row.speed, &row.dt};
+    for (int f = 0; f < 4; ++f) {
+        const std::size_t end = f < 3 ? line.find(';') : line.size();
+        if (end == std::string_view::npos || !ParseNumber(line.substr(0, end), *fields[f]))
+            return false;
+        line.remove_prefix(f < 3 ? end + 1 : end);
+    }
+    return true;
+}
+
+SamplesFileRows::SamplesFileRows(const std::string& path) : in_(path, std::ios::binary) {
+    open_ = static_cast<bool>(in_);
+    finished_ = !open_;
+    if (open_)
+        worker_ = std::thread([this] { Read(); });
+}
+
+SamplesFileRows::~SamplesFileRows() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    if (worker_.joinable())
+        worker_.join();
+}
+
+std::span<const SamplesFileRow> SamplesFileRows::Next() {
+    std::unique_lock lock(mutex_);
+    if (!current_.rows.empty())
+        spare_.push_back(std::move(current_));
+    current_ = Batch{};
+    changed_.wait(lock, [this] { return !ready_.empty() || finished_; });
+    if (ready_.empty())
+        return {};
+    current_ = std::move(ready_.front());
+    ready_.pop_front();
+    bytesDone_ = current_.bytesDone;
+    lock.unlock();
+    changed_.notify_all();
+    return current_.rows;
+}
+
+bool SamplesFileRows::Hand(Batch& batch) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return ready_.size() < kBatchesAhead || stop_; });
+    if (stop_)
+        return false;
+    ready_.push_back(std::move(batch));
+    batch = Batch{};
+    if (!spare_.empty()) {
+        batch = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    lock.unlock();
+    changed_.notify_all();
+    batch.rows.clear();
+    batch.rows.reserve(kRowsPerBatch);
+    return true;
+}
+
+void SamplesFileRows::Read() {
+    std::vector<char> buffer(kReadBytes);
+    std::size_t begin = 0, end = 0;  // the bytes read and not yet taken
+    std::int64_t taken = 0;          // file offset of buffer[begin]
+    int skip = 2;                    // signature and titles
+    bool more = true;
+    Batch batch;
+    batch.rows.reserve(kRowsPerBatch);
+
+    // One line: false when it ends the rows.
+    auto take = [&](std::string_view line) {
+        if (skip > 0) {
+            --skip;
+            return true;
+        }
+        SamplesFileRow row;
+        if (!ParseSamplesFileRow(line, row))
+            return false;
+        batch.rows.push_back(row);
+        return true;
+    };
+
+    while (more) {
+        const char* base = buffer.data();
+        const void* newline = std::memchr(base + begin, '\n', end - begin);
+        if (newline) {
+            const std::size_t stop =
+                static_cast<std::size_t>(static_cast<const char*>(newline) - base);
+            more = take(std::string_view(base + begin, stop - begin));
+            taken += static_cast<std::int64_t>(stop + 1 - begin);
+            begin = stop + 1;
+            if (batch.rows.size() == kRowsPerBatch) {
+                batch.bytesDone = taken;
+                if (!Hand(batch))
+                    return;
+            }
+            continue;
+        }
+        // No whole line left: keep the partial one and read on. A line that fills the whole
+        // buffer is no row of this file.
+        std::memmove(buffer.data(), base + begin, end - begin);
+        end -= begin;
+        begin = 0;
+        if (end == buffer.size())
+            break;
+        in_.read(buffer.data() + end, static_cast<std::streamsize>(buffer.size() - end));
+        const auto got = static_cast<std::size_t>(in_.gcount());
+        if (got == 0) {
+            // The last line may have no line break.
+            if (end > 0 && take(std::string_view(buffer.data(), end)))
+                taken += static_cast<std::int64_t>(end);
+            break;
+        }
+        end += got;
+    }
+
+    batch.bytesDone = taken;
+    if (!batch.rows.empty() && !Hand(batch))
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+    }
+    changed_.notify_all();
+}
+
+}  // namespace tavrix
