@@ -4,8 +4,9 @@
 // between runs). The displays count what they are given, so the figure is the opener's:
 // reading, decoding, block processing, analysis, progress and event handling.
 // With --window the real graph window takes the rows and charts every point instead, so
-// the figure includes the time graph holding the whole hour.
-//   tavrix-bench-replay [--window] [records] [path]
+// the figure includes the time graph holding the whole hour. With --samples the file opened
+// is the program's own samples CSV of that capture (made once from it, also kept in /tmp).
+//   tavrix-bench-replay [--window] [--samples] [records] [path]
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "engine/board.h"
+#include "engine/csv_files.h"
 #include "files/recording_opener.h"
 #include "graphs/frm_grafici.h"
 #include "quiet_prompts.h"
@@ -66,6 +68,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     const bool window = args.removeAll(QStringLiteral("--window")) > 0;
+    const bool samples = args.removeAll(QStringLiteral("--samples")) > 0;
     const std::uint64_t records = args.size() > 0 ? args[0].toULongLong() : 28'800'000ULL;
     const std::string path = args.size() > 1
                                  ? args[1].toStdString()
@@ -76,44 +79,71 @@ int main(int argc, char** argv) {
         WriteCapture(path, records);
     }
 
-    AcquisitionState state;
-    LinkState link;
-    const BoardScales scales = ScalesForBoardType(1);
-    link.PositionScale = scales.PositionScale;
-    link.PeriodScale = scales.PeriodScale;
-    std::int32_t samplingTime = 0;
-    TestParameters test;
-    test.Vmax = 500;
-    test.UpperLimitPct = 110;
-    test.LowerLimitPct = 90;
-    test.MinShiftMm = 100;
-    CountingDisplay counting;
-    QuietPrompts prompts;
+    struct Setup {
+        AcquisitionState state;
+        LinkState link;
+        std::int32_t samplingTime = 0;
+        TestParameters test;
+        CountingDisplay counting;
+        QuietPrompts prompts;
+        Setup() {
+            const BoardScales scales = ScalesForBoardType(1);
+            link.PositionScale = scales.PositionScale;
+            link.PeriodScale = scales.PeriodScale;
+            test.Vmax = 500;
+            test.UpperLimitPct = 110;
+            test.LowerLimitPct = 90;
+            test.MinShiftMm = 100;
+        }
+        RecordingOpener Opener(AnalysisDisplay& display, LiveTimeGraph& chart) {
+            return RecordingOpener(RecordingOpenerServices{
+                state, link, samplingTime, test, display, chart, prompts, TextLocale::C(),
+                [this] { state.ResetAcquisitionData(); }, [] { return QString(); }, nullptr});
+        }
+    };
+
+    std::string opened = path;
+    if (samples) {
+        // The samples file the program saves after recording the capture live.
+        opened = path.substr(0, path.rfind('.')) + ".csv";
+        if (!QFileInfo::exists(QString::fromStdString(opened))) {
+            std::printf("writing %s\n", opened.c_str());
+            Setup recorder;
+            recorder.state.SetRecording(true);
+            recorder.Opener(recorder.counting, recorder.counting)
+                .OpenFile(QString::fromStdString(path));
+            std::string error;
+            if (!SaveSamplesCsv(opened, recorder.state.Samples, TextLocale::C(), &error)) {
+                std::printf("cannot write %s: %s\n", opened.c_str(), error.c_str());
+                return 1;
+            }
+        }
+    }
+
+    Setup setup;
     QTemporaryDir folder;
     std::unique_ptr<Frm_grafici> graphs;
-    AnalysisDisplay* display = &counting;
-    LiveTimeGraph* chart = &counting;
+    AnalysisDisplay* display = &setup.counting;
+    LiveTimeGraph* chart = &setup.counting;
     if (window) {
-        graphs =
-            std::make_unique<Frm_grafici>(test, state, state.Repetitions, prompts, folder.path());
+        graphs = std::make_unique<Frm_grafici>(setup.test, setup.state, setup.state.Repetitions,
+                                               setup.prompts, folder.path());
         graphs->resize(1200, 700);
         graphs->show();
         graphs->Button_Tempo_ValueChanged(true);  // the time graph takes every point
         display = graphs.get();
         chart = graphs.get();
     }
-    RecordingOpener opener(RecordingOpenerServices{
-        state, link, samplingTime, test, *display, *chart, prompts, TextLocale::C(),
-        [&] { state.ResetAcquisitionData(); }, [] { return QString(); }, nullptr});
+    RecordingOpener opener = setup.Opener(*display, *chart);
 
     QElapsedTimer timer;
     timer.start();
-    // As the program does: the window paints once, at the end, not at every progress step.
+    // As the program does: the window paints once and lists the rows once, at the end.
     if (graphs)
-        graphs->setUpdatesEnabled(false);
-    const auto kind = opener.OpenFile(QString::fromStdString(path));
+        graphs->BeginReplay();
+    const auto kind = opener.OpenFile(QString::fromStdString(opened));
     if (graphs)
-        graphs->setUpdatesEnabled(true);
+        graphs->EndReplay();
     const double seconds = timer.nsecsElapsed() / 1e9;
     if (graphs)
         graphs->repaint();
@@ -122,13 +152,13 @@ int main(int argc, char** argv) {
         std::printf(
             "opened %s as kind %d into the graph window: %d rows listed, first frame "
             "after %.2f s, %.0f MB resident\n",
-            path.c_str(), static_cast<int>(kind), graphs->RowCount(), withFrame,
+            opened.c_str(), static_cast<int>(kind), graphs->RowCount(), withFrame,
             ResidentBytes() / 1e6);
     } else {
         std::printf("opened %s as kind %d: %llu repetitions listed, %llu points charted\n",
-                    path.c_str(), static_cast<int>(kind),
-                    static_cast<unsigned long long>(counting.repetitions),
-                    static_cast<unsigned long long>(counting.charted));
+                    opened.c_str(), static_cast<int>(kind),
+                    static_cast<unsigned long long>(setup.counting.repetitions),
+                    static_cast<unsigned long long>(setup.counting.charted));
     }
     std::printf("replay of %llu records: %.2f s (%.1f million records a second; goal < 5 s)\n",
                 static_cast<unsigned long long>(records), seconds, records / seconds / 1e6);
