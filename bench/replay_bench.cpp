@@ -22,6 +22,7 @@
 #include "graphs/frm_grafici.h"
 #include "quiet_prompts.h"
 #include "resident_memory.h"
+#include "shell/twips.h"
 #include "simulation/captures.h"
 #include "simulation/record_encoding.h"
 
@@ -122,17 +123,25 @@ int main(int argc, char** argv) {
 
     Setup setup;
     QTemporaryDir folder;
-    std::unique_ptr<Frm_grafici> graphs;
+    // The window laid out in a main window as the program lays it out, both graphs shown.
+    std::unique_ptr<QWidget> main;
+    Frm_grafici* graphs = nullptr;
     AnalysisDisplay* display = &setup.counting;
     LiveTimeGraph* chart = &setup.counting;
     if (window) {
-        graphs = std::make_unique<Frm_grafici>(setup.test, setup.state, setup.state.Repetitions,
-                                               setup.prompts, folder.path());
-        graphs->resize(1200, 700);
-        graphs->show();
+        main = std::make_unique<QWidget>();
+        main->resize(1200, 800);
+        graphs = new Frm_grafici(setup.test, setup.state, setup.state.Repetitions, setup.prompts,
+                                 folder.path(), main.get());
+        const TwipsScale scale = TwipsScale::For(graphs);
+        graphs->riposiziona(scale.ToTwips(1200), scale.ToTwips(800));
+        graphs->ripristina_grafico();
+        graphs->Button_Grafici_Click();
         graphs->Button_Tempo_ValueChanged(true);  // the time graph takes every point
-        display = graphs.get();
-        chart = graphs.get();
+        main->show();
+        QCoreApplication::processEvents();
+        display = graphs;
+        chart = graphs;
     }
     RecordingOpener opener = setup.Opener(*display, *chart);
 
