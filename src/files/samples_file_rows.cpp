@@ -1,6 +1,7 @@
 #include "files/samples_file_rows.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 namespace tavrix {
@@ -11,8 +12,43 @@ constexpr std::size_t kRowsPerBatch = 16384;
 constexpr std::size_t kBatchesAhead = 4;
 constexpr std::size_t kReadBytes = std::size_t{1} << 20;
 
+// Most fields of the file are short decimals. A mantissa below 2^24 and a power of ten up to
+// 10^10 are exact in single precision, so their one IEEE quotient is the correctly rounded
+// value, the same float the full parse gives, several times faster. Anything else (a long
+// time, an exponent, an odd shape) is left to the full parse.
+bool ParseShortDecimal(std::string_view text, float& value) {
+    static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                        1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    std::size_t i = text[0] == '-' ? 1 : 0;
+    const bool negative = i == 1;
+    std::uint32_t mantissa = 0;
+    int digits = 0;
+    int decimals = -1;  // none until the separator
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 8)
+                return false;
+            mantissa = mantissa * 10 + static_cast<std::uint32_t>(c - '0');
+            if (decimals >= 0)
+                ++decimals;
+        } else if ((c == '.' || c == ',') && decimals < 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || decimals == 0 || mantissa > (1u << 24) || decimals > 10)
+        return false;
+    const float magnitude = static_cast<float>(mantissa) / kPowers[decimals < 0 ? 0 : decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 // A field of the samples file: the locale's decimal separator may be a comma.
 bool ParseNumber(std::string_view text, float& value) {
+    if (!text.empty() && ParseShortDecimal(text, value))
+        return true;
     char buffer[64];
     if (text.empty() || text.size() >= sizeof buffer)
         return false;

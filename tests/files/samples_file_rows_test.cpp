@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -61,6 +65,41 @@ TEST_F(SamplesFileRowsTest, RowsEndAtTheFileEndOrAtTheFirstLineThatIsNoRow) {
     }
     SamplesFileRows headless(Write("Tavr01;\r\n"));
     EXPECT_TRUE(All(headless).empty());
+}
+
+TEST(SamplesFileRowParse, EveryFieldIsTheFloatTheFullParseGives) {
+    // Short decimals take a quicker path; across it and its limits (mantissas around 2^24,
+    // up to eleven decimals, signs, leading zeros) the result must be the same float.
+    std::mt19937 rng(17);
+    std::uniform_int_distribution<std::uint32_t> mantissa(0, (1u << 25) + 1000);
+    std::uniform_int_distribution<int> decimals(0, 11);
+    for (int trial = 0; trial < 300'000; ++trial) {
+        std::string digits = std::to_string(trial % 7 == 0 ? (1u << 24) - 3 + trial % 11
+                                                           : mantissa(rng) >> (trial % 20));
+        const int d = decimals(rng);
+        if (d > 0) {
+            if (static_cast<int>(digits.size()) <= d)
+                digits.insert(0, static_cast<std::size_t>(d + 1) - digits.size(), '0');
+            digits.insert(digits.size() - static_cast<std::size_t>(d), ".");
+        }
+        const std::string text = (trial % 2 ? "-" : "") + digits;
+        float want = 0;
+        std::from_chars(text.data(), text.data() + text.size(), want);
+
+        std::string comma = text;
+        std::replace(comma.begin(), comma.end(), '.', ',');
+        SamplesFileRow row;
+        ASSERT_TRUE(ParseSamplesFileRow(text + ";" + comma + ";" + text + ";" + comma, row))
+            << text;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(row.time), std::bit_cast<std::uint32_t>(want))
+            << text;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(row.position), std::bit_cast<std::uint32_t>(want))
+            << comma;
+    }
+    // Shapes that are no number stay refused.
+    SamplesFileRow row;
+    for (const char* bad : {"-;1;1;1", "+1;1;1;1", "1.2.3;1;1;1", "1e;1;1;1", "1 ;1;1;1"})
+        EXPECT_FALSE(ParseSamplesFileRow(bad, row)) << bad;
 }
 
 TEST_F(SamplesFileRowsTest, ALongFileComesInOrderAcrossBatchesAndReads) {
