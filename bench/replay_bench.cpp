@@ -1,11 +1,11 @@
-// How long "Open..." takes to replay a long raw capture: 28.8 million HID records, the
+// How long "Open..." takes to replay a long recording: 28.8 million HID records, the
 // samples of an hour at 8,000 a second (goal: under 5 s). The records are a simulated set
 // of squats repeated until the count is reached, written once to a file in /tmp (kept
-// between runs). The displays count what they are given, so the figure is the opener's:
-// reading, decoding, block processing, analysis, progress and event handling.
-// With --window the real graph window takes the rows and charts every point instead, so
-// the figure includes the time graph holding the whole hour. With --samples the file opened
-// is the program's own samples CSV of that capture (made once from it, also kept in /tmp).
+// between runs); the program's own samples CSV of that capture is made once from it too.
+// Four runs: the capture and the samples file, each into displays that only count what they
+// are given (the opener's own cost: reading, decoding, analysis, progress and events) and
+// into the real graph window, which lists every row and charts every point of the hour.
+// --window or --samples picks one of them.
 //   tavrix-bench-replay [--window] [--samples] [records] [path]
 
 #include <QApplication>
@@ -59,60 +59,42 @@ void WriteCapture(const std::string& path, std::uint64_t records) {
     }
 }
 
-}  // namespace
-}  // namespace tavrix
-
-int main(int argc, char** argv) {
-    using namespace tavrix;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(1);
-    const bool window = args.removeAll(QStringLiteral("--window")) > 0;
-    const bool samples = args.removeAll(QStringLiteral("--samples")) > 0;
-    const std::uint64_t records = args.size() > 0 ? args[0].toULongLong() : 28'800'000ULL;
-    const std::string path = args.size() > 1
-                                 ? args[1].toStdString()
-                                 : "/tmp/tavrix-replay-" + std::to_string(records) + ".hid";
-    if (QFileInfo(QString::fromStdString(path)).size() !=
-        static_cast<qint64>((records + 7) / 8 * 64)) {
-        std::printf("writing %s\n", path.c_str());
-        WriteCapture(path, records);
+// What the opener is given, as the program gives it, with displays that count.
+struct Setup {
+    AcquisitionState state;
+    LinkState link;
+    std::int32_t samplingTime = 0;
+    TestParameters test;
+    CountingDisplay counting;
+    QuietPrompts prompts;
+    Setup() {
+        const BoardScales scales = ScalesForBoardType(1);
+        link.PositionScale = scales.PositionScale;
+        link.PeriodScale = scales.PeriodScale;
+        test.Vmax = 500;
+        test.UpperLimitPct = 110;
+        test.LowerLimitPct = 90;
+        test.MinShiftMm = 100;
     }
+    RecordingOpener Opener(AnalysisDisplay& display, LiveTimeGraph& chart) {
+        return RecordingOpener(RecordingOpenerServices{
+            state, link, samplingTime, test, display, chart, prompts, TextLocale::C(),
+            [this] { state.ResetAcquisitionData(); }, [] { return QString(); }, nullptr});
+    }
+};
 
-    struct Setup {
-        AcquisitionState state;
-        LinkState link;
-        std::int32_t samplingTime = 0;
-        TestParameters test;
-        CountingDisplay counting;
-        QuietPrompts prompts;
-        Setup() {
-            const BoardScales scales = ScalesForBoardType(1);
-            link.PositionScale = scales.PositionScale;
-            link.PeriodScale = scales.PeriodScale;
-            test.Vmax = 500;
-            test.UpperLimitPct = 110;
-            test.LowerLimitPct = 90;
-            test.MinShiftMm = 100;
-        }
-        RecordingOpener Opener(AnalysisDisplay& display, LiveTimeGraph& chart) {
-            return RecordingOpener(RecordingOpenerServices{
-                state, link, samplingTime, test, display, chart, prompts, TextLocale::C(),
-                [this] { state.ResetAcquisitionData(); }, [] { return QString(); }, nullptr});
-        }
-    };
-
-    std::string opened = path;
+// Opens the capture at `capture`, or its samples file, and prints how long it took.
+int Run(const std::string& capture, std::uint64_t records, bool window, bool samples) {
+    std::string opened = capture;
     if (samples) {
         // The samples file the program saves after recording the capture live.
-        opened = path.substr(0, path.rfind('.')) + ".csv";
+        opened = capture.substr(0, capture.rfind('.')) + ".csv";
         if (!QFileInfo::exists(QString::fromStdString(opened))) {
             std::printf("writing %s\n", opened.c_str());
             Setup recorder;
             recorder.state.SetRecording(true);
             recorder.Opener(recorder.counting, recorder.counting)
-                .OpenFile(QString::fromStdString(path));
+                .OpenFile(QString::fromStdString(capture));
             std::string error;
             if (!SaveSamplesCsv(opened, recorder.state.Samples, TextLocale::C(), &error)) {
                 std::printf("cannot write %s: %s\n", opened.c_str(), error.c_str());
@@ -171,5 +153,37 @@ int main(int argc, char** argv) {
     }
     std::printf("replay of %llu records: %.2f s (%.1f million records a second; goal < 5 s)\n",
                 static_cast<unsigned long long>(records), seconds, records / seconds / 1e6);
+    return 0;
+}
+
+}  // namespace
+}  // namespace tavrix
+
+int main(int argc, char** argv) {
+    using namespace tavrix;
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    const bool window = args.removeAll(QStringLiteral("--window")) > 0;
+    const bool samples = args.removeAll(QStringLiteral("--samples")) > 0;
+    const std::uint64_t records = args.size() > 0 ? args[0].toULongLong() : 28'800'000ULL;
+    const std::string path = args.size() > 1
+                                 ? args[1].toStdString()
+                                 : "/tmp/tavrix-replay-" + std::to_string(records) + ".hid";
+    if (QFileInfo(QString::fromStdString(path)).size() !=
+        static_cast<qint64>((records + 7) / 8 * 64)) {
+        std::printf("writing %s\n", path.c_str());
+        WriteCapture(path, records);
+    }
+
+    if (window || samples)
+        return Run(path, records, window, samples);
+    for (const bool intoWindow : {false, true}) {
+        for (const bool fromSamples : {false, true}) {
+            if (const int failed = Run(path, records, intoWindow, fromSamples))
+                return failed;
+        }
+    }
     return 0;
 }
