@@ -222,6 +222,9 @@ TEST_F(AcquisitionTest, PortVanishingStopsTheAcquisitionKeepsTheDataAndAllowsANe
     QElapsedTimer elapsed;
     elapsed.start();
     board->Kill();
+    // An unplugged adapter takes its device node with it. Left behind, the link would point at
+    // a terminal number the system hands to the next simulated board, another test's maybe.
+    QFile::remove(link);
     ASSERT_TRUE(WaitUntil([&] { return !rig.state.Acquiring; }));
     std::cout << "acquisition stopped " << elapsed.elapsed() << " ms after the board vanished\n";
 
