@@ -163,6 +163,12 @@ void Application::ShowMainWindow() {
 }
 
 void Application::mnuFileApri_Click() {
+    // A recording replayed into the displays of a running acquisition would mix the two.
+    if (state_.Acquiring) {
+        prompts_.Message(QStringLiteral("Stop the acquisition before opening a recording."),
+                         MessageIcon::Exclamation);
+        return;
+    }
     graphs_->BeginReplay();
     const auto shown = qScopeGuard([this] { graphs_->EndReplay(); });
     opener_->mnuFileApri_Click();

@@ -102,6 +102,13 @@ TEST_F(ProgramTest, AcquisitionListsTheRepetitionsTheAnalysisPublished) {
     ASSERT_TRUE(app->State().Acquiring);
     ASSERT_TRUE(
         test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 4; }, 30000));
+    // Opening a recording now would mix it with the live set: refused, nothing asked.
+    app->MainWindow().mnuFileApri->trigger();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text,
+              QStringLiteral("Stop the acquisition before opening a recording."));
+    EXPECT_TRUE(prompts.fileRequests.empty());
+    EXPECT_TRUE(app->State().Acquiring);
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
     EXPECT_FALSE(app->State().Acquiring);
 
