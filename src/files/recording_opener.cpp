@@ -34,7 +34,10 @@ class OpenProgress {
     void At(qint64 done) {
         if (total_ > 0)
             bar_->setValue(static_cast<int>(done * 1000 / total_));
-        QCoreApplication::processEvents();
+        // Until the bar shows, nothing blocks the main window: a click on it then (a start,
+        // say) would act in the middle of the replay. It waits for the bar, which blocks it.
+        QCoreApplication::processEvents(bar_->isVisible() ? QEventLoop::AllEvents
+                                                          : QEventLoop::ExcludeUserInputEvents);
     }
 
   private:
