@@ -20,11 +20,11 @@
 #include "engine/csv_files.h"
 #include "files/recording_opener.h"
 #include "graphs/frm_grafici.h"
-#include "quiet_prompts.h"
 #include "resident_memory.h"
 #include "shell/twips.h"
 #include "simulation/captures.h"
 #include "simulation/record_encoding.h"
+#include "support/quiet_prompts.h"
 
 namespace tavrix {
 namespace {
@@ -68,9 +68,7 @@ struct Setup {
     CountingDisplay counting;
     QuietPrompts prompts;
     Setup() {
-        const BoardScales scales = ScalesForBoardType(1);
-        link.PositionScale = scales.PositionScale;
-        link.PeriodScale = scales.PeriodScale;
+        UseBoardScales(link, ScalesForBoardType(1));
         test.Vmax = 500;
         test.UpperLimitPct = 110;
         test.LowerLimitPct = 90;

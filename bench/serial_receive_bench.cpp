@@ -27,7 +27,7 @@
 #include "device/serial_receiver.h"
 #include "engine/analysis.h"
 #include "engine/block_processor.h"
-#include "quiet_prompts.h"
+#include "support/quiet_prompts.h"
 
 namespace tavrix {
 namespace {

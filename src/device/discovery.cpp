@@ -93,8 +93,7 @@ void Discovery::QueryDeviceType() {
     status_.LinkStatus += kBoardTypeText + QString::number(type);
 
     const BoardScales scales = ScalesForBoardType(type);
-    link_.PositionScale = scales.PositionScale;
-    link_.PeriodScale = scales.PeriodScale;
+    UseBoardScales(link_, scales);
     if (!scales.recognised)
         prompts_.Message(QString::fromLatin1(kUnknownBoardMessage.data(),
                                              static_cast<qsizetype>(kUnknownBoardMessage.size())));

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "engine/model.h"
+
 namespace tavrix {
 
 struct BoardScales {
@@ -26,6 +28,12 @@ constexpr BoardScales ScalesForBoardType(int type) {
         default:
             return {1.0f, 0.0000833333f, false};
     }
+}
+
+// Decodes what follows with a board's scales.
+constexpr void UseBoardScales(LinkState& link, const BoardScales& scales) {
+    link.PositionScale = scales.PositionScale;
+    link.PeriodScale = scales.PeriodScale;
 }
 
 }  // namespace tavrix

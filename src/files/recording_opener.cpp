@@ -124,7 +124,6 @@ RecordingOpener::Kind RecordingOpener::OpenSamplesFile(const QString& path) {
                 st.Repetitions[1].StartPos = row.position;
                 st.RepStartPos = row.position;
                 st.PhaseState[0] = st.PhaseState[1] = 1;
-                st.ElapsedTime = 0;
             }
             st.ElapsedTime = row.time;
             st.Samples.push_back({row.position, row.dt, row.time, row.speed});

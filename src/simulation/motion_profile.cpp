@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -159,27 +160,31 @@ const MotionProfile::Segment* MotionProfile::SegmentAt(double t) const {
     return it == segments_.end() ? nullptr : &*it;
 }
 
-double MotionProfile::NoiseAt(double t) const {
+std::optional<MotionProfile::NoiseSpan> MotionProfile::NoiseSpanAt(double t) const {
     if (noiseKnots_.empty() || t <= 0)
-        return 0;
+        return std::nullopt;
     const double x = t / kNoiseSpacing;
     const auto k = static_cast<std::size_t>(x);
     if (k + 1 >= noiseKnots_.size())
+        return std::nullopt;
+    return NoiseSpan{noiseKnots_[k], noiseKnots_[k + 1], x - static_cast<double>(k)};
+}
+
+double MotionProfile::NoiseAt(double t) const {
+    const auto span = NoiseSpanAt(t);
+    if (!span)
         return 0;
-    const double w = (1 - std::cos(std::numbers::pi * (x - static_cast<double>(k)))) / 2;
-    return noiseKnots_[k] + (noiseKnots_[k + 1] - noiseKnots_[k]) * w;
+    const double w = (1 - std::cos(std::numbers::pi * span->fraction)) / 2;
+    return span->from + (span->to - span->from) * w;
 }
 
 double MotionProfile::NoiseSlopeAt(double t) const {
-    if (noiseKnots_.empty() || t <= 0)
+    const auto span = NoiseSpanAt(t);
+    if (!span)
         return 0;
-    const double x = t / kNoiseSpacing;
-    const auto k = static_cast<std::size_t>(x);
-    if (k + 1 >= noiseKnots_.size())
-        return 0;
-    const double dw = std::numbers::pi * std::sin(std::numbers::pi * (x - static_cast<double>(k))) /
-                      (2 * kNoiseSpacing);
-    return (noiseKnots_[k + 1] - noiseKnots_[k]) * dw;
+    const double dw =
+        std::numbers::pi * std::sin(std::numbers::pi * span->fraction) / (2 * kNoiseSpacing);
+    return (span->to - span->from) * dw;
 }
 
 double MotionProfile::PositionAt(double t) const {

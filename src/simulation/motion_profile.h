@@ -59,6 +59,14 @@ class MotionProfile {
     const Segment* SegmentAt(double t) const;
     double NoiseAt(double t) const;
     double NoiseSlopeAt(double t) const;
+    // The two knots around t and how far t is from the first to the second, 0 to 1; none
+    // outside the noise.
+    struct NoiseSpan {
+        double from;
+        double to;
+        double fraction;
+    };
+    std::optional<NoiseSpan> NoiseSpanAt(double t) const;
 
     std::vector<Segment> segments_;
     double startPosition_ = 0;

@@ -37,15 +37,6 @@ class AcquisitionTest : public ::testing::Test {
         rig.discovery.QueryDeviceType();
         rig.control.SetMeasurementFiles(&files);
     }
-    // The user pressing the start button: its value goes on, then the handler runs.
-    void PressStart() {
-        rig.views.startButton = true;
-        rig.control.Button_start_ValueChanged(true);
-    }
-    void PressStop() {
-        rig.views.startButton = false;
-        rig.control.Button_start_ValueChanged(false);
-    }
 
     LinkRig rig;
     RecordingFiles files;
@@ -58,7 +49,7 @@ TEST_F(AcquisitionTest, StreamOfRepetitionsIsPublishedRowByRow) {
              "--pause", "0.5"});
     rig.state.MemoOn = true;
 
-    PressStart();
+    rig.PressStart();
     ASSERT_TRUE(rig.state.Acquiring);
     EXPECT_TRUE(rig.views.startButton);
     EXPECT_EQ(rig.views.displayResets, 1);
@@ -66,7 +57,7 @@ TEST_F(AcquisitionTest, StreamOfRepetitionsIsPublishedRowByRow) {
     ASSERT_TRUE(WaitUntil([&] { return rig.views.rows.size() >= 3; }))
         << rig.views.rows.size() << " rows, RepIndex " << rig.state.RepIndex;
     RunEventsFor(300);
-    PressStop();
+    rig.PressStop();
 
     EXPECT_FALSE(rig.state.Acquiring);
     EXPECT_FALSE(rig.views.startButton);
@@ -111,10 +102,10 @@ TEST_F(AcquisitionTest, StreamOfRepetitionsIsPublishedRowByRow) {
 TEST_F(AcquisitionTest, RealTimeBoardIsChartedAndStopWithoutRecordingWritesNothing) {
     REQUIRE_BOARD_SIM();
     Connect({"--reps", "1"});
-    PressStart();
+    rig.PressStart();
     ASSERT_TRUE(WaitUntil([&] { return rig.views.chartedPoints >= 10; }));
     EXPECT_TRUE(rig.state.LivePlot);
-    PressStop();
+    rig.PressStop();
     EXPECT_FALSE(rig.state.Acquiring);
     EXPECT_TRUE(files.calls.isEmpty());
     EXPECT_EQ(rig.state.SampleCount(), 0);
@@ -130,7 +121,7 @@ TEST_F(AcquisitionTest, SwitchedOffBoardLeavesEverythingAsItWas) {
 
     QElapsedTimer elapsed;
     elapsed.start();
-    PressStart();
+    rig.PressStart();
 
     EXPECT_GE(elapsed.elapsed(), 450) << "given up after the reply time-out";
     ASSERT_EQ(rig.prompts.messages.size(), 1u);
@@ -149,7 +140,7 @@ TEST_F(AcquisitionTest, PortThatCannotBeOpenedRefusesTheStartAtOnce) {
     ASSERT_TRUE(r.port.SetPortName("/nonexistent/ttyTAVRIX0"));
     QElapsedTimer elapsed;
     elapsed.start();
-    PressStart();
+    rig.PressStart();
     EXPECT_LT(elapsed.elapsed(), 400) << "no reply is awaited from a port that is not open";
     ASSERT_EQ(r.prompts.messages.size(), 1u);
     EXPECT_EQ(r.prompts.messages[0].text, QStringLiteral("Unplugged or turned-off device!"));
@@ -171,7 +162,7 @@ TEST_F(AcquisitionTest, ZeroStopsTheAcquisitionAndTakesThePositionAsZero) {
     profile.close();
     Connect({"--fast", "--profile", profile.fileName()});
 
-    PressStart();
+    rig.PressStart();
     const auto shiftCm = [&] { return rig.views.shift.mid(12).toInt(); };
     ASSERT_TRUE(WaitUntil([&] { return shiftCm() >= 25; })) << rig.views.shift.toStdString();
 
@@ -182,7 +173,7 @@ TEST_F(AcquisitionTest, ZeroStopsTheAcquisitionAndTakesThePositionAsZero) {
     RunEventsFor(300);
     EXPECT_EQ(rig.receiver.BlocksReceived(), blocks) << "the zero does not restart";
 
-    PressStart();
+    rig.PressStart();
     ASSERT_TRUE(rig.state.Acquiring);
     ASSERT_TRUE(WaitUntil([&] { return rig.receiver.BlocksReceived() > blocks + 5; }));
     EXPECT_EQ(rig.views.shift, QStringLiteral("Shift(cm)=  0"));
@@ -193,7 +184,7 @@ TEST_F(AcquisitionTest, ResetClearsDataAndDisplaysWithoutStopping) {
     REQUIRE_BOARD_SIM();
     Connect({"--fast", "--reps", "2", "--pause", "0.3"});
     rig.state.MemoOn = true;
-    PressStart();
+    rig.PressStart();
     ASSERT_TRUE(WaitUntil([&] { return !rig.views.rows.empty(); }));
 
     rig.control.Button_Reset_ValueChanged();
@@ -201,7 +192,7 @@ TEST_F(AcquisitionTest, ResetClearsDataAndDisplaysWithoutStopping) {
     EXPECT_EQ(rig.views.displayResets, 2);
     EXPECT_EQ(rig.state.RepIndex, 0);
     EXPECT_FLOAT_EQ(rig.state.UpStartPos, 1024.0f);
-    PressStop();
+    rig.PressStop();
 }
 
 TEST_F(AcquisitionTest, PortVanishingStopsTheAcquisitionKeepsTheDataAndAllowsANewStart) {
@@ -217,7 +208,7 @@ TEST_F(AcquisitionTest, PortVanishingStopsTheAcquisitionKeepsTheDataAndAllowsANe
     rig.control.SetMeasurementFiles(&files);
     rig.state.MemoOn = true;
 
-    PressStart();
+    rig.PressStart();
     ASSERT_TRUE(WaitUntil([&] { return rig.views.rows.size() >= 2; }));
     QElapsedTimer elapsed;
     elapsed.start();
@@ -243,7 +234,7 @@ TEST_F(AcquisitionTest, PortVanishingStopsTheAcquisitionKeepsTheDataAndAllowsANe
 
     // The program stays usable: a start while the port is away is refused, one after it is
     // back works.
-    PressStart();
+    rig.PressStart();
     EXPECT_FALSE(rig.state.Acquiring);
     EXPECT_EQ(rig.prompts.messages.back().text, QStringLiteral("Unplugged or turned-off device!"));
 
@@ -252,10 +243,10 @@ TEST_F(AcquisitionTest, PortVanishingStopsTheAcquisitionKeepsTheDataAndAllowsANe
     // A loaded machine may take longer than the board's half second to start the new
     // simulated board; the start itself is what is under test here.
     rig.status.ReplyTimeoutMs = 3000;
-    PressStart();
+    rig.PressStart();
     ASSERT_TRUE(rig.state.Acquiring);
     ASSERT_TRUE(WaitUntil([&] { return !rig.views.rows.empty(); }));
-    PressStop();
+    rig.PressStop();
 }
 
 }  // namespace

@@ -37,14 +37,6 @@ class HidLinkTest : public ::testing::Test {
         h.hid.ConnectToHID();
         ASSERT_TRUE(WaitUntil([&] { return r.link.HidLink && h.hid.BoardOpen(); }));
     }
-    void PressStart() {
-        r.views.startButton = true;
-        r.control.Button_start_ValueChanged(true);
-    }
-    void PressStop() {
-        r.views.startButton = false;
-        r.control.Button_start_ValueChanged(false);
-    }
 
     HidRig h;
     LinkRig& r = h.rig;
@@ -205,8 +197,7 @@ TEST_F(HidLinkTest, AcquisitionOverHidPublishesRowByRow) {
 
     QElapsedTimer elapsed;
     elapsed.start();
-    l.views.startButton = true;
-    l.control.Button_start_ValueChanged(true);
+    l.PressStart();
     ASSERT_TRUE(l.state.Acquiring);
     EXPECT_EQ(l.views.displayResets, 1);
     ASSERT_TRUE(WaitUntil([&] { return !lifts.board.Streaming(); })) << "the whole profile";
@@ -215,8 +206,7 @@ TEST_F(HidLinkTest, AcquisitionOverHidPublishesRowByRow) {
     }));
     std::cout << lifts.board.ProfileReports() << " reports read, handed over and analysed in "
               << elapsed.elapsed() << " ms\n";
-    l.views.startButton = false;
-    l.control.Button_start_ValueChanged(false);
+    l.PressStop();
     EXPECT_FALSE(l.state.Acquiring);
 
     const std::vector<QByteArray> commands = {OutputReport("$D"), OutputReport("$T"),

@@ -31,9 +31,7 @@ struct Session {
         window = std::make_unique<Frm_grafici>(test, state, state.Repetitions, p, folder);
         window->resize(900, 500);
         window->show();
-        const BoardScales scales = ScalesForBoardType(1);
-        link.PositionScale = scales.PositionScale;
-        link.PeriodScale = scales.PeriodScale;
+        UseBoardScales(link, ScalesForBoardType(1));
     }
     RecordingOpener Opener(const TestParameters& test, test::ScriptedPrompts& prompts) {
         return RecordingOpener(RecordingOpenerServices{

@@ -74,9 +74,7 @@ class GraphWindowFixture : public ::testing::Test {
         set.eccentricSpeed = 400;
         set.noiseMm = noiseMm;
         const auto bytes = sim::SerialCapture(sim::MotionProfile::Squats(set), 1);
-        const BoardScales scales = ScalesForBoardType(1);
-        link.PositionScale = scales.PositionScale;
-        link.PeriodScale = scales.PeriodScale;
+        UseBoardScales(link, ScalesForBoardType(1));
         link.SerialLink = true;
 
         state.BeginAcquisition();

@@ -21,27 +21,7 @@
 #include "graphs/frm_grafici.h"
 #include "shell/twips.h"
 #include "simulation/captures.h"
-
-namespace {
-
-class SilentPrompts final : public tavrix::Prompts {
-  public:
-    void Message(const QString& text, tavrix::MessageIcon, const QString&) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    void Beep() override {}
-    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> SaveFileName(const tavrix::FileDialogRequest&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> OpenFileName(const tavrix::FileDialogRequest&) override {
-        return std::nullopt;
-    }
-};
-
-}  // namespace
+#include "support/quiet_prompts.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -58,7 +38,7 @@ int main(int argc, char** argv) {
     test.LowerLimitPct = 90;
     test.MinShiftMm = 100;
     AcquisitionState state;
-    SilentPrompts prompts;
+    tavrix::QuietPrompts prompts;
 
     QWidget mainWindow;
     const int width = 1280, height = 800;
@@ -80,9 +60,7 @@ int main(int argc, char** argv) {
     set.noiseMm = 2;
     const auto bytes = sim::SerialCapture(sim::MotionProfile::Squats(set), 1);
     LinkState link;
-    const BoardScales scales = ScalesForBoardType(1);
-    link.PositionScale = scales.PositionScale;
-    link.PeriodScale = scales.PeriodScale;
+    UseBoardScales(link, ScalesForBoardType(1));
     link.SerialLink = true;
     state.BeginAcquisition();
     window.AcquisitionDataReset();

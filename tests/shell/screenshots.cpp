@@ -11,24 +11,10 @@
 #include "shell/artwork.h"
 #include "shell/frm_apertura.h"
 #include "shell/twips.h"
+#include "support/quiet_prompts.h"
 #include "tools/frm_crono.h"
 
 namespace {
-
-class SilentPrompts final : public tavrix::Prompts {
-  public:
-    void Message(const QString&, tavrix::MessageIcon, const QString&) override {}
-    void Beep() override {}
-    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> SaveFileName(const tavrix::FileDialogRequest&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> OpenFileName(const tavrix::FileDialogRequest&) override {
-        return std::nullopt;
-    }
-};
 
 bool Save(const QPixmap& pixmap, const QString& path) {
     const bool ok = pixmap.save(path);
@@ -70,7 +56,7 @@ int main(int argc, char** argv) {
     ok &= Save(splash.grab(), out.filePath("splash.png"));
     splash.close();
 
-    SilentPrompts prompts;
+    tavrix::QuietPrompts prompts;
     std::int64_t now = 0;
     tavrix::Frm_crono crono(prompts, [&now] { return now; });
     crono.show();

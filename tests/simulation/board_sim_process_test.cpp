@@ -26,10 +26,8 @@ std::string Bytes(std::initializer_list<int> values) {
 }
 
 tavrix::LinkState SerialLinkOf(int boardType) {
-    const auto scales = tavrix::ScalesForBoardType(boardType);
     tavrix::LinkState link;
-    link.PositionScale = scales.PositionScale;
-    link.PeriodScale = scales.PeriodScale;
+    tavrix::UseBoardScales(link, tavrix::ScalesForBoardType(boardType));
     link.SerialLink = true;
     return link;
 }

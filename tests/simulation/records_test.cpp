@@ -30,10 +30,8 @@ SquatSet TwoSquats() {
 }
 
 LinkState LinkFor(int boardType, RecordLink link) {
-    const BoardScales scales = ScalesForBoardType(boardType);
     LinkState state;
-    state.PositionScale = scales.PositionScale;
-    state.PeriodScale = scales.PeriodScale;
+    UseBoardScales(state, ScalesForBoardType(boardType));
     state.SerialLink = link == RecordLink::Serial;
     state.HidLink = link == RecordLink::Hid;
     return state;

@@ -148,8 +148,7 @@ int main(int argc, char** argv) {
                      static_cast<int>(kUnknownBoardMessage.size()), kUnknownBoardMessage.data());
     }
     LinkState link;
-    link.PositionScale = scales.PositionScale;
-    link.PeriodScale = scales.PeriodScale;
+    UseBoardScales(link, scales);
     link.SerialLink = kind == LinkKind::Serial;
     link.HidLink = kind == LinkKind::Hid;
 

@@ -84,6 +84,16 @@ class LinkRig {
     // Points the serial port at path (closed first) and opens it.
     bool OpenOn(const QString& path);
 
+    // The user pressing the start button: its value changes, then its handler runs.
+    void PressStart() {
+        views.startButton = true;
+        control.Button_start_ValueChanged(true);
+    }
+    void PressStop() {
+        views.startButton = false;
+        control.Button_start_ValueChanged(false);
+    }
+
     TextLocale locale = TextLocale::C();
     AcquisitionState state;
     LinkState link;

@@ -1,6 +1,7 @@
 #pragma once
 
-// The benchmarks' answer to every question: none, and messages on standard error.
+// The answer of benchmarks and picture tools to every question: none, and messages on
+// standard error.
 
 #include <cstdio>
 #include <optional>
