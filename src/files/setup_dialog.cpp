@@ -5,6 +5,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 #include "files/folder_names.h"
 #include "files/last_setup_store.h"
@@ -36,6 +39,9 @@ constexpr RowText kRowTexts[kSetupRows] = {
 const QString kNewValuePrompt = QStringLiteral("New value:");
 const QString kNotPositive = QStringLiteral("Only numeric positve value can be entered!");
 const QString kTeamNeeded = QStringLiteral("Choose a team for the athlete.");
+const QString kVmaxNeeded = QStringLiteral(
+    "Choose the Maximum speed (mm/s) of the test: the speed graphs, the speed bar "
+    "and its MAX and MIN marks are scaled to it.");
 
 constexpr int kTeamRow = 0, kAthleteRow = 1, kLoadRow = 2, kExerciseRow = 3, kVmaxRow = 4,
               kUpperRow = 5, kLowerRow = 6, kMinShiftRow = 7;
@@ -146,6 +152,7 @@ QString Frm_utente::RowValue(int row) const {
 }
 
 void Frm_utente::Form_Load() {
+    opened_.emplace(services_.state, services_.test);
     Carica_campi();
     Aggiorna_campi(true);
 }
@@ -180,9 +187,8 @@ void Frm_utente::Carica_campi() {
     const QString athlete = FromLatin1(test.AthleteName);
     if (!team.isEmpty() && !athlete.isEmpty() && !FolderNameProblem(team, FolderKind::Team) &&
         !FolderNameProblem(athlete, FolderKind::Athlete)) {
-        const QString config = state.ConfigFilePath(team, athlete);
-        if (QFileInfo::exists(config))
-            Leggi_File_Config(config);
+        if (QFileInfo::exists(state.ConfigFilePath(team, athlete)))
+            Leggi_File_Config(team, athlete);
     }
 }
 
@@ -220,17 +226,22 @@ void Frm_utente::Aggiorna_campi(bool completa) {
 }
 
 void Frm_utente::Sort_numeric_combo(QComboBox& lista) {
-    const int n = lista.count();
-    for (int pass = 0; pass < n - 1; ++pass) {
-        for (int i = 0; i < n - 1; ++i) {
-            const QString a = lista.itemText(i);
-            const QString b = lista.itemText(i + 1);
-            if (EntryValue(b) < EntryValue(a)) {
-                lista.setItemText(i, b);
-                lista.setItemText(i + 1, a);
-            }
-        }
+    std::vector<int> order(static_cast<std::size_t>(lista.count()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&lista](int a, int b) {
+        return EntryValue(lista.itemText(a)) < EntryValue(lista.itemText(b));
+    });
+    QStringList texts;
+    for (int from : order)
+        texts << lista.itemText(from);
+    const int selected = lista.currentIndex();
+    int moved = -1;
+    for (int to = 0; to < static_cast<int>(order.size()); ++to) {
+        lista.setItemText(to, texts[to]);
+        if (order[static_cast<std::size_t>(to)] == selected)
+            moved = to;
     }
+    lista.setCurrentIndex(moved);
 }
 
 SetupLists Frm_utente::Lists() const {
@@ -247,8 +258,8 @@ bool Frm_utente::Salva_File_Config(const QString& filename) {
     return stores_.Save(Lists(), FromLatin1(services_.test.AthleteName), filename);
 }
 
-ConfigRead Frm_utente::Leggi_File_Config(const QString& path) {
-    return stores_.ReadConfig(path);
+ConfigRead Frm_utente::Leggi_File_Config(const QString& team, const QString& athlete) {
+    return stores_.ReadConfig(team, athlete);
 }
 
 void Frm_utente::txt_utente_Click(int index) {
@@ -263,9 +274,8 @@ void Frm_utente::txt_utente_Click(int index) {
         if (team.isEmpty() || athlete.isEmpty() || FolderNameProblem(team, FolderKind::Team) ||
             FolderNameProblem(athlete, FolderKind::Athlete))
             return;
-        const QString config = services_.state.ConfigFilePath(team, athlete);
-        if (QFileInfo::exists(config)) {
-            Leggi_File_Config(config);
+        if (QFileInfo::exists(services_.state.ConfigFilePath(team, athlete))) {
+            Leggi_File_Config(team, athlete);
             Aggiorna_campi(false);
         }
     }
@@ -298,13 +308,13 @@ void Frm_utente::Cmd_add_Click(int index) {
         text.clear();
     }
 
-    bool present = false;
-    for (int e = 0; e < list.count() && !present; ++e)
-        present = list.itemText(e) == text;
-    if (!text.isEmpty() && !present) {
+    const int present = list.findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (!text.isEmpty() && present < 0) {
         list.addItem(text);
         list.setCurrentIndex(list.count() - 1);
         txt_utente_Click(index);
+    } else if (!text.isEmpty() && IsNumericRow(index)) {
+        list.setCurrentIndex(present);  // the value typed is the one meant
     }
     if (IsNumericRow(index))
         Sort_numeric_combo(list);
@@ -335,6 +345,12 @@ void Frm_utente::Cmd_ok_Click() {
         services_.prompts.Message(kTeamNeeded, MessageIcon::Exclamation);
         return;
     }
+    // The speed axes, the speed bar and its alarm band are all scaled to the maximum speed:
+    // without one they would keep the previous test's scale.
+    if (!(RoundHalfEven(1.2 * EntryValue(RowValue(kVmaxRow))) > 0)) {
+        services_.prompts.Message(kVmaxNeeded, MessageIcon::Exclamation);
+        return;
+    }
     if (!stores_.MakeAthleteFolders(team, athlete))
         return;
 
@@ -363,11 +379,25 @@ void Frm_utente::Cmd_ok_Click() {
 
     Salva_File_Config();
     services_.header.Aggiorna_intestazione();
+    opened_.reset();
     accept();
 }
 
 void Frm_utente::Cmd_annulla_Click() {
     reject();
+}
+
+void Frm_utente::reject() {
+    // Browsing reads athletes' configurations and changes the team as it goes; none of it may
+    // outlive a cancelled dialog, or the next recording is filed under the athlete browsed to.
+    if (opened_) {
+        services_.state.AthleteDir = opened_->state.AthleteDir;
+        services_.state.ListPos = opened_->state.ListPos;
+        services_.state.Notes = opened_->state.Notes;
+        services_.test = opened_->test;
+        opened_.reset();
+    }
+    QDialog::reject();
 }
 
 }  // namespace tavrix

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <array>
+#include <optional>
 
 #include "device/prompts.h"
 #include "engine/model.h"
@@ -46,19 +47,23 @@ class Frm_utente : public QDialog {
     void Carica_atleti();
     // Selects each row's stored position; row 1 only when `completa`.
     void Aggiorna_campi(bool completa = true);
-    // Orders the entries by their leading number, exchanging texts in place: the selected
-    // position stays where it was.
+    // Orders the entries by their leading number, equal values in their order; the selected
+    // entry stays selected wherever it moves.
     static void Sort_numeric_combo(QComboBox& lista);
     // Writes the lists file and the athlete's configuration file; false after a failure,
     // which has been shown.
     bool Salva_File_Config(const QString& filename = {});
-    ConfigRead Leggi_File_Config(const QString& path);
+    // Reads the athlete's configuration file; see SetupStores::ReadConfig.
+    ConfigRead Leggi_File_Config(const QString& team, const QString& athlete);
 
     void txt_utente_Click(int index);
     void Cmd_add_Click(int index);
     void Cmd_elimina_Click(int index);
     void Cmd_ok_Click();
     void Cmd_annulla_Click();
+    // Cancel, Escape and the close box: the set-up in force when the dialog was loaded comes
+    // back whole (team, athlete, athlete's folder, list positions and notes).
+    void reject() override;
 
     static bool IsNumericRow(int row);
     // The text of the row's selected entry; empty when nothing is selected.
@@ -94,6 +99,12 @@ class Frm_utente : public QDialog {
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
     bool updating_ = false;  // selections made by Aggiorna_campi do not count as changes
+
+    struct InForce {
+        SetupState state;
+        TestParameters test;
+    };
+    std::optional<InForce> opened_;  // from Form_Load to OK or Cancel
 };
 
 }  // namespace tavrix

@@ -32,13 +32,14 @@ bool SetupStores::ReadLists(SetupLists& lists) {
     return false;
 }
 
-ConfigRead SetupStores::ReadConfig(const QString& path) {
-    std::string athleteDir = PathBytes(state_.AthleteDir);
+ConfigRead SetupStores::ReadConfig(const QString& team, const QString& athlete) {
+    std::string storedFolder;
     std::string error;
-    const ConfigRead result = ReadConfigFile(PathBytes(path), state_.ListPos, athleteDir, &error);
+    const ConfigRead result = ReadConfigFile(PathBytes(state_.ConfigFilePath(team, athlete)),
+                                             state_.ListPos, storedFolder, &error);
     switch (result) {
         case ConfigRead::Ok:
-            state_.AthleteDir = PathFromBytes(athleteDir);
+            state_.AthleteDir = state_.AthleteFolder(team, athlete);
             break;
         case ConfigRead::NotCompatible:
             prompts_.Message(QString::fromLatin1(kConfigNotCompatible));

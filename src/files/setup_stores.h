@@ -20,10 +20,13 @@ class SetupStores {
     // unreadable file is reported; the entries read before the fault stay.
     bool ReadLists(SetupLists& lists);
 
-    // Leggi_File_Config: the positions and the athlete's folder from a configuration file.
-    // Another signature is reported as "File not compatible!" and changes nothing; a fault
-    // further on is reported and keeps what was read before it.
-    ConfigRead ReadConfig(const QString& path);
+    // Leggi_File_Config: the positions from the athlete's configuration file; the athlete's
+    // folder becomes the one built from the team and athlete names. The folder written in the
+    // file is not used: it may be relative, another system's path or outside the program
+    // folder, and a recording must never be filed anywhere but under its athlete. Another
+    // signature is reported as "File not compatible!" and changes nothing; a fault further on
+    // is reported and keeps the positions read before it.
+    ConfigRead ReadConfig(const QString& team, const QString& athlete);
 
     // Salva_File_Config: the lists file anew, then the configuration file at `filename`, or
     // in AthleteDir under the athlete's name when `filename` is empty (none when the athlete

@@ -1,7 +1,11 @@
 // The set-up dialog's lists, selections and confirmation, against a real program folder.
 
 #include <QFileInfo>
+#include <QTest>
+#include <functional>
+#include <optional>
 
+#include "gui/qt_printers.h"
 #include "setup_fixture.h"
 
 namespace tavrix::test {
@@ -11,29 +15,39 @@ constexpr int kTeam = 0, kAthlete = 1, kLoad = 2, kExercise = 3, kVmax = 4;
 
 using SetupDialogTest = SetupFixture;
 
-TEST_F(SetupDialogTest, NewNumericValueIsAppendedSelectedThenSortedInPlace) {
-    WriteLists({{}, {"50", "100"}, {}, {}, {}, {}, {}, {}});
-    auto dialog = Open();
-    prompts.inputAnswers = {QStringLiteral("80")};
-    dialog->Cmd_add_Click(kLoad);
+struct NewNumberCase {
+    QStringList entries;
+    int selected;
+    std::optional<QString> typed;  // nothing: the input box is cancelled
+    QStringList sorted;
+    QString chosen;  // the selected entry afterwards, which OK takes
+};
 
-    EXPECT_EQ(prompts.inputPrompts, std::vector<QString>{"New value:"});
-    EXPECT_EQ(Entries(dialog->txt_utente(kLoad)), (QStringList{"50", "80", "100"}));
-    // The sort exchanges texts: the selected position stays the appended one.
-    EXPECT_EQ(dialog->txt_utente(kLoad)->currentIndex(), 2);
-    EXPECT_TRUE(prompts.messages.empty());
-}
+TEST_F(SetupDialogTest, NewNumericValueIsSelectedAfterTheSortAndOkTakesIt) {
+    const NewNumberCase cases[] = {
+        {{"50", "100"}, -1, "80", {"50", "80", "100"}, "80"},
+        {{"50", "100"}, 1, "80", {"50", "80", "100"}, "80"},
+        {{"100", "9", "50"}, 0, "9", {"9", "50", "100"}, "9"},  // already listed: chosen
+        {{"100", "9", "50"}, 0, std::nullopt, {"9", "50", "100"}, "100"},
+        {{"100", "9", "50"}, -1, std::nullopt, {"9", "50", "100"}, ""},
+        {{"10", "7", "07"}, 2, std::nullopt, {"7", "07", "10"}, "07"},  // equal values keep order
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.entries.join(',') + " + " + c.typed.value_or("(cancel)")).toStdString());
+        WriteLists({{}, c.entries, {}, {"1000"}, {}, {}, {}, {}});
+        prompts = {};
+        auto dialog = Open();
+        dialog->txt_utente(kLoad)->setCurrentIndex(c.selected);
+        prompts.inputAnswers = {c.typed};
+        dialog->Cmd_add_Click(kLoad);
 
-TEST_F(SetupDialogTest, DuplicateAddsNothingButTheListIsSortedAllTheSame) {
-    WriteLists({{}, {"100", "9", "50"}, {}, {}, {}, {}, {}, {}});
-    auto dialog = Open();
-    dialog->txt_utente(kLoad)->setCurrentIndex(1);
-    prompts.inputAnswers = {QStringLiteral("50")};
-    dialog->Cmd_add_Click(kLoad);
-
-    EXPECT_EQ(Entries(dialog->txt_utente(kLoad)), (QStringList{"9", "50", "100"}));
-    EXPECT_EQ(dialog->txt_utente(kLoad)->currentIndex(), 1);
-    EXPECT_TRUE(prompts.messages.empty());
+        EXPECT_EQ(prompts.inputPrompts, std::vector<QString>{"New value:"});
+        EXPECT_EQ(Entries(dialog->txt_utente(kLoad)), c.sorted);
+        EXPECT_EQ(dialog->RowValue(kLoad), c.chosen);
+        dialog->Cmd_ok_Click();
+        EXPECT_TRUE(prompts.messages.empty());
+        EXPECT_EQ(test.LoadKg, c.chosen.toFloat());
+    }
 }
 
 struct NumericEntryCase {
@@ -186,6 +200,32 @@ TEST_F(SetupDialogTest, OkSetsTheTestMakesTheFoldersAndWritesEveryStore) {
                   InData("Red/Mario Rossi").toLocal8Bit() + "\r\n");
 }
 
+// Every speed scale and the alarm band come from the maximum speed: without one, OK would
+// leave them at the previous test's values while the header showed the new test.
+TEST_F(SetupDialogTest, OkWithoutAMaximumSpeedNamesItAndChangesNothing) {
+    const std::pair<QStringList, int> speeds[] = {{{}, -1},    {{"1000"}, -1}, {{"0"}, 0},
+                                                  {{"-5"}, 0}, {{"abc"}, 0},   {{"0.4"}, 0}};
+    for (const auto& [entries, selected] : speeds) {
+        SCOPED_TRACE(entries.join(',').toStdString());
+        WriteLists({{"Blue"}, {"60"}, {"Squat"}, entries, {"110"}, {"90"}, {"30"}, {}});
+        prompts = {};
+        test = {"Blue", "Anna", 70, "Bench", 900, 105, 95, 20};
+        const TestParameters before = test;
+        auto dialog = Open();
+        dialog->txt_utente(kTeam)->setCurrentIndex(0);
+        dialog->txt_utente(kVmax)->setCurrentIndex(selected);
+        dialog->Cmd_ok_Click();
+
+        EXPECT_EQ(dialog->result(), 0);  // still open
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_TRUE(prompts.messages[0].text.contains("Maximum speed (mm/s)"));
+        EXPECT_EQ(test.Vmax, before.Vmax);
+        EXPECT_EQ(test.LoadKg, before.LoadKg);
+        EXPECT_TRUE(targets.events.empty());
+        EXPECT_FALSE(QFileInfo::exists(InData("Blue")));
+    }
+}
+
 TEST_F(SetupDialogTest, ANewAthleteIsListedUnderItsTeamOnReopeningWithItsSelections) {
     WriteLists({{"Blue", "Red"}, {"60", "80"}, {"Squat", "Bench"}, {"1000"}, {}, {}, {}, {}});
     {
@@ -254,7 +294,7 @@ TEST_F(SetupDialogTest, DeletingTheSelectedTeamCountsAsChoosingTheNextOne) {
 }
 
 TEST_F(SetupDialogTest, AnEmptyAthleteWritesTheListsFileButNoConfigurationFile) {
-    WriteLists({{"Blue"}, {"60"}, {}, {}, {}, {}, {}, {}});
+    WriteLists({{"Blue"}, {"60"}, {}, {"1000"}, {}, {}, {}, {}});
     auto dialog = Open();
     dialog->txt_utente(kTeam)->setCurrentIndex(0);
     emit dialog->txt_utente(kTeam)->activated(0);
@@ -269,13 +309,13 @@ TEST_F(SetupDialogTest, AnEmptyAthleteWritesTheListsFileButNoConfigurationFile) 
 }
 
 TEST_F(SetupDialogTest, EntriesNineAndTenOfAConfigurationSurviveAConfirmation) {
-    WriteLists({{"Blue"}, {"60"}, {}, {}, {}, {}, {}, {}});
-    WriteConfig("Blue", "Ugo", {0, 0, 0, -1, -1, -1, -1, -1, -1, 17, -3}, "elsewhere");
+    WriteLists({{"Blue"}, {"60"}, {}, {"1000"}, {}, {}, {}, {}});
+    WriteConfig("Blue", "Ugo", {0, 0, 0, -1, 0, -1, -1, -1, -1, 17, -3}, "elsewhere");
     settings->setValue("funz/team", "Blue");
     settings->setValue("funz/user_name", "Ugo");
     auto dialog = Open();
-    EXPECT_EQ(state.AthleteDir, "elsewhere");  // as the file had it until OK
     dialog->Cmd_ok_Click();
+    ASSERT_EQ(dialog->result(), QDialog::Accepted);
 
     ListPositions read{};
     std::string dir;
@@ -304,7 +344,31 @@ TEST_F(SetupDialogTest, SettingsGiveTheTeamAthleteAndPositionsWhenThereIsNoConfi
     EXPECT_EQ(dialog->RowValue(kAthlete), "Ada");  // the first, selected by the listing
 }
 
-TEST_F(SetupDialogTest, CancelStoresNothingAndKeepsWhatBuildingChanged) {
+TEST_F(SetupDialogTest, AFolderStoredInAConfigurationIsNeverUsedAsGiven) {
+    const QString stored[] = {"elsewhere",        "C:\\Misure\\Blue\\Ugo",
+                              "../../outside",    root.filePath("outside"),
+                              InData("Red/Carl"), ""};
+    WriteLists({{"Blue", "Red"}, {"60"}, {}, {"1000"}, {}, {}, {}, {}});
+    QDir().mkpath(InData("Red/Carl"));
+    for (const QString& folder : stored) {
+        SCOPED_TRACE(folder.toStdString());
+        settings->setValue("funz/team", "Blue");
+        settings->setValue("funz/user_name", "Ugo");
+        WriteConfig("Blue", "Ugo", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, folder);
+        WriteConfig("Blue", "Zed", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, folder);
+        state.AthleteDir = "before";
+        auto dialog = Open();  // read while building
+        EXPECT_EQ(state.AthleteDir, InData("Blue/Ugo"));
+        dialog->txt_utente(kAthlete)->setCurrentIndex(1);  // read on choosing an athlete
+        emit dialog->txt_utente(kAthlete)->activated(1);
+        EXPECT_EQ(state.AthleteDir, InData("Blue/Zed"));
+        dialog->Cmd_ok_Click();
+        EXPECT_EQ(state.AthleteDir, InData("Blue/Zed"));
+        EXPECT_TRUE(prompts.messages.empty());
+    }
+}
+
+TEST_F(SetupDialogTest, CancelStoresNothing) {
     WriteLists({{"Blue"}, {}, {}, {}, {}, {}, {}, {}});
     settings->setValue("funz/team", "Blue");
     const QByteArray lists = ReadFile(InData("ini/mazo.ini"));
@@ -317,10 +381,56 @@ TEST_F(SetupDialogTest, CancelStoresNothingAndKeepsWhatBuildingChanged) {
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_EQ(ReadFile(InData("ini/mazo.ini")), lists);
     EXPECT_FALSE(QFileInfo::exists(InData("Red")));
-    EXPECT_EQ(test.TeamName, "Red");  // choosing a team sets it at once
-    EXPECT_EQ(test.AthleteName, "");
     EXPECT_TRUE(targets.events.empty());
     EXPECT_EQ(settings->value("funz/team").toString(), "Blue");
+}
+
+// A coach checks another athlete's set-up and backs out: the next recording must still be
+// filed under the athlete in force, with that athlete's name in its rows.
+TEST_F(SetupDialogTest, EveryWayOfCancellingRestoresTheSetUpInForceWhenTheDialogOpened) {
+    const std::pair<const char*, std::function<void(Frm_utente&)>> ways[] = {
+        {"Cancel", [](Frm_utente& d) { d.Cmd_annulla()->click(); }},
+        {"close box", [](Frm_utente& d) { d.close(); }},
+        {"Escape", [](Frm_utente& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+    };
+    WriteLists(
+        {{"Blue", "Red"}, {"60", "80"}, {"Squat", "Bench"}, {"1000", "800"}, {}, {}, {}, {}});
+    WriteConfig("Red", "Carl", {1, 0, 1, 1, 1, 0, 0, 0, 0, 4, 5}, InData("Red/Carl"));
+    for (const auto& [way, cancel] : ways) {
+        SCOPED_TRACE(way);
+        prompts = {};
+        test = {"Blue", "Anna", 60, "Squat", 1000, 110, 90, 30};
+        state.AthleteDir = InData("Blue/Anna");
+        state.ListPos = {0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0};
+        state.Notes = "left knee";
+        settings->setValue("funz/team", "Blue");
+        settings->setValue("funz/user_name", "Anna");
+        const TestParameters inForce = test;
+        const SetupState before = state;
+
+        auto dialog = Open();
+        dialog->show();
+        dialog->txt_utente(kTeam)->setCurrentIndex(1);
+        emit dialog->txt_utente(kTeam)->activated(1);  // Red: Carl is chosen and read
+        ASSERT_EQ(state.AthleteDir, InData("Red/Carl"));
+        dialog->Txt_nota()->setPlainText("other");
+        cancel(*dialog);
+
+        EXPECT_EQ(dialog->result(), QDialog::Rejected);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(test.TeamName, inForce.TeamName);
+        EXPECT_EQ(test.AthleteName, inForce.AthleteName);
+        EXPECT_EQ(test.LoadKg, inForce.LoadKg);
+        EXPECT_EQ(test.ExerciseId, inForce.ExerciseId);
+        EXPECT_EQ(test.Vmax, inForce.Vmax);
+        EXPECT_EQ(test.UpperLimitPct, inForce.UpperLimitPct);
+        EXPECT_EQ(test.LowerLimitPct, inForce.LowerLimitPct);
+        EXPECT_EQ(test.MinShiftMm, inForce.MinShiftMm);
+        EXPECT_EQ(state.AthleteDir, before.AthleteDir);
+        EXPECT_EQ(state.ListPos, before.ListPos);
+        EXPECT_EQ(state.Notes, before.Notes);
+        EXPECT_TRUE(targets.events.empty());
+    }
 }
 
 }  // namespace

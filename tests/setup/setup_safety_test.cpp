@@ -113,7 +113,7 @@ TEST_F(SetupSafetyTest, ATeamFolderLinkedOutsideIsNotWrittenThrough) {
     const QString outside = root.filePath("outside");
     ASSERT_TRUE(QDir().mkpath(outside));
     ASSERT_TRUE(QFile::link(outside, InData("Linked")));
-    WriteLists({{"Linked"}, {}, {}, {}, {}, {}, {}, {}});
+    WriteLists({{"Linked"}, {}, {}, {"1000"}, {}, {}, {}, {}});
     auto dialog = Open();
     dialog->txt_utente(kTeam)->setCurrentIndex(0);
     emit dialog->txt_utente(kTeam)->activated(0);
@@ -129,7 +129,7 @@ TEST_F(SetupSafetyTest, ATeamFolderLinkedOutsideIsNotWrittenThrough) {
 
 TEST_F(SetupSafetyTest, AFolderThatCannotBeMadeIsReportedWithItsReason) {
     WriteFile(InData("Blue"), "a file where the team folder should be");
-    WriteLists({{"Blue"}, {"60"}, {}, {}, {}, {}, {}, {}});
+    WriteLists({{"Blue"}, {"60"}, {}, {"1000"}, {}, {}, {}, {}});
     auto dialog = Open();
     dialog->txt_utente(kTeam)->setCurrentIndex(0);
     dialog->txt_utente(kLoad)->setCurrentIndex(0);
@@ -203,7 +203,7 @@ TEST_F(SetupSafetyTest, ConfigurationFilesWithAnotherSignatureOrCutShortAreRepor
 }
 
 TEST_F(SetupSafetyTest, AListsFileThatCannotBeWrittenIsReportedWithItsReason) {
-    WriteLists({{"Blue"}, {"60"}, {}, {}, {}, {}, {}, {}});
+    WriteLists({{"Blue"}, {"60"}, {}, {"1000"}, {}, {}, {}, {}});
     auto dialog = Open();
     ASSERT_TRUE(QFile::remove(InData("ini/mazo.ini")));
     ASSERT_TRUE(QDir().mkpath(InData("ini/mazo.ini")));  // a folder in the file's place
