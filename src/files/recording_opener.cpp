@@ -45,6 +45,30 @@ class OpenProgress {
     std::unique_ptr<QProgressDialog> bar_;
 };
 
+// Enough of a file's start for every signature and the blanks or quote before one.
+constexpr qint64 kRecognisedBytes = 64;
+
+// The first field of a saved data file as its reader takes it: blanks before it skipped,
+// ended by a comma or a line end, a quoted field without its quotes.
+QByteArray FirstField(const QByteArray& start) {
+    qsizetype from = 0;
+    while (from < start.size() && (start[from] == ' ' || start[from] == '\t'))
+        ++from;
+    QByteArray field = start.mid(from);
+    if (field.startsWith('"')) {
+        const qsizetype close = field.indexOf('"', 1);
+        return close < 0 ? QByteArray() : field.mid(1, close - 1);
+    }
+    for (const char separator : {',', '\r', '\n'}) {
+        const qsizetype at = field.indexOf(separator);
+        if (at >= 0)
+            field.truncate(at);
+    }
+    while (field.endsWith(' ') || field.endsWith('\t'))
+        field.chop(1);
+    return field;
+}
+
 }  // namespace
 
 RecordingOpener::Kind RecordingOpener::mnuFileApri_Click() {
@@ -56,34 +80,50 @@ RecordingOpener::Kind RecordingOpener::mnuFileApri_Click() {
     return OpenFile(*chosen);
 }
 
+RecordingOpener::Kind RecordingOpener::Recognise(const QString& path, const QByteArray& start,
+                                                 qint64 size) {
+    if (size <= 0)
+        return Kind::None;
+    if (start.startsWith(kSamplesFileSignature))
+        return Kind::SamplesFile;
+    if (FirstField(start) == kDataFileSignature)
+        return Kind::DataFile;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QStringLiteral("hid"))
+        return Kind::HidCapture;
+    if (suffix == QStringLiteral("bin"))
+        return Kind::SerialCapture;
+    return Kind::None;
+}
+
 RecordingOpener::Kind RecordingOpener::OpenFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Kind::None;
-    const QByteArray start = file.read(16);
+    const QByteArray start = file.read(kRecognisedBytes);
+    const qint64 size = file.size();
     file.close();
-    if (start.startsWith(kSamplesFileSignature))
-        return OpenSamplesFile(path);
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QStringLiteral("hid"))
-        return OpenCapture(path, Kind::HidCapture);
-    if (suffix == QStringLiteral("bin"))
-        return OpenCapture(path, Kind::SerialCapture);
-    // Text is taken for a saved data file, which refuses a wrong signature with its message;
-    // anything else is the board's serial stream.
-    const bool text = std::all_of(start.begin(), start.end(), [](char c) {
-        return (c >= 32 && c < 127) || c == '\r' || c == '\n' || c == '\t';
-    });
-    if (text && !start.isEmpty())
-        return OpenDataFile(path);
-    return OpenCapture(path, Kind::SerialCapture);
+    switch (Recognise(path, start, size)) {
+        case Kind::SamplesFile:
+            return OpenSamplesFile(path);
+        case Kind::DataFile:
+            return OpenDataFile(path);
+        case Kind::HidCapture:
+            return OpenCapture(path, Kind::HidCapture);
+        case Kind::SerialCapture:
+            return OpenCapture(path, Kind::SerialCapture);
+        case Kind::None:
+            break;
+    }
+    s_.prompts.Message(QString::fromLatin1(kDataFileNotCompatible));
+    return Kind::None;
 }
 
 RecordingOpener::Kind RecordingOpener::OpenDataFile(const QString& path) {
     const DataFileContents contents = ReadDataFile(PathBytes(path));
     if (contents.status == DataFileContents::Status::NotCompatible) {
         s_.prompts.Message(QString::fromLatin1(kDataFileNotCompatible));
-        return Kind::DataFile;
+        return Kind::None;
     }
     if (contents.status != DataFileContents::Status::Read)
         return Kind::None;

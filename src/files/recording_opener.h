@@ -41,8 +41,16 @@ class RecordingOpener {
 
     // Asks for a file and opens it; a cancelled dialog changes nothing.
     Kind mnuFileApri_Click();
-    // Opens the file by its content; None when it could not be opened at all.
+    // Opens the file as the kind Recognise finds. A file of no known kind is refused with
+    // " File non compatibile!" and leaves the current set as it was; None then, and when the
+    // file could not be read at all.
     Kind OpenFile(const QString& path);
+
+    // What a file holds, from its first bytes and its name: the program's signatures first
+    // (samples file, saved data file), then the raw captures by their extension (".bin" the
+    // serial stream, ".hid" the USB reports). Anything else, an empty file included, is None:
+    // guessing would replay another program's bytes as a set.
+    static Kind Recognise(const QString& path, const QByteArray& start, qint64 size);
 
     // Samples between two looks at the event queue and the progress bar.
     static constexpr std::uint64_t kSamplesPerBreath = 4096;

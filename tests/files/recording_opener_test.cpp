@@ -193,6 +193,7 @@ TEST_F(RecordingOpenerTest, SavedDataFilesResetAndTakeTheSamplingTime) {
         std::int32_t samplingTime;
     } cases[] = {
         {"mazo01, 12\r\n1.5, 2.5\r\n", false, 12},
+        {"  \"mazo01\" \n40\n", false, 40},
         {"mazo01,25\r\n", false, 25},
         {"mazo01, 30, 1.0, abc, 2.0\r\n", false, 30},
         {"MAZO01, 12\r\n", true, 7},
@@ -206,7 +207,7 @@ TEST_F(RecordingOpenerTest, SavedDataFilesResetAndTakeTheSamplingTime) {
         session.state.RepIndex = 3;
         session.state.LivePlot = true;
         EXPECT_EQ(session.Opener(test, prompts).OpenFile(Write("data.dat", c.content)),
-                  RecordingOpener::Kind::DataFile);
+                  c.refused ? RecordingOpener::Kind::None : RecordingOpener::Kind::DataFile);
         EXPECT_EQ(session.samplingTime, c.samplingTime);
         if (c.refused) {
             ASSERT_EQ(prompts.messages.size(), 1u);
@@ -219,6 +220,47 @@ TEST_F(RecordingOpenerTest, SavedDataFilesResetAndTakeTheSamplingTime) {
             EXPECT_EQ(session.state.RepIndex, 0);
             EXPECT_FALSE(session.state.LivePlot);
         }
+    }
+}
+
+// Whatever is not one of the program's files or a capture named as one is refused before
+// anything is reset: the set on screen is still there to be saved.
+TEST_F(RecordingOpenerTest, AFileOfNoKnownKindIsRefusedAndTheSetStays) {
+    const auto capture = Squats(3, false);
+    const QByteArray binary(reinterpret_cast<const char*>(capture.data()),
+                            static_cast<qsizetype>(capture.size()));
+    const std::pair<const char*, QByteArray> files[] = {
+        {"empty.dat", ""},
+        {"empty.bin", ""},
+        {"empty.hid", ""},
+        {"stream.dat", binary},  // the board's bytes, but not named as a capture
+        {"stream", binary},
+        {"notes.txt", "Squat session, 12 December\r\n"},
+        {"other.csv", "Date;Load;Reps\r\n12/12;80;5\r\n"},
+        {"picture.png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+        {"near.csv", "Tavr01,\r\n"},
+        {"near.dat", "mazo01x, 12\r\n"},
+        {"upper.dat", "MAZO01, 12\r\n"},
+    };
+    Session session(test, dir.path(), prompts);
+    session.state.SetRecording(true);
+    Stream(session, Squats(4, false), false);
+    const std::vector<ValueRow> rows = session.window->ValueRows();
+    ASSERT_EQ(rows.size(), 3u);
+    const std::size_t samples = session.state.Samples.size();
+    const std::int32_t repIndex = session.state.RepIndex;
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        prompts.messages.clear();
+        prompts.fileAnswers.push_back(Write(name, bytes));
+        EXPECT_EQ(session.Opener(test, prompts).mnuFileApri_Click(), RecordingOpener::Kind::None);
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0].text, QStringLiteral(" File non compatibile!"));
+        EXPECT_EQ(session.resets, 0);
+        EXPECT_EQ(session.window->ValueRows(), rows);
+        EXPECT_EQ(session.state.Samples.size(), samples);
+        EXPECT_EQ(session.state.RepIndex, repIndex);
+        EXPECT_EQ(session.samplingTime, 7);
     }
 }
 
