@@ -11,14 +11,23 @@ namespace tavrix {
 namespace {
 
 // A default name is built from the locale's date and time words and the exercise: anything
-// that would make it a path elsewhere becomes a blank.
+// that would make it a path elsewhere becomes a blank, and what the FAT and exFAT file systems
+// of USB sticks refuse (the time separator ":" above all) a "-".
 QString SafeFileName(QString name) {
+    static const QString kRefusedOnSticks = QStringLiteral(":*?\"<>|");
     for (QChar& c : name) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32)
             c = QLatin1Char(' ');
+        else if (kRefusedOnSticks.contains(c))
+            c = QLatin1Char('-');
     }
     return name;
 }
+
+const QString kNoSamplesRecorded = QStringLiteral(
+    "No samples were recorded during this set, so there is no full file to save. "
+    "The samples are kept only while DATA STORAGE is on (RECORD): switch it on "
+    "before the next acquisition.");
 
 }  // namespace
 
@@ -47,6 +56,13 @@ QString MeasurementFilesWriter::DefaultRepetitionsPath() const {
     const std::string name =
         DefaultRepetitionsFileName(test_.ExerciseId, DateTimeFrom(now_()), TextLocaleFrom(locale_));
     return DefaultFolder() + QLatin1Char('/') + SafeFileName(QString::fromLatin1(name));
+}
+
+bool MeasurementFilesWriter::SamplesToSave() {
+    if (!state_.Samples.empty())
+        return true;
+    prompts_.Message(kNoSamplesRecorded, MessageIcon::Exclamation);
+    return false;
 }
 
 void MeasurementFilesWriter::Save_Full_File_csv(const QString& fileName) {

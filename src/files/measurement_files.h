@@ -37,6 +37,9 @@ class MeasurementFilesWriter : public MeasurementFiles {
                            QLocale locale = QLocale(), Now now = {});
 
     void Save_Full_File_csv(const QString& fileName) override;
+    // Whether the samples file would hold any sample; when not, says so and that DATA STORAGE
+    // keeps them, so "Save full file as..." never leaves a file of headers alone unexplained.
+    bool SamplesToSave();
     void Save_Data_File_csv(const QString& fileName) override;
 
     // Where files without a name go: the athlete's folder, or the program folder before a

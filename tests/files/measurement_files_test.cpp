@@ -51,14 +51,17 @@ TEST_F(MeasurementFilesTest, WithoutANameBothFilesGoToTheAthletesFolder) {
     setup.AthleteDir = dir.filePath("Team/Anna");
     MeasurementFilesWriter files = Writer();
     files.Save_Full_File_csv({});
-    const QString samples = dir.filePath("Team/Anna/2026  Dec 13  9:05:7.csv");
+    // No ":" in a name, which the file systems of USB sticks refuse.
+    const QString samples = dir.filePath("Team/Anna/2026  Dec 13  9-05-7.csv");
     EXPECT_EQ(files.lastWritten(), samples);
     EXPECT_TRUE(Read(samples).startsWith("Tavr01;\r\nTime;Position;Speed;dt\r\n0.0100;100;"));
 
     files.Save_Data_File_csv({});
-    const QString repetitions = dir.filePath("Team/Anna/squat_261213_09:05:07.csv");
+    const QString repetitions = dir.filePath("Team/Anna/squat_261213_09-05-07.csv");
     EXPECT_EQ(files.lastWritten(), repetitions);
     const QByteArray text = Read(repetitions);
+    EXPECT_TRUE(text.startsWith("13 12 2026;9:05:7;\r\n"))
+        << text.toStdString();  // inside: as ever
     EXPECT_TRUE(text.contains("Anna;squat;80.0; 1 ;0.00;1.00;500.00;")) << text.toStdString();
     EXPECT_TRUE(text.contains(";fine;\r\n"));
     EXPECT_TRUE(prompts.messages.empty());
@@ -70,12 +73,33 @@ TEST_F(MeasurementFilesTest, BeforeASetUpTheProgramFolderTakesThem) {
     EXPECT_EQ(QFileInfo(files.lastWritten()).absolutePath(), QDir(dir.path()).absolutePath());
 }
 
-TEST_F(MeasurementFilesTest, AnExerciseWithASlashStaysInTheFolder) {
-    test.ExerciseId = "../up";
+TEST_F(MeasurementFilesTest, DefaultNamesStayInTheFolderAndHoldWhatAUsbStickTakes) {
     setup.AthleteDir = dir.filePath("Team/Anna");
+    const std::pair<const char*, const char*> exercises[] = {
+        {"../up", ".. up_261213_09-05-07.csv"},
+        {"Squat: 3/4", "Squat- 3 4_261213_09-05-07.csv"},
+        {"why?*<>|\"", "why------_261213_09-05-07.csv"},
+    };
+    for (const auto& [exercise, name] : exercises) {
+        SCOPED_TRACE(exercise);
+        test.ExerciseId = exercise;
+        MeasurementFilesWriter files = Writer();
+        const QFileInfo path(files.DefaultRepetitionsPath());
+        EXPECT_EQ(path.absolutePath(), QDir(dir.filePath("Team/Anna")).absolutePath());
+        EXPECT_EQ(path.fileName(), name);
+    }
+}
+
+TEST_F(MeasurementFilesTest, NothingRecordedIsSaidInsteadOfAFileOfHeaders) {
     MeasurementFilesWriter files = Writer();
-    EXPECT_EQ(QFileInfo(files.DefaultRepetitionsPath()).absolutePath(),
-              QDir(dir.filePath("Team/Anna")).absolutePath());
+    EXPECT_TRUE(files.SamplesToSave());
+    EXPECT_TRUE(prompts.messages.empty());
+
+    state.SetRecording(true);  // switched on, nothing received yet
+    EXPECT_FALSE(files.SamplesToSave());
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(prompts.messages[0].text.contains("No samples were recorded"));
+    EXPECT_TRUE(prompts.messages[0].text.contains("DATA STORAGE"));
 }
 
 TEST_F(MeasurementFilesTest, AFailureIsShownWithItsReason) {
