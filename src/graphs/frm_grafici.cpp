@@ -20,6 +20,10 @@ namespace {
 
 constexpr double kNumericPoints = 120;
 
+const QString kNoteNotLatin1 = QStringLiteral(
+    "The note \"%1\" was not kept: a note can hold only the letters and signs of "
+    "Western European languages (Latin-1), as the files store them.");
+
 QString Fixed(double value, int decimals) {
     return QString::fromStdString(FormatFixed(value, decimals, TextLocaleFrom(QLocale())));
 }
@@ -85,7 +89,8 @@ Frm_grafici::Frm_grafici(const TestParameters& test, const AcquisitionState& /*s
         connect(list, &ValuesListBox::keyReleased, this, &Frm_grafici::Allinea_liste);
         connect(list, &ValuesListBox::leftPressed, this, &Frm_grafici::Allinea_liste);
         if (i == 0)
-            connect(list, &ValuesListBox::listDoubleClicked, this, [this] { NoteEntry(); });
+            connect(list, &ValuesListBox::listDoubleClicked, this,
+                    [this](int, int row) { NoteEntry(row); });
     }
 
     // As designed: the numeric display stands in for the time graph until the time toggle
@@ -163,6 +168,10 @@ void Frm_grafici::FitNumericFont() {
     if (QFontMetrics(font).height() > fitting && fitting > 0)
         font.setPixelSize(std::max(8, fitting * 3 / 4));
     Num_vel->setFont(font);
+
+    // The user's saved looks, from the start: a set-up confirmed later saves the time graph
+    // whole, and would otherwise write the design look over the one saved.
+    ripristina_grafico();
 }
 
 void Frm_grafici::ripristina_grafico() {
@@ -235,6 +244,7 @@ void Frm_grafici::CursorsMoved(float cursor1X, float cursor2X) {
 }
 
 void Frm_grafici::AcquisitionDataReset() {
+    ++listResets_;
     for (ValuesListBox* list : Lst_valori)
         list->clear();
     held_ = HeldRepetitions{};
@@ -299,12 +309,12 @@ bool Frm_grafici::Update_graph(int graph, int axis, double minimum, double maxim
 
     if (graph == 0 && axis == kTimeSpeedAxis) {
         Slide->setAxisRange(0, maximum);
-        // Single precision, as the band of the analysis is reckoned. The second mark is one
-        // minus the lower limit, as the speed bar has always shown it.
+        // The marks frame the band the bar's colours use, reckoned as the analysis reckons it
+        // (single precision): the bar's pointer changes colour where it passes a mark.
         const float upper = test_.UpperLimitPct / 100.0f * test_.Vmax;
-        const float lowerMark = (1.0f - test_.LowerLimitPct / 100.0f) * test_.Vmax;
-        Slide->setValuePairValue(1, upper);
-        Slide->setValuePairValue(2, lowerMark);
+        const float lower = test_.LowerLimitPct / 100.0f * test_.Vmax;
+        Slide->setValuePairValue(kSpeedBarMinMark, lower);
+        Slide->setValuePairValue(kSpeedBarMaxMark, upper);
         kit::Graph& reps = *Grafico[1];
         reps.setAxisRange(reps.axisIndex(QStringLiteral("Y_speed")), 0, maximum);
     }
@@ -406,14 +416,21 @@ void Frm_grafici::Allinea_liste(int index) {
     time.repaintNow();
 }
 
-void Frm_grafici::NoteEntry() {
-    QCoreApplication::processEvents();
-    const int r = Lst_valori[0]->currentRow();
-    if (r < 0)
+void Frm_grafici::NoteEntry(int r) {
+    if (r < 0 || r >= Lst_valori[0]->count())
         return;  // no row to write a note for
+    // Repetitions keep arriving while the box is open and move the selection to the newest
+    // row: the note goes to the row clicked, unless the list was emptied meanwhile.
+    const std::uint64_t listBefore = listResets_;
     const std::optional<QString> note = prompts_.InputBox(QStringLiteral("Insert text"));
-    if (!note)
+    if (!note || listResets_ != listBefore)
         return;  // a cancel keeps the note as it was
+    // The files hold 8-bit text: a note they would change is refused, so the list and the
+    // file never disagree.
+    if (std::any_of(note->begin(), note->end(), [](QChar c) { return c.unicode() > 0xFF; })) {
+        prompts_.Message(kNoteNotLatin1.arg(*note), MessageIcon::Exclamation);
+        return;
+    }
     if (r + 1 < static_cast<int>(repetitions_.size()))
         repetitions_[static_cast<std::size_t>(r + 1)].Note = note->toLatin1().toStdString();
     if (QListWidgetItem* item = Lst_valori[kValueListColumns - 1]->item(r))

@@ -115,7 +115,8 @@ class Frm_grafici : public QWidget,
     void FitHeadingFont();
     void ShowCursorReadouts(double x, double y);
     void RepetitionCursorMoved(double x);
-    void NoteEntry();
+    // A note for row `row` of the list, asked for in an input box.
+    void NoteEntry(int row);
     // Selects row `row` in every column and scrolls it into view.
     void ShowListRow(int row);
     // The speed bar and the numeric display at a repetition's mean concentric speed.
@@ -138,6 +139,7 @@ class Frm_grafici : public QWidget,
         BandColour colour{};
     };
     bool replaying_ = false;
+    std::uint64_t listResets_ = 0;  // how often the list has been emptied
     HeldRepetitions held_;
 };
 

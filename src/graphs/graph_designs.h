@@ -27,5 +27,8 @@ inline constexpr int kTimeSpeedPlot = 1;
 inline constexpr int kTimePositionPlot = 6;
 inline constexpr int kTimeAxis = 1;
 inline constexpr int kTimeSpeedAxis = 3;
+// The speed bar's band marks, in the order BuildSpeedBar adds them.
+inline constexpr int kSpeedBarMinMark = 1;
+inline constexpr int kSpeedBarMaxMark = 2;
 
 }  // namespace tavrix

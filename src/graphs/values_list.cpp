@@ -75,8 +75,9 @@ void ValuesListBox::mousePressEvent(QMouseEvent* event) {
 }
 
 void ValuesListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    const int row = indexAt(event->position().toPoint()).row();
     QListWidget::mouseDoubleClickEvent(event);
-    emit listDoubleClicked(index_);
+    emit listDoubleClicked(index_, row);
 }
 
 }  // namespace tavrix

@@ -41,7 +41,8 @@ class ValuesListBox : public QListWidget {
   signals:
     void keyReleased(int index);
     void leftPressed(int index);
-    void listDoubleClicked(int index);
+    // `row` is the row under the pointer, -1 below the last one.
+    void listDoubleClicked(int index, int row);
 
   protected:
     void keyReleaseEvent(QKeyEvent* event) override;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <cmath>
 
 #include "graph_window_fixture.h"
 #include "graphs/frm_edit_grafici.h"
@@ -46,9 +47,9 @@ TEST_F(GraphProperties, ScalingTheSpeedAxisToATestMovesBarMarksAndRepetitionAxis
     EXPECT_EQ(w->Slide->minimum(), 0);
     EXPECT_EQ(w->Slide->maximum(), 1200);
     EXPECT_EQ(w->Slide->valuePair(1).name, "MIN");
-    EXPECT_NEAR(w->Slide->valuePair(1).value, 1100, 1e-3);
+    EXPECT_NEAR(w->Slide->valuePair(1).value, 900, 1e-3);
     EXPECT_EQ(w->Slide->valuePair(2).name, "MAX");
-    EXPECT_NEAR(w->Slide->valuePair(2).value, 100, 1e-3);  // one minus the lower limit
+    EXPECT_NEAR(w->Slide->valuePair(2).value, 1100, 1e-3);
     const kit::Graph& reps = *w->Grafico[1];
     const int repSpeed = reps.axisIndex("Y_speed");
     EXPECT_EQ(reps.axisMinimum(repSpeed), 0);
@@ -58,6 +59,34 @@ TEST_F(GraphProperties, ScalingTheSpeedAxisToATestMovesBarMarksAndRepetitionAxis
     EXPECT_EQ(FileRange(w->GraphFile(0), "Y_speed"), std::pair(-1200.0, 1200.0));
     EXPECT_FALSE(QFile::exists(w->GraphFile(1)));
     EXPECT_TRUE(prompts.messages.empty());
+}
+
+// The marks frame exactly the speeds the bar shows in the band's colour, whatever the limits.
+TEST_F(GraphProperties, TheBandMarksFrameTheSpeedsTheBarColoursAsInTheBand) {
+    struct Limits {
+        float vmax, upper, lower;
+    } cases[] = {{1000, 110, 90}, {750, 120, 80}, {1333, 105, 95}, {500, 100, 100}};
+    for (const Limits& c : cases) {
+        SCOPED_TRACE(c.vmax);
+        parameters.Vmax = c.vmax;
+        parameters.UpperLimitPct = c.upper;
+        parameters.LowerLimitPct = c.lower;
+        const double m = std::round(1.2 * c.vmax);
+        ASSERT_TRUE(w->Update_graph(0, 3, -m, m));
+        const auto mark = [&](const char* name) {
+            for (int p = 1; p <= w->Slide->valuePairCount(); ++p)
+                if (w->Slide->valuePair(p).name == name)
+                    return static_cast<float>(w->Slide->valuePair(p).value);
+            ADD_FAILURE() << "no mark " << name;
+            return 0.0f;
+        };
+        const float min = mark("MIN"), max = mark("MAX");
+        EXPECT_LE(min, max);
+        EXPECT_EQ(BandColourOf(min, parameters), kInBand);
+        EXPECT_EQ(BandColourOf(max, parameters), kInBand);
+        EXPECT_EQ(BandColourOf(std::nextafter(min, 0.0f), parameters), kBelowBand);
+        EXPECT_EQ(BandColourOf(std::nextafter(max, 1e9f), parameters), kAboveBand);
+    }
 }
 
 TEST_F(GraphProperties, AnotherAxisSavesItsOwnGraphAndLeavesTheBarAlone) {

@@ -164,9 +164,66 @@ TEST_F(ValuesList, ANoteForTheFirstRowBelongsToRepetitionOne) {
     EXPECT_EQ(w->ValueRows()[0][14], "warm-up");
 }
 
+// The box is modal, but the board's data still arrive: a repetition finishing while the coach
+// types selects the newest row, and the note must still go where the coach clicked.
+TEST_F(ValuesList, ANoteGoesToTheRowClickedWhateverHappensWhileItIsTyped) {
+    prompts.inputAnswers = {QString("bar slowed")};
+    prompts.whileInputOpen = [this] {
+        for (int k = 5; k <= 7; ++k) {
+            state.Repetitions.emplace_back();
+            state.Repetitions.back().StartTime = 40.0f + static_cast<float>(k);
+            FinishedRepetition f;
+            f.number = k;
+            f.columns = ValueRowOf(k, state.Repetitions[static_cast<std::size_t>(k)], locale);
+            w->RepetitionFinished(f);
+        }
+    };
+    DoubleClick(0, RowCentre(w->Lst_valori[0], 1));
+    ASSERT_EQ(w->RowCount(), 7);
+    EXPECT_EQ(w->Lst_valori[0]->currentRow(), 6);  // the newest row is shown
+    EXPECT_EQ(state.Repetitions[2].Note, "bar slowed");
+    EXPECT_EQ(w->ValueRows()[1][14], "bar slowed");
+    for (int r : {0, 2, 3, 4, 5, 6})
+        EXPECT_EQ(w->ValueRows()[static_cast<std::size_t>(r)][14], "") << r;
+
+    // Emptied while the box was open (a new acquisition): the note belongs to no row now.
+    prompts.inputAnswers = {QString("lost")};
+    prompts.whileInputOpen = [this] {
+        w->AcquisitionDataReset();
+        Publish({1.0f, 2.0f, 3.0f, 4.0f});
+    };
+    DoubleClick(0, RowCentre(w->Lst_valori[0], 1));
+    for (const RepetitionRecord& rep : state.Repetitions)
+        EXPECT_EQ(rep.Note, "");
+    for (const ValueRow& row : w->ValueRows())
+        EXPECT_EQ(row[14], "");
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(ValuesList, ANoteTheFilesCannotHoldIsRefusedWithAMessage) {
+    prompts.inputAnswers = {QString::fromLatin1("ok è")};
+    DoubleClick(0, RowCentre(w->Lst_valori[0], 2));
+    for (const QString& typed :
+         {QString::fromUtf8("knee → pain"), QString::fromUtf8("Łukasz"), QString::fromUtf8("💪")}) {
+        SCOPED_TRACE(typed.toStdString());
+        prompts.messages.clear();
+        prompts.inputAnswers = {typed};
+        DoubleClick(0, RowCentre(w->Lst_valori[0], 2));
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_TRUE(prompts.messages[0].text.contains(typed));
+        EXPECT_TRUE(prompts.messages[0].text.contains("Latin-1"));
+        EXPECT_EQ(state.Repetitions[3].Note, "ok è");  // as it was
+        EXPECT_EQ(w->Lst_valori[14]->item(2)->text(), QString::fromLatin1("ok è"));
+    }
+}
+
 TEST_F(ValuesList, NoInputBoxOutsideTheFirstColumnOrBelowItsRows) {
     prompts.inputAnswers = {QString("never asked")};
     DoubleClick(3, RowCentre(w->Lst_valori[3], 1));
+    EXPECT_TRUE(prompts.inputPrompts.empty());
+
+    const QRect last = w->Lst_valori[0]->visualItemRect(w->Lst_valori[0]->item(3));
+    DoubleClick(0, last.center() + QPoint(0, 3 * last.height()));  // below the last row
     EXPECT_TRUE(prompts.inputPrompts.empty());
 
     w->AcquisitionDataReset();

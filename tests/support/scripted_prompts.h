@@ -3,6 +3,7 @@
 // Answers the program's questions in code and remembers what it was told.
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,8 @@ class ScriptedPrompts final : public Prompts {
     std::optional<QString> InputBox(const QString& prompt, const QString&,
                                     const QString&) override {
         inputPrompts.push_back(prompt);
+        if (whileInputOpen)
+            whileInputOpen();
         return Next(inputAnswers);
     }
     std::optional<QString> SaveFileName(const FileDialogRequest& request) override {
@@ -38,6 +41,8 @@ class ScriptedPrompts final : public Prompts {
 
     // Answers in order; nothing left answers as a cancel.
     std::deque<std::optional<QString>> inputAnswers;
+    // Runs while an input box is open, as the events a modal box lets through would.
+    std::function<void()> whileInputOpen;
     std::deque<std::optional<QString>> fileAnswers;
 
     std::vector<ShownMessage> messages;
