@@ -245,6 +245,8 @@ void Application::Button_Calcolatrice_Click() {
 }
 
 void Application::mnuFileSalva_intero_Click() {
+    if (!files_->SamplesToSave())
+        return;
     FileDialogRequest request;
     request.title = QStringLiteral("Save full file as");
     request.folder = files_->DefaultFolder();

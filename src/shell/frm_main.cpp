@@ -59,7 +59,7 @@ Frm_main::Frm_main(MainWindowActions& actions, QString versionCaption, QWidget* 
                                     &A::mnuVisualizzaRipetizioni_Click);
     mnuVisualizzaTempo =
         view("mnuVisualizzaTempo", QStringLiteral("Time Graph"), &A::mnuVisualizzaTempo_Click);
-    mnuVisualizzaGrafico = view("mnuVisualizzaGrafico", QStringLiteral("Repetizions & Time Graph"),
+    mnuVisualizzaGrafico = view("mnuVisualizzaGrafico", QStringLiteral("Repetizions && Time Graph"),
                                 &A::mnuVisualizzaGrafico_Click);
     SetViewChecks(false, false, true);
 

@@ -27,13 +27,24 @@ class LoggingActions : public MainWindowActions {
     int resizes = 0;
 };
 
+// A caption as a menu shows it: "&x" marks x as the access key, "&&" is an ampersand.
+QString Shown(const QString& caption) {
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size())
+            ++i;
+        shown += caption[i];
+    }
+    return shown;
+}
+
 TEST(MainWindow, MenusCarryTheirCaptionsAndStates) {
     LoggingActions actions;
     Frm_main window(actions, "TAVRIX 1.3.5");
     QStringList menus;
     for (QAction* m : window.menuBar()->actions())
         menus << m->text();
-    EXPECT_EQ(menus, QStringList({"&File", "&Settings", "&Show", "&Tools", "&?"}));
+    EXPECT_EQ(menus, QStringList({"&File", "&Settings", "&Show", "&Tools", "&?"}));  // access keys
     struct Item {
         QAction* action;
         const char* caption;
@@ -47,13 +58,13 @@ TEST(MainWindow, MenusCarryTheirCaptionsAndStates) {
         {window.mnuImpostazioniParametri_Porta, "Comm. Port Param....", true},
         {window.mnuVisualizzaRipetizioni, "Repetition Graph", true},
         {window.mnuVisualizzaTempo, "Time Graph", true},
-        {window.mnuVisualizzaGrafico, "Repetizions & Time Graph", true},
+        {window.mnuVisualizzaGrafico, "Repetizions & Time Graph", true},  // shown as written
         {window.mnuStrumentiCronometro, "Chronometer", true},
         {window.mnuStrumentiCalcolatrice, "Calculator", true},
         {window.mnuHelpInformazioni, "Info about...", false},
     };
     for (const auto& i : items) {
-        EXPECT_EQ(i.action->text(), i.caption);
+        EXPECT_EQ(Shown(i.action->text()), i.caption);
         EXPECT_EQ(i.action->isEnabled(), i.enabled) << i.caption;
     }
     EXPECT_TRUE(window.mnuVisualizzaGrafico->isChecked());

@@ -1,0 +1,47 @@
+#pragma once
+
+// The whole program in a throw-away data folder, with scripted prompts, no serial port listed
+// and a USB board that is never plugged unless the test plugs one.
+
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "shell/application.h"
+#include "support/fake_hid_board.h"
+#include "support/scripted_prompts.h"
+
+namespace tavrix::test {
+
+class NoSerialPorts final : public PortEnumerator {
+  public:
+    QStringList PortsPresent() const override { return {}; }
+};
+
+class ProgramFixture : public ::testing::Test {
+  protected:
+    ProgramFixture() {
+        QSettings(QStringLiteral("Tavrix"), QStringLiteral("Tavrix")).clear();
+        options.dataDir = data.path();
+        options.splash = false;
+    }
+
+    std::unique_ptr<Application> Start(std::unique_ptr<FakeHidBoard> hid = {}) {
+        Application::Seams seams;
+        seams.prompts = &prompts;
+        seams.ports = &ports;
+        seams.hidBackend = hid ? std::move(hid) : std::make_unique<FakeHidBoard>();
+        auto app = std::make_unique<Application>(options, std::move(seams));
+        app->Main();
+        return app;
+    }
+
+    QTemporaryDir data;
+    ProgramOptions options;
+    ScriptedPrompts prompts;
+    NoSerialPorts ports;
+};
+
+}  // namespace tavrix::test
