@@ -24,10 +24,12 @@ int main(int argc, char** argv) {
                        "(default $TAVRIX_DATA_DIR or ~/.local/share/Tavrix)."),
         QStringLiteral("DIR"));
     const QCommandLineOption port(
-        QStringLiteral("port"), QStringLiteral("Serial port of the board, e.g. ttyUSB0 or a path."),
+        QStringLiteral("port"),
+        QStringLiteral("Serial port of the board for this run, e.g. ttyUSB0 or a path."),
         QStringLiteral("NAME"));
-    const QCommandLineOption noSplash(QStringLiteral("no-splash"),
-                                      QStringLiteral("Start without the splash window."));
+    const QCommandLineOption noSplash(
+        QStringLiteral("no-splash"),
+        QStringLiteral("Start without the splash window, with the last confirmed set-up."));
     parser.addOptions({dataDir, port, noSplash});
     parser.process(qapp);
 

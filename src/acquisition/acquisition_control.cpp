@@ -4,6 +4,25 @@ namespace tavrix {
 
 namespace {
 constexpr int kSerialBlockLength = 12;  // two 6-byte records a block
+
+const QString kWhatToCheck = QStringLiteral(
+    "Check that the DAQ Board is switched on and its cable plugged in, and, for a board on a "
+    "serial port, that the port chosen under Settings, \"Comm. Port Param....\" is the "
+    "board's.");
+}  // namespace
+
+QString StartRefusedMessage(const QString& why) {
+    QString text = kUnpluggedMessage;
+    if (!why.isEmpty())
+        text += QStringLiteral("\n\n") + why;
+    return text + QStringLiteral("\n\n") + kWhatToCheck;
+}
+
+QString UnknownTypeMessage() {
+    return QStringLiteral(
+               "The DAQ Board did not tell its type, so its samples cannot be "
+               "measured with the right scales; the acquisition has not started.") +
+           QStringLiteral("\n\n") + kWhatToCheck;
 }
 
 AcquisitionControl::AcquisitionControl(AcquisitionState& state, const LinkState& link,
@@ -21,8 +40,8 @@ AcquisitionControl::AcquisitionControl(AcquisitionState& state, const LinkState&
     connect(&port_.Io(), &PortIo::Lost, this, &AcquisitionControl::OnPortLost);
 }
 
-void AcquisitionControl::AbandonStart() {
-    prompts_.Message(kUnpluggedMessage, MessageIcon::Critical, QStringLiteral("Tavrix"));
+void AcquisitionControl::AbandonStart(const QString& message) {
+    prompts_.Message(message, MessageIcon::Critical, QStringLiteral("Tavrix"));
     startButton_.SetStartButtonValue(false);
 }
 
@@ -33,31 +52,40 @@ void AcquisitionControl::StartAcquisition() {
         port_.Open_comm();
 
     commands_.FlushInput();
-    const bool sent = !commands_.SendCommand(QStringLiteral("$T"));
+    const auto stopFailure = commands_.SendCommand(QStringLiteral("$T"));
     if (link_.SerialLink) {
-        const Reply reply = sent ? commands_.ReadReplyBytes(2) : Reply{0};
+        const Reply reply = stopFailure ? Reply{0} : commands_.ReadReplyBytes(2);
         if (reply[0] != '$') {
-            AbandonStart();
+            AbandonStart(StartRefusedMessage(
+                stopFailure ? *stopFailure : QStringLiteral("The board did not answer.")));
             return;
         }
         port_.SetRThreshold(kSerialBlockLength);
         port_.SetInputLength(port_.RThreshold());
         state_.SerialStreamOn = true;
-    } else if (!sent) {
-        AbandonStart();
+    } else if (stopFailure) {
+        AbandonStart(StartRefusedMessage(*stopFailure));
         return;
     }
 
+    // The board is there and quiet: a type it never told is asked now, before any sample
+    // is measured with the scales of another type.
+    if (discovery_ != nullptr && status_ != nullptr && !status_->BoardType &&
+        !discovery_->QueryDeviceType(true)) {
+        AbandonStart(UnknownTypeMessage());
+        return;
+    }
+
+    // Nothing of the previous set is touched until the board has taken the order to stream.
+    if (link_.SerialLink)
+        commands_.FlushInput();
+    if (auto failure = commands_.SendCommand(QStringLiteral("$F"))) {
+        AbandonStart(StartRefusedMessage(*failure));
+        return;
+    }
     ResetAcquisitionData();
     state_.Acquiring = true;
     state_.LivePlot = true;
-    if (link_.SerialLink)
-        commands_.FlushInput();
-    if (commands_.SendCommand(QStringLiteral("$F"))) {
-        state_.Acquiring = false;
-        AbandonStart();
-        return;
-    }
     if (link_.SerialLink)
         commands_.ReadReplyBytes(2);
     state_.ElapsedTime = 0;
@@ -106,15 +134,25 @@ void AcquisitionControl::Button_Segnale_ValueChanged() {
 void AcquisitionControl::OnPortLost(const QString& reason) {
     // A wait in progress would only run into its time-out.
     commands_.Timer_Seriale_Timer();
+    StopOnLinkLoss(QStringLiteral("The connection to the board on port %1 was lost (%2). The "
+                                  "acquisition has stopped; everything received so far is "
+                                  "kept.")
+                       .arg(port_.PortName(), reason));
+}
+
+void AcquisitionControl::OnHidBoardLost(const QString& device, const QString& reason) {
+    StopOnLinkLoss(QStringLiteral("The connection to the DAQ Board on USB (%1) was lost (%2). "
+                                  "The acquisition has stopped; everything received so far is "
+                                  "kept.")
+                       .arg(device, reason));
+}
+
+void AcquisitionControl::StopOnLinkLoss(const QString& message) {
     if (!state_.Acquiring)
         return;
     state_.Acquiring = false;
     startButton_.SetStartButtonValue(false);
-    prompts_.Message(QStringLiteral("The connection to the board on port %1 was lost (%2). The "
-                                    "acquisition has stopped; everything received so far is "
-                                    "kept.")
-                         .arg(port_.PortName(), reason),
-                     MessageIcon::Critical);
+    prompts_.Message(message, MessageIcon::Critical);
     // Recording keeps its promise: what was recorded is written as a stop would write it.
     if (state_.MemoOn && files_ != nullptr) {
         files_->Save_Full_File_csv(QString());

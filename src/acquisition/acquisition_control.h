@@ -10,12 +10,19 @@
 #include "acquisition/acquisition_views.h"
 #include "device/comm_port.h"
 #include "device/command_layer.h"
+#include "device/discovery.h"
 #include "device/prompts.h"
 #include "engine/model.h"
 
 namespace tavrix {
 
 inline const QString kUnpluggedMessage = QStringLiteral("Unplugged or turned-off device!");
+
+// What a refused start says: what went wrong, why when it is known, and what to check.
+QString StartRefusedMessage(const QString& why = QString());
+// The start refused because the board never told its type, without which its samples
+// would be measured with another board's scales.
+QString UnknownTypeMessage();
 
 class AcquisitionControl : public QObject {
     Q_OBJECT
@@ -27,6 +34,11 @@ class AcquisitionControl : public QObject {
 
     // The CSV writers, once there are some; a stop while recording runs both.
     void SetMeasurementFiles(MeasurementFiles* files) { files_ = files; }
+    // Where a start asks the board its type when no type query has been answered yet.
+    void SetBoardIdentification(Discovery* discovery, const DeviceStatus* status) {
+        discovery_ = discovery;
+        status_ = status;
+    }
 
     void StartAcquisition();
     // False when the stop command could not be sent (the failure has been shown).
@@ -40,10 +52,15 @@ class AcquisitionControl : public QObject {
 
     // The serial port went away; reason is the system's account of it.
     void OnPortLost(const QString& reason);
+    // The USB board went away (device names it).
+    void OnHidBoardLost(const QString& device, const QString& reason);
 
   private:
     // A start that cannot go on: the message, the button back to off, nothing else.
-    void AbandonStart();
+    void AbandonStart(const QString& message);
+    // The link went away under an acquisition: it stops where it is, keeps what came and
+    // writes the files as a stop would.
+    void StopOnLinkLoss(const QString& message);
 
     AcquisitionState& state_;
     const LinkState& link_;
@@ -53,6 +70,8 @@ class AcquisitionControl : public QObject {
     AcquisitionDisplays& displays_;
     StartButtonView& startButton_;
     MeasurementFiles* files_ = nullptr;
+    Discovery* discovery_ = nullptr;
+    const DeviceStatus* status_ = nullptr;
 };
 
 }  // namespace tavrix

@@ -92,8 +92,12 @@ std::optional<QString> CommandLayer::SendCommand(const QString& command) {
     std::optional<QString> failure;
     // With the HID link alive and no serial link, an unplugged board fails like a failed write.
     if (link_.HidLink || (hid_ != nullptr && !link_.SerialLink)) {
-        if (hid_ == nullptr || !hid_->HID_invia_stringa(command.toLatin1().toStdString()))
+        if (hid_ == nullptr || !hid_->HID_invia_stringa(command.toLatin1().toStdString())) {
             failure = QStringLiteral("The board cannot be reached over USB");
+            const std::string problem = hid_ != nullptr ? hid_->Problem() : std::string();
+            if (!problem.empty())
+                *failure += QStringLiteral(": ") + QString::fromStdString(problem);
+        }
     }
     if (link_.SerialLink) {
         QString why;

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace tavrix {
 
@@ -15,6 +16,10 @@ struct DeviceStatus {
     std::int16_t ReplyTimeoutMs = 1000;
     // Ends a reply wait: the awaited bytes arrived or the time-out timer ticked.
     bool ReplyDone = false;
+
+    // The type the board told, none until it has answered a type query. A board found anew
+    // (probed, or plugged in) has not told it yet: its scales must be asked before measuring.
+    std::optional<int> BoardType;
 
     std::int32_t DeviceChannelMask = 0;   // bit n set: channel n + 1 enabled
     std::int32_t DeviceSamplingTime = 0;  // hundredths of a second

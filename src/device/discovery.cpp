@@ -7,9 +7,10 @@ namespace tavrix {
 
 namespace {
 const QString kBoardTypeText = QStringLiteral(" DAQ-Board type ");
-}
+const QString kNoTypeAnswer = QStringLiteral("The board did not answer the type query");
+}  // namespace
 
-bool Discovery::ProbePort() {
+bool Discovery::ProbePort(RememberPort remember) {
     if (!port_.Open_comm())
         return false;
     port_.RaiseModemLines();
@@ -31,7 +32,10 @@ bool Discovery::ProbePort() {
         return false;
 
     status_.LinkStatus = QStringLiteral(" connected on ") + port_.PortName();
-    store_.StoreCommPort(port_.PortName());
+    // This may be another board than the one whose type was asked before.
+    status_.BoardType.reset();
+    if (remember == RememberPort::Yes)
+        store_.StoreCommPort(port_.PortName());
     return true;
 }
 
@@ -68,22 +72,30 @@ void Discovery::Cmd_Auto_Click(PortSearchView& view, CaptionView& caption) {
     caption.RefreshCaption(status_.LinkStatus);
 }
 
-void Discovery::QueryDeviceType() {
+bool Discovery::QueryDeviceType(bool quiet) {
     commands_.FlushInput();
+    const HidDevice* hid = commands_.Hid();
+    const std::int64_t reportsBefore = hid != nullptr ? hid->ReportsRead() : 0;
     const auto failure = commands_.SendCommand(QStringLiteral("$D"));
     int type = 0;
     if (link_.SerialLink) {
         const Reply reply = failure ? Reply{0} : commands_.ReadReplyBytes(3);
         if (reply.size() < 3) {
-            prompts_.Message(failure ? *failure
-                                     : QStringLiteral("The board did not answer the type query"));
-            return;
+            if (!quiet)
+                prompts_.Message(failure ? *failure : kNoTypeAnswer);
+            return false;
         }
         type = reply[2];
     } else if (link_.HidLink) {
         commands_.WaitMs(100);
-        if (commands_.Hid() != nullptr)
-            type = commands_.Hid()->HidInBuffer()[2];
+        // The answer is the next input report; without one the buffer holds an older report
+        // (or nothing), whose byte would pass for a type.
+        if (failure || hid == nullptr || hid->ReportsRead() == reportsBefore) {
+            if (!quiet)
+                prompts_.Message(failure ? *failure : kNoTypeAnswer);
+            return false;
+        }
+        type = hid->HidInBuffer()[2];
     }
 
     // One type at a time: a repeated query replaces the text of the previous one.
@@ -94,9 +106,12 @@ void Discovery::QueryDeviceType() {
 
     const BoardScales scales = ScalesForBoardType(type);
     UseBoardScales(link_, scales);
+    if (link_.SerialLink || link_.HidLink)
+        status_.BoardType = type;
     if (!scales.recognised)
         prompts_.Message(QString::fromLatin1(kUnknownBoardMessage.data(),
                                              static_cast<qsizetype>(kUnknownBoardMessage.size())));
+    return link_.SerialLink || link_.HidLink;
 }
 
 void Discovery::QueryDeviceInfo() {

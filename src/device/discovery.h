@@ -50,8 +50,11 @@ class Discovery {
           ports_(ports),
           prompts_(prompts) {}
 
+    // Whether a port where the board answered becomes the port of the next start.
+    enum class RememberPort { Yes, No };
+
     // True when the board answers "?YES" on the port set in the serial port.
-    bool ProbePort();
+    bool ProbePort(RememberPort remember = RememberPort::Yes);
     // Probes the ports present (at most 30), then the stored one, stopping at the first
     // board that answers.
     void Cmd_Auto_Click(PortSearchView& view, CaptionView& caption);
@@ -59,8 +62,9 @@ class Discovery {
     QStringList PortsToSearch() const;
 
     // Asks the board its type and sets the scales; the type replaces any earlier one in
-    // LinkStatus.
-    void QueryDeviceType();
+    // LinkStatus. True when the board answered. A missing answer is reported unless quiet,
+    // and leaves the scales and BoardType as they were.
+    bool QueryDeviceType(bool quiet = false);
     void Cmd_test_Click() { QueryDeviceType(); }
     // Asks the board which channels it has; silent on any shortfall.
     void QueryDeviceInfo();

@@ -54,6 +54,8 @@ void HidTransport::OnPlugged(const HidDeviceInfo& device) {
         return;
     link_.HidLink = true;
     link_.SerialLink = false;
+    problem_.clear();
+    status_.BoardType.reset();  // maybe another board than before
     status_.LinkStatus = QStringLiteral(" Plugged via HID");
     caption_.RefreshCaption(status_.LinkStatus);
 }
@@ -63,8 +65,11 @@ void HidTransport::OnUnplugged(const HidDeviceInfo& device) {
         return;
     // SerialLink stays as it is: no link is active until the board is back.
     link_.HidLink = false;
+    problem_ = QStringLiteral("it was unplugged");
+    status_.BoardType.reset();
     status_.LinkStatus = QStringLiteral(" Unplugged");
     caption_.RefreshCaption(status_.LinkStatus);
+    emit BoardLost(device.path, QStringLiteral("unplugged"));
 }
 
 void HidTransport::OnChanged() {
@@ -77,40 +82,72 @@ void HidTransport::OnChanged() {
         CloseBoard();
 }
 
-void HidTransport::OpenBoard() {
+QString HidTransport::OpenBoard(bool quiet) {
     // A message box below dispatches events, and a look of the watch with them.
     if (opening_)
-        return;
+        return QStringLiteral("it is being opened");
     opening_ = true;
     HidOpenFailure failure;
+    QString why;
     connection_ = backend_.Open(kBoardVendorId, kBoardProductId, &failure);
     if (connection_) {
         reader_ = std::make_unique<HidReader>(*connection_);
+        const int generation = ++readerGeneration_;
         connect(reader_.get(), &HidReader::ReportRead, this, &HidTransport::OnRead,
                 Qt::QueuedConnection);
-        connect(reader_.get(), &HidReader::Failed, this, &HidTransport::OnReaderFailed,
-                Qt::QueuedConnection);
+        // A failure noticed by a reader that has been replaced since concerns nothing open.
+        connect(
+            reader_.get(), &HidReader::Failed, this,
+            [this, generation] {
+                if (generation == readerGeneration_)
+                    OnReaderFailed();
+            },
+            Qt::QueuedConnection);
         reader_->Start();
+        problem_.clear();
     } else if (failure.kind == HidOpenError::PermissionDenied) {
-        prompts_.Message(HidPermissionMessage(failure.path), MessageIcon::Exclamation);
+        why = HidPermissionMessage(failure.path);
+        if (!quiet)
+            prompts_.Message(why, MessageIcon::Exclamation);
     } else if (failure.kind == HidOpenError::Other) {
-        prompts_.Message(QStringLiteral("The DAQ Board on USB could not be opened (%1): %2")
-                             .arg(failure.path, failure.reason),
-                         MessageIcon::Exclamation);
+        why = QStringLiteral("The DAQ Board on USB could not be opened (%1): %2")
+                  .arg(failure.path, failure.reason);
+        if (!quiet)
+            prompts_.Message(why, MessageIcon::Exclamation);
+    } else {
+        // NotFound: it went between the look and the open; the next look reports it gone.
+        why = QStringLiteral("The DAQ Board on USB was not found");
     }
-    // NotFound: it went between the look and the open; the next look reports it gone.
     opening_ = false;
+    return why;
 }
 
 void HidTransport::CloseBoard() {
+    ++readerGeneration_;
     reader_.reset();
     connection_.reset();
 }
 
 void HidTransport::OnReaderFailed() {
-    // The board went away or broke; the watch reports the unplug, and a board still listed
-    // is opened again at the next change.
     CloseBoard();
+    // Unplugged: the look reports it now, not up to half a second later.
+    watch_.Look();
+    const auto& devices = watch_.Devices();
+    const auto board =
+        std::find_if(devices.begin(), devices.end(), [](const auto& d) { return d.IsBoard(); });
+    if (connection_ || board == devices.end())
+        return;
+    const QString path = board->path;
+    // Still listed: the board broke off; a new connection may well work.
+    const QString why = OpenBoard(true);
+    if (why.isEmpty())
+        return;
+    link_.HidLink = false;
+    problem_ = QStringLiteral("it stopped answering and could not be opened again. ") + why;
+    status_.BoardType.reset();
+    status_.LinkStatus = QStringLiteral(" Unplugged");
+    caption_.RefreshCaption(status_.LinkStatus);
+    emit BoardLost(path, QStringLiteral("read error; opening it again failed"));
 }
 
 void HidTransport::OnRead(const QByteArray& data) {

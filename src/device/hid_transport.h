@@ -54,16 +54,24 @@ class HidTransport : public QObject, public HidDevice {
     // HidDevice: the command's characters after the report ID 0, at most 8 of them.
     bool HID_invia_stringa(const std::string& command) override;
     const HidReportBuffer& HidInBuffer() const override { return in_; }
+    std::int64_t ReportsRead() const override { return reportsRead_; }
+    std::string Problem() const override { return problem_.toStdString(); }
 
     // Writes HidOutBuffer as an output report; false when no board is open or it failed.
     bool WriteSomeData();
     const HidOutReport& HidOutBuffer() const { return out_; }
 
     bool BoardOpen() const { return connection_ != nullptr; }
-    qint64 ReportsRead() const { return reportsRead_; }
+
+  signals:
+    // The board went away: unplugged, or it failed and could not be opened again. device
+    // names it, reason says what happened.
+    void BoardLost(const QString& device, const QString& reason);
 
   private:
-    void OpenBoard();
+    // Opens the board and starts reading it. A failure is shown unless quiet; its account
+    // is returned, empty on success.
+    QString OpenBoard(bool quiet = false);
     void CloseBoard();
     void OnReaderFailed();
 
@@ -79,7 +87,9 @@ class HidTransport : public QObject, public HidDevice {
     std::unique_ptr<HidReader> reader_;  // reads connection_, so it goes first
     HidReportBuffer in_{};
     HidOutReport out_{};
-    qint64 reportsRead_ = 0;
+    std::int64_t reportsRead_ = 0;
+    int readerGeneration_ = 0;  // tells the notices of a reader closed since from the live one
+    QString problem_;
     bool opening_ = false;
 };
 

@@ -36,7 +36,10 @@ ValueRow ValueRowOf(std::int32_t number, const RepetitionRecord& rep, const Text
 
 void RepetitionAnalysis::Top(double Position) {
     AcquisitionState& s = state_;
-    const float T = s.ElapsedTime;
+    double T = s.ElapsedTime;
+    // P's times, should this top be dropped and P go on.
+    const double previousStart = s.RepStartTime;
+    const double previousBottom = s.UpStartTime;
 
     s.RepIndex += 1;
     s.RepStartPos = static_cast<float>(Position);
@@ -44,7 +47,6 @@ void RepetitionAnalysis::Top(double Position) {
     RepetitionRecord& N = s.Repetitions[static_cast<std::size_t>(s.RepIndex)];
     RepetitionRecord& P = s.Repetitions[static_cast<std::size_t>(s.RepIndex) - 1];
     N = RepetitionRecord{};  // a reused element keeps nothing of what it held
-    N.StartTime = T;
     N.StartPos = s.RepStartPos;
 
     P.ConcShift = s.RepStartPos - P.BottomPos;
@@ -52,12 +54,16 @@ void RepetitionAnalysis::Top(double Position) {
     // The first lift that counts restarts the clock, the recording and the time graph.
     if (P.ConcShift > test_.MinShiftMm && s.RepIndex == 1) {
         s.ElapsedTime = 0;
-        N.StartTime = 0;
+        T = 0;
         s.Samples.clear();
         display_.TimeGraphCleared();
     }
+    N.StartTime = static_cast<float>(T);
+    // Until N has a bottom of its own, its concentric times count from its start.
+    s.RepStartTime = T;
+    s.UpStartTime = T;
 
-    P.ConcLasting = N.StartTime - (P.EccDuration + P.StartTime);
+    P.ConcLasting = static_cast<float>(T - previousBottom);
     if (P.ConcLasting > 0)
         P.ConcAvgSpeed = P.ConcShift / P.ConcLasting;
 
@@ -70,6 +76,8 @@ void RepetitionAnalysis::Top(double Position) {
     if (P.ConcShift <= test_.MinShiftMm) {
         if (s.RepIndex >= 1)
             s.RepIndex -= 1;
+        s.RepStartTime = previousStart;
+        s.UpStartTime = previousBottom;
         return;
     }
     // Element 0 is the movement before the first counted repetition: never listed.

@@ -87,25 +87,26 @@ class RepetitionAnalysis {
 // Inline: it runs for every sample, thousands of times a second.
 // The arithmetic below keeps the precision of the data model on purpose: figures are
 // singles, positions arrive as doubles, and a single minus a double is worked out in double
-// and stored back as a single.
+// and stored back as a single. Times are differences of doubles, so a duration is as exact
+// after hours as in the first minute.
 inline void RepetitionAnalysis::Elabora_dati(double Position, float Speed) {
     AcquisitionState& s = state_;
     const double p = Position;
     const float v = Speed;
-    const float T = s.ElapsedTime;
+    const double T = s.ElapsedTime;
     {
         RepetitionRecord& R = s.Repetitions[static_cast<std::size_t>(s.RepIndex)];
 
         // Eccentric and concentric peaks since the opening top.
         if (v < MinSpeedSoFar_) {
             MinSpeedSoFar_ = v;
-            R.EccTimeOnMaxSpeed = T - R.StartTime;
+            R.EccTimeOnMaxSpeed = static_cast<float>(T - s.RepStartTime);
             R.EccMaxSpeed = v;
             R.EccShiftOnMaxSpeed = static_cast<float>(R.StartPos - p);
         }
         if (v > MaxSpeedSoFar_) {
             MaxSpeedSoFar_ = v;
-            R.ConcTimeOnMaxSpeed = T - (R.EccDuration + R.StartTime);
+            R.ConcTimeOnMaxSpeed = static_cast<float>(T - s.UpStartTime);
             R.ConcMaxSpeed = v;
             R.ConcShiftOnMaxSpeed = static_cast<float>(p - R.BottomPos);
         }
@@ -120,8 +121,9 @@ inline void RepetitionAnalysis::Elabora_dati(double Position, float Speed) {
             if (s.PhaseState[0] == 0 || T <= kStartupGuard) {
                 // Bottom: the eccentric phase ends, the concentric one begins.
                 s.UpStartPos = static_cast<float>(p);
+                s.UpStartTime = T;
                 R.BottomPos = s.UpStartPos;
-                R.EccDuration = T - R.StartTime;
+                R.EccDuration = static_cast<float>(T - s.RepStartTime);
                 R.EccShift = s.UpStartPos - s.RepStartPos;
                 if (R.EccDuration > 0)
                     R.EccAvgSpeed = R.EccShift / R.EccDuration;

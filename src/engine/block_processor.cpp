@@ -37,8 +37,8 @@ std::span<const ChartPoint> BlockProcessor::Elabora_blocco(const SampleBlock& bl
         const float dt = block.Periods[m] / 1000;
         s.ElapsedTime = s.ElapsedTime + std::fabs(dt);
         if (s.MemoOn) {
-            s.Samples.push_back({static_cast<float>(block.Positions[m]), dt, s.ElapsedTime,
-                                 static_cast<float>(speed[m])});
+            s.Samples.push_back({static_cast<float>(block.Positions[m]), dt,
+                                 static_cast<float>(s.ElapsedTime), static_cast<float>(speed[m])});
         }
         analysis_.Elabora_dati(block.Positions[m], static_cast<float>(speed[m]));
     }

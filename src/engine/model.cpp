@@ -7,6 +7,8 @@ void AcquisitionState::ResetAcquisitionData() {
     UpStartPos = 1024.0f;
     RepStartPos = 0;
     RepIndex = 0;
+    RepStartTime = 0;
+    UpStartTime = 0;
     if (Repetitions.empty())
         Repetitions.resize(1);
     Repetitions[0] = RepetitionRecord{};

@@ -51,10 +51,17 @@ struct AcquisitionState {
     std::vector<RepetitionRecord> Repetitions = std::vector<RepetitionRecord>(2);
     std::int32_t RepIndex = 0;  // repetition in progress; RepIndex - 1 is the last listed
 
-    float ElapsedTime = 0;                // s
+    // s. A double: a single adds a 1 ms period wrongly by 2 % after nine minutes and stops
+    // counting a fast board's periods after about an hour.
+    double ElapsedTime = 0;
     std::int16_t PhaseState[2] = {1, 0};  // [0] after this sample, [1] after the previous
     float RepStartPos = 0;                // mm
     float UpStartPos = 0;                 // mm
+    // ElapsedTime at the top that opened the repetition in progress and at the bottom where
+    // its concentric phase began. The records keep them as singles, too coarse after an hour
+    // for the durations worked out from them.
+    double RepStartTime = 0;  // s
+    double UpStartTime = 0;   // s
 
     bool LivePlot = false;        // blocks may be charted live
     bool Acquiring = false;       // the transports hand blocks on only while set

@@ -1,5 +1,7 @@
 #include "files/setup_dialog_host.h"
 
+#include "files/last_setup_store.h"
+
 namespace tavrix {
 
 Frm_utente* SetupDialogHost::ShowSetup() {
@@ -14,6 +16,16 @@ Frm_utente* SetupDialogHost::ShowSetup() {
     dialog_->raise();
     dialog_->activateWindow();
     return dialog_.data();
+}
+
+bool SetupDialogHost::ApplyRememberedSetup() {
+    const LastSetup last = LastSetupStore(services_.settings).Read();
+    if (last.team.isEmpty() && last.athlete.isEmpty())
+        return false;
+    Frm_utente setup(services_, parent_.data());
+    setup.Form_Load();
+    setup.Cmd_ok_Click();
+    return setup.result() == QDialog::Accepted;
 }
 
 }  // namespace tavrix

@@ -16,6 +16,10 @@ class SetupDialogHost {
         : services_(services), parent_(parent) {}
 
     Frm_utente* ShowSetup();
+    // Puts the remembered set-up (the last team and athlete, with the athlete's stored
+    // choices) in force as the dialog's OK would, without showing the dialog. Nothing
+    // happens when no set-up was ever confirmed. True when a set-up was put in force.
+    bool ApplyRememberedSetup();
     // The open dialog; null when none is open.
     Frm_utente* dialog() const { return dialog_.data(); }
 

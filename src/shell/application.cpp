@@ -84,6 +84,7 @@ Application::Application(ProgramOptions options, Seams seams)
     files_ = std::make_unique<MeasurementFilesWriter>(
         state_, test_, setup_, [this] { return graphs_->ValueRows(); }, prompts_, qlocale_);
     control_->SetMeasurementFiles(files_.get());
+    control_->SetBoardIdentification(&discovery_, &status_);
     progress_ = std::make_unique<Frm_progress>(main_.get());
     files_->SetProgressWindow(progress_.get());
     opener_ = std::make_unique<RecordingOpener>(RecordingOpenerServices{
@@ -119,7 +120,10 @@ void Application::Main() {
     hid_ = ProbeHid(std::make_unique<HidTransport>(*hidBackend_, link_, status_, *hidReceiver_,
                                                    *main_, prompts_),
                     commands_, link_, prompts_);
-    if (!hid_)
+    if (hid_)
+        connect(hid_.get(), &HidTransport::BoardLost, control_.get(),
+                &AcquisitionControl::OnHidBoardLost);
+    else
         SerialFallBack();
 
     QCoreApplication::processEvents();
@@ -137,6 +141,9 @@ void Application::Main() {
         splash_->show();
     } else {
         ShowMainWindow();
+        // Without the splash no set-up dialog opens: the remembered set-up is put in force
+        // as its OK would, so the header and the files name the athlete.
+        setupHost_->ApplyRememberedSetup();
     }
 }
 
@@ -145,9 +152,12 @@ void Application::SerialFallBack() {
     portDialog_->setWindowTitle(QStringLiteral("Testing..."));
     portDialog_->setEnabled(false);
     store_.Leggi_impostazioni(port_);
-    if (!options_.port.isEmpty())
+    // A port given for this run is not the port of the next start.
+    const bool givenPort = !options_.port.isEmpty();
+    if (givenPort)
         port_.SetPortName(options_.port);
-    if (!discovery_.ProbePort()) {
+    if (!discovery_.ProbePort(givenPort ? Discovery::RememberPort::No
+                                        : Discovery::RememberPort::Yes)) {
         // No board on the stored port: the dialog shows the search while it runs.
         portDialog_->show();
         portDialog_->Cmd_Auto_Click();
@@ -278,6 +288,12 @@ void Application::mnuImpostazioniParametri_Porta_Click() {
 }
 
 void Application::Form_QueryUnload() {
+    // Closing ends a running set as its stop does: the board stops streaming and what was
+    // recorded is written.
+    if (state_.Acquiring) {
+        panel_->SetStartButtonValue(false);
+        control_->Button_start_ValueChanged(false);
+    }
     if (state_.MemoOn) {
         panel_->SetMemoButtonValue(false);
         Button_Memo_ValueChanged(false);

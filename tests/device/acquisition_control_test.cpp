@@ -125,7 +125,7 @@ TEST_F(AcquisitionTest, SwitchedOffBoardLeavesEverythingAsItWas) {
 
     EXPECT_GE(elapsed.elapsed(), 450) << "given up after the reply time-out";
     ASSERT_EQ(rig.prompts.messages.size(), 1u);
-    EXPECT_EQ(rig.prompts.messages[0].text, QStringLiteral("Unplugged or turned-off device!"));
+    EXPECT_EQ(rig.prompts.messages[0].text, StartRefusedMessage("The board did not answer."));
     EXPECT_EQ(rig.prompts.messages[0].icon, MessageIcon::Critical);
     EXPECT_EQ(rig.prompts.messages[0].title, QStringLiteral("Tavrix"));
     EXPECT_FALSE(rig.views.startButton);
@@ -143,7 +143,8 @@ TEST_F(AcquisitionTest, PortThatCannotBeOpenedRefusesTheStartAtOnce) {
     rig.PressStart();
     EXPECT_LT(elapsed.elapsed(), 400) << "no reply is awaited from a port that is not open";
     ASSERT_EQ(r.prompts.messages.size(), 1u);
-    EXPECT_EQ(r.prompts.messages[0].text, QStringLiteral("Unplugged or turned-off device!"));
+    EXPECT_TRUE(r.prompts.messages[0].text.startsWith(kUnpluggedMessage));
+    EXPECT_TRUE(r.prompts.messages[0].text.contains("/nonexistent/ttyTAVRIX0")) << "says why";
     EXPECT_FALSE(r.views.startButton);
 
     // A stop has nothing to send to: the failure is shown plainly.
@@ -236,7 +237,7 @@ TEST_F(AcquisitionTest, PortVanishingStopsTheAcquisitionKeepsTheDataAndAllowsANe
     // back works.
     rig.PressStart();
     EXPECT_FALSE(rig.state.Acquiring);
-    EXPECT_EQ(rig.prompts.messages.back().text, QStringLiteral("Unplugged or turned-off device!"));
+    EXPECT_TRUE(rig.prompts.messages.back().text.startsWith(kUnpluggedMessage));
 
     board = std::make_unique<BoardSimProcess>(arguments);
     ASSERT_FALSE(board->PortPath().isEmpty()) << board->Diagnostics().toStdString();

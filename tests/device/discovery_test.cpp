@@ -156,6 +156,7 @@ TEST(TypeQueryTest, TypeFixesTheScalesAndReplacesTheEarlierType) {
                                              " DAQ-Board type " + QString::number(c.type));
         EXPECT_FLOAT_EQ(rig.link.PositionScale, c.positionScale);
         EXPECT_FLOAT_EQ(rig.link.PeriodScale, c.periodScale);
+        EXPECT_EQ(rig.status.BoardType, c.type);
         EXPECT_EQ(rig.views.caption, QStringLiteral("before")) << "the caption waits";
         if (c.message) {
             ASSERT_EQ(rig.prompts.messages.size(), 2u);
@@ -176,8 +177,9 @@ TEST(TypeQueryTest, MissingReplyKeepsScalesAndStatus) {
     rig.link.PositionScale = 1.0f;
     rig.link.PeriodScale = 0.0002f;
 
-    rig.discovery.QueryDeviceType();
+    EXPECT_FALSE(rig.discovery.QueryDeviceType());
 
+    EXPECT_FALSE(rig.status.BoardType);
     EXPECT_FLOAT_EQ(rig.link.PositionScale, 1.0f);
     EXPECT_FLOAT_EQ(rig.link.PeriodScale, 0.0002f);
     EXPECT_EQ(rig.status.LinkStatus, QStringLiteral(" unplugged"));

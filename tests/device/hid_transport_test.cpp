@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QRegularExpression>
+#include <functional>
 #include <iostream>
 
 #include "device/hid_probe.h"
@@ -282,12 +283,117 @@ TEST_F(HidLinkTest, StartWithACommandThatCannotBeWrittenStaysIdle) {
         EXPECT_FALSE(l.state.Acquiring);
         EXPECT_FALSE(l.views.startButton);
         ASSERT_EQ(l.prompts.messages.size(), 1u);
-        EXPECT_EQ(l.prompts.messages[0].text, QStringLiteral("Unplugged or turned-off device!"));
+        EXPECT_TRUE(l.prompts.messages[0].text.startsWith(kUnpluggedMessage));
+        EXPECT_TRUE(l.prompts.messages[0].text.contains("cannot be reached over USB"));
         EXPECT_EQ(l.prompts.messages[0].icon, MessageIcon::Critical);
         EXPECT_EQ(l.prompts.messages[0].title, QStringLiteral("Tavrix"));
         EXPECT_EQ(l.views.displayResets, 0);
         EXPECT_EQ(l.views.rows.size(), 1u);
     }
+}
+
+TEST_F(HidLinkTest, StartAsksTheTypeOfABoardThatNeverToldIt) {
+    HidRig two(2);
+    two.board.Plug();
+    two.hid.ConnectToHID();
+    ASSERT_TRUE(WaitUntil([&] { return two.hid.BoardOpen(); }));
+    ASSERT_FALSE(two.rig.status.BoardType) << "plugged in, not asked yet";
+
+    two.rig.PressStart();
+    ASSERT_TRUE(two.rig.state.Acquiring);
+    const std::vector<QByteArray> commands = {OutputReport("$T"), OutputReport("$D"),
+                                              OutputReport("$F")};
+    EXPECT_EQ(two.board.Written(), commands);
+    EXPECT_EQ(two.rig.status.BoardType, 2);
+    EXPECT_FLOAT_EQ(two.rig.link.PositionScale, 1.0f);
+    EXPECT_FLOAT_EQ(two.rig.link.PeriodScale, 0.0002f);
+    EXPECT_TRUE(two.rig.prompts.messages.empty());
+    two.rig.PressStop();
+}
+
+TEST_F(HidLinkTest, RefusedStartLeavesThePreviousSetAsItWas) {
+    struct Case {
+        const char* what;
+        std::function<void(FakeHidBoard&)> arrange;
+        bool typeAsked;  // before the start
+        QString message;
+    };
+    const Case cases[] = {
+        {"the type is never told", [](FakeHidBoard& b) { b.AnswerTypeQuery(false); }, false,
+         UnknownTypeMessage()},
+        {"\"$F\" cannot be written", [](FakeHidBoard& b) { b.FailCommand('F'); }, true,
+         StartRefusedMessage("The board cannot be reached over USB")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HidRig idle;
+        LinkRig& l = idle.rig;
+        idle.board.Plug();
+        idle.hid.ConnectToHID();
+        ASSERT_TRUE(WaitUntil([&] { return idle.hid.BoardOpen(); }));
+        if (c.typeAsked) {
+            ASSERT_TRUE(l.discovery.QueryDeviceType());
+        }
+        c.arrange(idle.board);
+        // The previous set: a listed row, a recorded sample, a repetition.
+        l.views.rows.push_back({});
+        l.state.Samples.push_back({1, 2, 3, 4});
+        l.state.RepIndex = 2;
+
+        l.PressStart();
+        EXPECT_FALSE(l.state.Acquiring);
+        EXPECT_FALSE(l.views.startButton);
+        ASSERT_EQ(l.prompts.messages.size(), 1u);
+        EXPECT_EQ(l.prompts.messages[0].text, c.message);
+        EXPECT_EQ(l.prompts.messages[0].icon, MessageIcon::Critical);
+        EXPECT_EQ(l.views.displayResets, 0);
+        EXPECT_EQ(l.views.rows.size(), 1u);
+        EXPECT_EQ(l.state.SampleCount(), 1);
+        EXPECT_EQ(l.state.RepIndex, 2);
+        for (const QByteArray& written : idle.board.Written())
+            EXPECT_NE(written, OutputReport("$F")) << "never streams";
+    }
+}
+
+TEST_F(HidLinkTest, ReadErrorWhileTheBoardStaysListedOpensItAgain) {
+    PlugAndConnect();
+    ASSERT_TRUE(r.discovery.QueryDeviceType());
+    r.PressStart();
+    ASSERT_TRUE(r.state.Acquiring);
+
+    h.board.BreakConnections();
+    ASSERT_TRUE(WaitUntil([&] { return h.board.Opens() == 2 && h.hid.BoardOpen(); }));
+    EXPECT_TRUE(r.state.Acquiring);
+    EXPECT_TRUE(r.link.HidLink);
+    EXPECT_TRUE(r.prompts.messages.empty());
+    const auto decoded = h.receiver.ReportsDecoded();
+    h.board.SendReport(ReportOf(10, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return h.receiver.ReportsDecoded() > decoded; }))
+        << "reading goes on on the new connection";
+    r.PressStop();
+}
+
+TEST_F(HidLinkTest, BoardThatCannotBeOpenedAgainStopsTheAcquisitionAndSaysWhy) {
+    PlugAndConnect();
+    ASSERT_TRUE(r.discovery.QueryDeviceType());
+    r.PressStart();
+    ASSERT_TRUE(r.state.Acquiring);
+
+    h.board.FailOpens(QStringLiteral("Input/output error"));
+    h.board.BreakConnections();
+    ASSERT_TRUE(WaitUntil([&] { return !r.state.Acquiring; }));
+    EXPECT_FALSE(r.views.startButton);
+    EXPECT_FALSE(r.link.HidLink);
+    EXPECT_EQ(r.views.caption, QStringLiteral(" Unplugged"));
+    ASSERT_EQ(r.prompts.messages.size(), 1u);
+    EXPECT_TRUE(r.prompts.messages[0].text.contains("DAQ Board on USB"));
+    EXPECT_TRUE(r.prompts.messages[0].text.contains(FakeHidBoard::kBoardPath));
+
+    r.PressStart();
+    EXPECT_FALSE(r.state.Acquiring);
+    ASSERT_EQ(r.prompts.messages.size(), 2u);
+    EXPECT_TRUE(r.prompts.messages[1].text.contains("could not be opened again"));
+    EXPECT_TRUE(r.prompts.messages[1].text.contains("Input/output error"));
 }
 
 TEST_F(HidLinkTest, BoardThatMayNotBeOpenedNamesTheUdevRuleOnce) {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLabel>
+#include <QSerialPort>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 #include "acquisition/ui/frm_intestazione.h"
 #include "device/ui/port_settings_dialog.h"
@@ -47,6 +50,36 @@ class ProgramTest : public ::testing::Test {
         return app;
     }
 
+    // The set-up a coach types: one new entry a row, then OK. Files go to Blue/Anna.
+    void ConfirmSetUp(Application& app) {
+        Frm_utente* setup = app.SetupHost().ShowSetup();
+        ASSERT_NE(setup, nullptr);
+        const std::pair<int, const char*> entries[] = {{0, "Blue"},  {1, "Anna"}, {2, "80"},
+                                                       {3, "Squat"}, {4, "1000"}, {5, "110"},
+                                                       {6, "90"},    {7, "100"}};
+        for (const auto& [row, value] : entries) {
+            prompts.inputAnswers.push_back(QString::fromLatin1(value));
+            setup->Cmd_add_Click(row);
+        }
+        setup->Cmd_ok_Click();
+        ASSERT_TRUE(prompts.messages.empty()) << prompts.messages[0].text.toStdString();
+    }
+    QString AthleteDir() const { return QDir(options.dataDir).filePath("Blue/Anna"); }
+    QStringList CsvFilesIn(const QString& folder) const {
+        return QDir(folder).entryList({"*.csv"}, QDir::Files, QDir::Name);
+    }
+    // The repetitions file's lines (the samples file's name starts with the year).
+    QList<QByteArray> RepetitionLines(const QString& folder) const {
+        for (const QString& name : CsvFilesIn(folder)) {
+            if (name.startsWith("Squat_")) {
+                QFile file(folder + "/" + name);
+                if (file.open(QIODevice::ReadOnly))
+                    return file.readAll().split('\n');
+            }
+        }
+        return {};
+    }
+
     QTemporaryDir data;
     ProgramOptions options;
     test::ScriptedPrompts prompts;
@@ -66,6 +99,9 @@ TEST_F(ProgramTest, StartUpFindsTheBoardOnTheGivenPort) {
     EXPECT_TRUE(app->MainWindow().isVisible());
     EXPECT_FALSE(app->PortDialog().isVisible());
     EXPECT_TRUE(prompts.messages.empty());
+    // The port was given for this run: the next plain start looks where it looked before.
+    EXPECT_FALSE(QSettings(QStringLiteral("Tavrix"), QStringLiteral("Tavrix"))
+                     .contains(QStringLiteral("Properties/CommPort")));
 }
 
 TEST_F(ProgramTest, WithoutABoardTheSearchIsShownAndTheMainWindowStillComes) {
@@ -218,6 +254,176 @@ TEST_F(ProgramTest, ClosingWhileRecordingSwitchesRecordingOff) {
     EXPECT_FALSE(app->CommandPanel().Button_Memo->value());
     EXPECT_TRUE(QDir(data.filePath("misure_auto")).exists());
     EXPECT_TRUE(QDir(data.path()).entryList({"*.csv"}, QDir::Files).isEmpty());
+}
+
+TEST_F(ProgramTest, ClosingDuringAnAcquisitionStopsTheBoardAndWritesTheRecording) {
+    struct Case {
+        const char* how;
+        std::function<void(Frm_main&)> close;
+    };
+    const Case cases[] = {
+        {"the close box", [](Frm_main& w) { w.close(); }},
+        {"Exit", [](Frm_main& w) { w.mnuFileEsci->trigger(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        QSettings(QStringLiteral("Tavrix"), QStringLiteral("Tavrix")).clear();
+        QTemporaryDir caseData;
+        options.dataDir = caseData.path();
+        test::BoardSimProcess board({"--fast", "--reps", "200", "--pause", "0.3"});
+        ASSERT_FALSE(board.PortPath().isEmpty()) << board.Diagnostics().toStdString();
+        options.port = board.PortPath();
+        auto app = Start();
+        ConfirmSetUp(*app);
+
+        Frm_cmd& panel = app->CommandPanel();
+        QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
+        QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+        ASSERT_TRUE(
+            test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 3; }, 30000));
+        c.close(app->MainWindow());
+
+        EXPECT_FALSE(app->MainWindow().isVisible());
+        EXPECT_FALSE(app->State().Acquiring);
+        EXPECT_FALSE(panel.Button_start->value());
+        EXPECT_TRUE(prompts.messages.empty()) << prompts.messages[0].text.toStdString();
+        // Both files, in the athlete's folder; a row for every listed repetition.
+        EXPECT_EQ(CsvFilesIn(AthleteDir()).size(), 2)
+            << CsvFilesIn(AthleteDir()).join(", ").toStdString();
+        const auto lines = RepetitionLines(AthleteDir());
+        EXPECT_EQ(lines.size(), 2 + app->GraphWindow().RowCount() + 1);  // the last is empty
+        app.reset();
+
+        // The board was told to stop: taken up again, it sends nothing beyond what was on the
+        // line when the program let go of it.
+        QSerialPort again(board.PortPath());
+        ASSERT_TRUE(again.open(QIODevice::ReadWrite)) << again.errorString().toStdString();
+        test::ProcessEventsUntil([] { return false; }, 300);
+        again.readAll();
+        test::ProcessEventsUntil([] { return false; }, 500);
+        again.waitForReadyRead(100);
+        EXPECT_EQ(again.bytesAvailable(), 0);
+    }
+}
+
+TEST_F(ProgramTest, UsbBoardUnpluggedDuringAnAcquisitionStopsItAndKeepsTheRecording) {
+    sim::SquatSet set;
+    set.reps = 40;
+    set.pauseTopS = 0.3;
+    auto hid = std::make_unique<test::FakeHidBoard>(1, sim::MotionProfile::Squats(set));
+    test::FakeHidBoard& board = *hid;
+    board.Plug();
+    auto app = Start(std::move(hid));
+    ASSERT_TRUE(app->Link().HidLink);
+    ConfirmSetUp(*app);
+
+    Frm_cmd& panel = app->CommandPanel();
+    QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(app->State().Acquiring);
+    ASSERT_TRUE(
+        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 3; }, 30000));
+    board.Unplug();
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return !app->State().Acquiring; }, 5000));
+
+    EXPECT_FALSE(panel.Button_start->value());
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(prompts.messages[0].text.contains("DAQ Board on USB"));
+    EXPECT_TRUE(prompts.messages[0].text.contains(test::FakeHidBoard::kBoardPath));
+    EXPECT_EQ(prompts.messages[0].icon, MessageIcon::Critical);
+    EXPECT_TRUE(app->MainWindow().windowTitle().endsWith(" Unplugged"));
+    // Everything received is kept and written, as a stop writes it.
+    const int rows = app->GraphWindow().RowCount();
+    EXPECT_GE(rows, 3);
+    EXPECT_GT(app->State().SampleCount(), 0);
+    EXPECT_EQ(CsvFilesIn(AthleteDir()).size(), 2);
+    const auto lines = RepetitionLines(AthleteDir());
+    ASSERT_EQ(lines.size(), 2 + rows + 1);
+    EXPECT_TRUE(lines[2].startsWith("Anna;Squat;80"));
+
+    // A start now says why it cannot be.
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    EXPECT_FALSE(app->State().Acquiring);
+    EXPECT_FALSE(panel.Button_start->value());
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_TRUE(prompts.messages[1].text.contains("it was unplugged"));
+    EXPECT_EQ(app->GraphWindow().RowCount(), rows);
+}
+
+TEST_F(ProgramTest, RefusedStartStaysAtStartAndSaysWhatToCheck) {
+    options.port = data.filePath("no-such-port");
+    auto app = Start();
+    prompts.messages.clear();
+    Frm_cmd& panel = app->CommandPanel();
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    EXPECT_FALSE(app->State().Acquiring);
+    EXPECT_FALSE(panel.Button_start->value());
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    const QString text = prompts.messages[0].text;
+    EXPECT_TRUE(text.startsWith("Unplugged or turned-off device!")) << text.toStdString();
+    for (const char* advice : {"switched on", "cable", "Comm. Port Param"})
+        EXPECT_TRUE(text.contains(advice)) << advice;
+}
+
+TEST_F(ProgramTest, BoardSwitchedOnAfterStartUpIsAskedItsTypeAtTheStart) {
+    QTemporaryDir dir;
+    const QString link = dir.filePath("board");
+    options.port = link;
+    auto app = Start();  // nothing there yet: no type
+    EXPECT_FALSE(app->Status().BoardType);
+    prompts.messages.clear();
+
+    // A type 2 board: one millimetre a count, where type 1 has 1.288.
+    test::BoardSimProcess board(
+        {"--type", "2", "--fast", "--reps", "4", "--depth", "400", "--link", link});
+    ASSERT_FALSE(board.PortPath().isEmpty()) << board.Diagnostics().toStdString();
+    app->Test().MinShiftMm = 100;
+    Frm_cmd& panel = app->CommandPanel();
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(app->State().Acquiring)
+        << (prompts.messages.empty() ? std::string() : prompts.messages[0].text.toStdString());
+    EXPECT_EQ(app->Status().BoardType, 2);
+    EXPECT_FLOAT_EQ(app->Link().PositionScale, 1.0f);
+    ASSERT_TRUE(
+        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 2; }, 30000));
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    // 400 mm lifts measure as 400 mm, not 1.288 times that.
+    const RepetitionRecord& first = app->State().Repetitions[1];
+    EXPECT_GT(first.ConcShift, 340);
+    EXPECT_LT(first.ConcShift, 410);
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(ProgramTest, WithoutTheSplashTheRememberedSetUpIsInForce) {
+    {
+        options.port = data.filePath("no-such-port");
+        auto first = Start();
+        prompts.messages.clear();  // no board on that port
+        ConfirmSetUp(*first);
+    }
+    test::BoardSimProcess board({"--fast", "--reps", "4", "--pause", "0.3"});
+    ASSERT_FALSE(board.PortPath().isEmpty()) << board.Diagnostics().toStdString();
+    options.port = board.PortPath();
+    auto app = Start();
+    EXPECT_EQ(app->Test().AthleteName, "Anna");
+    EXPECT_EQ(app->Test().ExerciseId, "Squat");
+    EXPECT_EQ(app->Test().LoadKg, 80);
+    EXPECT_EQ(app->Test().Vmax, 1000);
+    const auto* header = app->Header().findChild<QLabel*>("Lbl_intestazione");
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(header->text().contains("Anna")) << header->text().toStdString();
+    EXPECT_TRUE(header->text().contains("Squat")) << header->text().toStdString();
+    EXPECT_EQ(QDir(app->Setup().AthleteDir).absolutePath(), QDir(AthleteDir()).absolutePath());
+
+    Frm_cmd& panel = app->CommandPanel();
+    QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(
+        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 2; }, 30000));
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    const auto lines = RepetitionLines(AthleteDir());
+    ASSERT_GT(lines.size(), 3);
+    EXPECT_TRUE(lines[2].startsWith("Anna;Squat;80")) << lines[2].toStdString();
 }
 
 }  // namespace

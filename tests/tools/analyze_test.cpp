@@ -153,6 +153,66 @@ TEST_F(AnalyzeTool, BadInputGivesOneLineAndAFailure) {
     }
 }
 
+// Forty minutes on the clock: four squats, slow movement that only advances the clock (5 mm/s
+// is below the dead band), the same four squats. The clock restarts at the first counted top,
+// so the second set is timed near 2400 s, where a single-precision clock adds each period of
+// a fast lift wrongly by several per cent.
+TEST_F(AnalyzeTool, RepetitionsAfterFortyMinutesMeasureAsInTheFirstMinute) {
+    std::string csv = "time_s,position_mm\n0,0\n";
+    double t = 0;
+    const auto to = [&](double duration, double position) {
+        t += duration;
+        csv += std::to_string(t) + "," + std::to_string(position) + "\n";
+    };
+    const auto squats = [&] {
+        for (int i = 0; i < 4; ++i) {
+            to(1.25, -500);  // down at 400 mm/s
+            to(0.5, -500);
+            to(1.0, 0);  // up at 500 mm/s
+            to(1.0, 0);
+        }
+    };
+    to(2, 0);
+    squats();
+    for (int i = 0; i < 120; ++i) {
+        to(10, -50);
+        to(10, 0);
+    }
+    squats();
+    std::string error;
+    const auto profile = sim::MotionProfile::FromCsvText(csv, "long set", &error);
+    ASSERT_TRUE(profile) << error;
+    ASSERT_GT(profile->Duration(), 40 * 60);
+
+    for (const bool hid : {false, true}) {
+        SCOPED_TRACE(hid ? "hid" : "serial");
+        const QString capture = hid ? Write("long.hid", sim::HidCapture(*profile, 1))
+                                    : Write("long.bin", sim::SerialCapture(*profile, 1));
+        QStringList args = {"--locale", "C", capture};
+        if (hid)
+            args = QStringList{"--link", "hid"} + args;
+        const ToolRun run = Analyze(args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const auto lines = Lines(run.out);
+        // Three rows a set of four; the repetition opened at the first set's last top runs
+        // through the slow movement and closes at the second set's first top.
+        ASSERT_EQ(lines.size(), 2u + 7u) << run.out;
+        const auto early = [&](std::size_t k) { return Fields(lines[1 + k]); };
+        const auto late = [&](std::size_t k) { return Fields(lines[5 + k]); };
+        EXPECT_LT(std::stof(early(1)[4]), 60);
+        EXPECT_GT(std::stof(late(1)[4]), 2400);
+        for (std::size_t k = 1; k <= 3; ++k) {
+            SCOPED_TRACE(k);
+            ASSERT_EQ(early(k).size(), 18u);
+            ASSERT_EQ(late(k).size(), 18u);
+            // Durations, shifts, speeds and the times within the repetition, both phases.
+            for (std::size_t f = 5; f <= 16; ++f)
+                EXPECT_EQ(late(k)[f], early(k)[f]) << "field " << f;
+        }
+        EXPECT_NEAR(std::stof(early(1)[5]), 1.0, 0.06);  // the profile's concentric second
+    }
+}
+
 TEST_F(AnalyzeTool, UnknownBoardTypeFallsBackToTypeThree) {
     const QString capture = Write("set.bin", sim::SerialCapture(Set(), 3));
     const ToolRun run = Analyze({"--locale", "C", "--board-type", "9", capture});

@@ -20,6 +20,9 @@ struct FakeHidBoard::State {
     int generation = 0;  // raised by every unplug
     bool denied = false;
     bool writesFail = false;
+    char failingCommand = 0;
+    bool answersType = true;
+    QString openFailure;
     std::vector<HidDeviceInfo> others;
 
     std::deque<sim::HidReportData> pending;
@@ -67,12 +70,17 @@ class FakeHidBoard::Connection final : public HidConnection {
         State& s = *state_;
         if (s.generation != generation_ || s.writesFail)
             return -1;
+        if (s.failingCommand != 0 && report.size() >= 3 && report[1] == '$' &&
+            report[2] == static_cast<std::uint8_t>(s.failingCommand))
+            return -1;
         s.written.emplace_back(reinterpret_cast<const char*>(report.data()),
                                static_cast<qsizetype>(report.size()));
         // The command follows the report ID; only two-character commands mean something.
         if (report.size() >= 3 && report[1] == '$') {
             switch (report[2]) {
                 case 'D': {
+                    if (!s.answersType)
+                        break;
                     sim::HidReportData answer{};
                     answer[1] = static_cast<std::uint8_t>(s.boardType);  // buffer index 2
                     s.pending.push_back(answer);
@@ -146,6 +154,27 @@ void FakeHidBoard::FailWrites(bool fail) {
     state_->writesFail = fail;
 }
 
+void FakeHidBoard::FailCommand(char letter) {
+    std::lock_guard lock(state_->mutex);
+    state_->failingCommand = letter;
+}
+
+void FakeHidBoard::AnswerTypeQuery(bool answers) {
+    std::lock_guard lock(state_->mutex);
+    state_->answersType = answers;
+}
+
+void FakeHidBoard::BreakConnections() {
+    std::lock_guard lock(state_->mutex);
+    ++state_->generation;
+    state_->arrived.notify_all();
+}
+
+void FakeHidBoard::FailOpens(const QString& reason) {
+    std::lock_guard lock(state_->mutex);
+    state_->openFailure = reason;
+}
+
 void FakeHidBoard::SendReport(const sim::HidReportData& data) {
     std::lock_guard lock(state_->mutex);
     state_->pending.push_back(data);
@@ -196,11 +225,13 @@ std::unique_ptr<HidConnection> FakeHidBoard::Open(std::uint16_t vendorId, std::u
     const bool board = vendorId == kBoardVendorId && productId == kBoardProductId;
     HidOpenFailure why{HidOpenError::NotFound, {}, QStringLiteral("no such device")};
     if (board && state_->plugged) {
-        if (!state_->denied) {
+        if (!state_->openFailure.isEmpty()) {
+            why = {HidOpenError::Other, kBoardPath, state_->openFailure};
+        } else if (!state_->denied) {
             ++state_->opens;
             return std::make_unique<Connection>(state_, state_->generation);
-        }
-        why = {HidOpenError::PermissionDenied, kBoardPath, QStringLiteral("Permission denied")};
+        } else
+            why = {HidOpenError::PermissionDenied, kBoardPath, QStringLiteral("Permission denied")};
     }
     if (failure != nullptr)
         *failure = why;

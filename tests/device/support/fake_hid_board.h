@@ -34,6 +34,14 @@ class FakeHidBoard final : public HidBackend {
     // Opening the board fails as it does without the udev rule.
     void DenyAccess(bool denied);
     void FailWrites(bool fail);
+    // Writes of this two-character command ("$" and the letter) fail; 0 for none.
+    void FailCommand(char letter);
+    // A board that never answers "$D".
+    void AnswerTypeQuery(bool answers);
+    // The open connections fail as on a read error, while the board stays listed.
+    void BreakConnections();
+    // Opening the board fails for this reason (another than a denied access); empty: it works.
+    void FailOpens(const QString& reason);
     // An input report now, whatever the board is doing.
     void SendReport(const sim::HidReportData& data);
 

@@ -19,6 +19,8 @@ class HidRig {
           hid(board, rig.link, rig.status, receiver, rig.views, rig.prompts) {
         rig.link.SerialLink = false;
         rig.commands.SetHidDevice(&hid);
+        QObject::connect(&hid, &HidTransport::BoardLost, &rig.control,
+                         &AcquisitionControl::OnHidBoardLost);
     }
 
     LinkRig rig;

@@ -30,7 +30,9 @@ LinkRig::LinkRig()
       processor(state, link, analysis),
       receiver(port, state, link, processor, views, views, locale),
       discovery(port, commands, link, status, store, ports, prompts),
-      control(state, link, port, commands, prompts, views, views) {}
+      control(state, link, port, commands, prompts, views, views) {
+    control.SetBoardIdentification(&discovery, &status);
+}
 
 bool LinkRig::OpenOn(const QString& path) {
     port.Close();
