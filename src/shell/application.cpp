@@ -19,6 +19,7 @@
 #include "files/text_locale.h"
 #include "graphs/frm_edit_grafici.h"
 #include "graphs/frm_grafici.h"
+#include "history/athlete_history_window.h"
 #include "shell/calculator.h"
 #include "shell/frm_apertura.h"
 #include "shell/twips.h"
@@ -238,6 +239,16 @@ void Application::Button_Crono_ValueChanged() {
     crono_->show();
     crono_->raise();
     crono_->activateWindow();
+}
+
+void Application::mnuStrumentiStorico_Click() {
+    // The current set-up's athlete; the window's lists reach every other one.
+    if (!history_)
+        history_ = new AthleteHistoryWindow(setup_.programFolder, settings_, prompts_, main_.get());
+    history_->ShowAthlete(files_->DefaultFolder());
+    history_->show();
+    history_->raise();
+    history_->activateWindow();
 }
 
 void Application::Button_Calcolatrice_Click() {
