@@ -13,6 +13,7 @@
 #include "engine/capture_replay.h"
 #include "engine/csv_files.h"
 #include "engine/data_file.h"
+#include "files/repetitions_file_opener.h"
 #include "files/samples_file_rows.h"
 #include "files/setup_state.h"
 #include "files/text_locale.h"
@@ -69,6 +70,15 @@ RecordingOpener::Kind RecordingOpener::OpenFile(const QString& path) {
         return OpenCapture(path, Kind::HidCapture);
     if (suffix == QStringLiteral("bin"))
         return OpenCapture(path, Kind::SerialCapture);
+    if (LooksLikeRepetitionsFile(start)) {
+        if (auto set = ReadRepetitionsFileAt(path)) {
+            s_.reset();
+            LayOutRepetitions(*set, s_.state, s_.test, s_.display, s_.locale);
+            if (s_.showOpenedSet)
+                s_.showOpenedSet(OpenedSetCaption(*set, s_.locale), path);
+            return Kind::RepetitionsFile;
+        }
+    }
     // Text is taken for a saved data file, which refuses a wrong signature with its message;
     // anything else is the board's serial stream.
     const bool text = std::all_of(start.begin(), start.end(), [](char c) {

@@ -31,11 +31,13 @@ struct RecordingOpenerServices {
     std::function<void()> reset;      // resets the acquisition data and displays
     std::function<QString()> folder;  // where the dialog opens
     QWidget* progressParent = nullptr;
+    // Shows the athlete, load and exercise a reopened repetitions file names, and its path.
+    std::function<void(const QString& caption, const QString& path)> showOpenedSet;
 };
 
 class RecordingOpener {
   public:
-    enum class Kind { None, DataFile, SamplesFile, SerialCapture, HidCapture };
+    enum class Kind { None, DataFile, SamplesFile, SerialCapture, HidCapture, RepetitionsFile };
 
     explicit RecordingOpener(RecordingOpenerServices services) : s_(std::move(services)) {}
 

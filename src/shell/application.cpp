@@ -90,7 +90,10 @@ Application::Application(ProgramOptions options, Seams seams)
     opener_ = std::make_unique<RecordingOpener>(RecordingOpenerServices{
         state_, link_, status_.DeviceSamplingTime, test_, *graphs_, *graphs_, prompts_, locale_,
         [this] { control_->ResetAcquisitionData(); }, [this] { return files_->DefaultFolder(); },
-        main_.get()});
+        main_.get(),
+        [this](const QString& caption, const QString& path) {
+            header_->ShowOpenedSet(caption, path);
+        }});
     hidReceiver_ = std::make_unique<HidReceiver>(state_, link_, port_, *processor_, *header_,
                                                  *graphs_, locale_);
 
@@ -185,6 +188,8 @@ void Application::LayOut() {
 }
 
 void Application::Button_start_ValueChanged(bool value) {
+    if (value)
+        header_->Aggiorna_intestazione();  // a reopened set's caption gives way to the test
     control_->Button_start_ValueChanged(value);
 }
 
