@@ -233,7 +233,10 @@ void AthleteHistoryWindow::Reload() {
 
 void AthleteHistoryWindow::FillTeams(const QString& selectTeam) {
     cmbTeam->clear();
-    for (const QString& team : SubFolders(programFolder_)) {
+    // Without a program folder there are no teams to list; an empty path would be the
+    // working folder.
+    const QStringList teams = programFolder_.isEmpty() ? QStringList() : SubFolders(programFolder_);
+    for (const QString& team : teams) {
         if (IsTeamFolder(team))
             cmbTeam->addItem(team);
     }
