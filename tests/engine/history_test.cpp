@@ -112,6 +112,30 @@ TEST(RepetitionsReader, RefusesFilesItDidNotWriteOrThatWereDamaged) {
     EXPECT_EQ(file->lines.size(), 2u);
 }
 
+// Hand edits anywhere in a file: every one either reads or is refused with a reason, and
+// none reads past the text (the sanitizers watch).
+TEST(RepetitionsReader, SurvivesAnEditAtEveryByte) {
+    const std::string good = WrittenFile({700, 650}, TextLocale::C());
+    int refused = 0;
+    for (std::size_t i = 0; i < good.size(); ++i) {
+        for (const char* edit : {"", ";", "\n", "\r", "0", ",", "-", " ", "\xFF", ";;;"}) {
+            std::string text = good;
+            text.replace(i, 1, edit);
+            std::string reason;
+            const auto file = ParseRepetitionsFile(text, &reason);
+            if (!file) {
+                ++refused;
+                EXPECT_FALSE(reason.empty()) << "edit at " << i;
+            } else {
+                EXPECT_FALSE(file->lines.empty());
+            }
+        }
+        // Cut off after byte i.
+        ParseRepetitionsFile(std::string_view(good).substr(0, i), nullptr);
+    }
+    EXPECT_GT(refused, 0);
+}
+
 TEST(SetSummary, BestMeanAndLossOfTheLastRepetition) {
     const auto file =
         ParseRepetitionsFile(WrittenFile({600, 800, 700, 640}, TextLocale::C()), nullptr);
