@@ -53,6 +53,8 @@ bool IsSamplesFile(const fs::path& path) {
     return in.read(head.data(), static_cast<std::streamsize>(n)) && head == kSamplesFileSignature;
 }
 
+constexpr std::string_view kSetSuffix = "_set.csv";
+
 bool Newer(const SetSummary& a, const SetSummary& b) {
     const long long ta = SecondsOf(a.date), tb = SecondsOf(b.date);
     if (ta != tb)
@@ -89,25 +91,57 @@ bool ReadHistoryFolder(const std::string& folder, History* history, std::string*
     std::unordered_set<std::string> names;
     for (const fs::path& p : files)
         names.insert(p.filename().string());
-    const std::string setSuffix = "_set.csv";
     for (const fs::path& p : files) {
         const std::string name = p.filename().string();
         // "<name>_set.csv" goes with "<name>.csv".
-        if (name.size() > setSuffix.size() && name.ends_with(setSuffix) &&
-            names.contains(name.substr(0, name.size() - setSuffix.size()) + ".csv")) {
+        if (name.size() > kSetSuffix.size() && name.ends_with(kSetSuffix) &&
+            names.contains(name.substr(0, name.size() - kSetSuffix.size()) + ".csv")) {
             ++history->companionFiles;
             continue;
         }
         if (IsSamplesFile(p))
             continue;
         std::string reason;
-        if (auto file = ReadRepetitionsFile(p.string(), &reason))
-            history->sets.push_back(SummariseSet(*file, p.string()));
-        else
+        if (auto file = ReadRepetitionsFile(p.string(), &reason)) {
+            SetSummary set = SummariseSet(*file, p.string());
+            const std::string stem = name.substr(0, name.size() - p.extension().string().size());
+            if (names.contains(stem + std::string(kSetSuffix))) {
+                const fs::path setFile = p.parent_path() / (stem + std::string(kSetSuffix));
+                if (auto notes = ReadSetFileNotes(setFile.string())) {
+                    set.hasSetFile = true;
+                    set.notes = std::move(*notes);
+                }
+            }
+            history->sets.push_back(std::move(set));
+        } else
             history->skipped.push_back({p.string(), reason});
     }
     std::sort(history->sets.begin(), history->sets.end(), Newer);
     return true;
+}
+
+std::optional<std::string> ReadSetFileNotes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::optional<std::string> notes;
+    std::string line;
+    // A set file holds a line a repetition; anything longer is not one.
+    for (int n = 0; n < 10000 && std::getline(in, line); ++n) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.starts_with("Set;"))
+            continue;
+        std::size_t at = 0;
+        for (int field = 0; field < 8 && at != std::string::npos; ++field) {
+            at = line.find(';', at);
+            if (at != std::string::npos)
+                ++at;
+        }
+        if (at != std::string::npos)
+            notes = line.substr(at);
+    }
+    return notes;
 }
 
 long long DayNumber(const DateTime& date) {

@@ -3,6 +3,7 @@
 // An athlete's history: the sets of the repetitions files in the athlete's folder, each one
 // summed up, and the files that could not be taken with the reason why.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct SetSummary {
     double bestVelocity = 0;      // m/s, the highest concentric mean velocity of the set
     double meanVelocity = 0;      // m/s, the mean of the repetitions' concentric mean velocities
     double lastVelocityLoss = 0;  // %, of the last repetition below the best one
+    // From the set file beside the repetitions file, when there is one: the notes of the set-up.
+    bool hasSetFile = false;
+    std::string notes;
 };
 
 SetSummary SummariseSet(const RepetitionsFile& file, const std::string& path = {});
@@ -32,7 +36,7 @@ struct SkippedFile {
 struct History {
     std::vector<SetSummary> sets;  // newest first
     std::vector<SkippedFile> skipped;
-    // Set files found beside repetitions files; their figures are not shown yet.
+    // Set files found beside repetitions files; only their notes are taken.
     int companionFiles = 0;
 };
 
@@ -41,6 +45,10 @@ struct History {
 // file that is not a readable repetitions file is listed in `skipped`. False, with the
 // reason, only when the folder itself cannot be listed. Never writes.
 bool ReadHistoryFolder(const std::string& folder, History* history, std::string* error);
+
+// The notes of a set file: the fields after the eighth of its "Set;" line. Nothing when the
+// file cannot be read or has no such line.
+std::optional<std::string> ReadSetFileNotes(const std::string& path);
 
 // Days since 1 January 1970 of a date, to compare and plot dates.
 long long DayNumber(const DateTime& date);

@@ -112,12 +112,12 @@ void AthleteHistoryWindow::BuildControls() {
 
     tabs = named(new QTabWidget(this), "tabs");
     tblSets = named(new QTableWidget(this), "tblSets");
-    tblSets->setColumnCount(8);
+    tblSets->setColumnCount(9);
     tblSets->setHorizontalHeaderLabels(
         {QStringLiteral("Date"), QStringLiteral("Exercise"), QStringLiteral("Load (kg)"),
          QStringLiteral("Reps"), QStringLiteral("Best velocity (m/s)"),
          QStringLiteral("Mean velocity (m/s)"), QStringLiteral("Last rep loss (%)"),
-         QStringLiteral("File")});
+         QStringLiteral("File"), QStringLiteral("Notes")});
     tblSets->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblSets->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblSets->verticalHeader()->setVisible(false);
@@ -342,8 +342,9 @@ void AthleteHistoryWindow::FillTable() {
                                  Number(s.bestVelocity, 3),
                                  Number(s.meanVelocity, 3),
                                  Number(s.lastVelocityLoss, 1),
-                                 QFileInfo(PathFromBytes(s.path)).fileName()};
-        for (int c = 0; c < 8; ++c) {
+                                 QFileInfo(PathFromBytes(s.path)).fileName(),
+                                 FromLatin1(s.notes)};
+        for (int c = 0; c < 9; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             if (c >= 2 && c <= 6)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

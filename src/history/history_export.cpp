@@ -11,7 +11,7 @@ namespace tavrix {
 QByteArray SetsCsv(const std::vector<SetSummary>& sets, const TextLocale& locale) {
     QByteArray out =
         "Date;Time;Athlete;Exercise;Load;Reps;BestVelocity;MeanVelocity;"
-        "LastRepVelocityLoss;File\r\n";
+        "LastRepVelocityLoss;File;Notes\r\n";
     for (const SetSummary& s : sets) {
         char date[32];
         std::snprintf(date, sizeof date, "%04d-%02d-%02d;%02d:%02d:%02d", s.date.year, s.date.month,
@@ -25,7 +25,7 @@ QByteArray SetsCsv(const std::vector<SetSummary>& sets, const TextLocale& locale
                                .fileName()
                                .toLatin1()
                                .toStdString() +
-                           "\r\n";
+                           ';' + s.notes + "\r\n";
         out += QByteArray::fromStdString(line);
     }
     return out;

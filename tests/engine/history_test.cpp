@@ -169,7 +169,10 @@ TEST_F(HistoryFolder, TakesTheSetsNewestFirstAndSaysWhichFilesItSkipped) {
     Write("squat_a.csv", WrittenFile({700}, TextLocale::C(), "squat", 80, {2026, 1, 5, 9, 0, 0}));
     Write("squat_b.csv", WrittenFile({600}, TextLocale::C(), "squat", 100, {2026, 2, 1, 9, 0, 0}));
     Write("bench.CSV", WrittenFile({500}, TextLocale::C(), "bench", 60, {2026, 1, 20, 18, 0, 0}));
-    Write("squat_b_set.csv", "whatever the set file holds\r\n");
+    Write("squat_b_set.csv",
+          "Rep;MeanVelocity;MeanPropulsiveVelocity;PeakVelocity;MeanPower;PeakPower;"
+          "VelocityLoss;CutOff;Notes\r\n1;0.600;0.650;0.950;588.6;1200.0;0.0;0\r\n"
+          "Set;0.600;0.650;0.950;588.6;1200.0;0.0;0;new belt; felt fast\r\n");
     Write("2026  Feb 01  9:00:0.csv", "Tavr01;\r\nTime;Position;Speed;dt\r\n");
     Write("notes.txt", "not a csv file");
     Write("budget.csv", "Month;Euro\r\nJan;12\r\n");
@@ -185,6 +188,9 @@ TEST_F(HistoryFolder, TakesTheSetsNewestFirstAndSaysWhichFilesItSkipped) {
     EXPECT_EQ(h.sets[1].exercise, "bench");
     EXPECT_EQ(h.sets[2].loadKg, 80);
     EXPECT_EQ(h.companionFiles, 1);
+    EXPECT_TRUE(h.sets[0].hasSetFile);
+    EXPECT_EQ(h.sets[0].notes, "new belt; felt fast");
+    EXPECT_FALSE(h.sets[2].hasSetFile);
     ASSERT_EQ(h.skipped.size(), 2u);
     EXPECT_EQ(fs::path(h.skipped[0].path).filename(), "budget.csv");
     EXPECT_EQ(h.skipped[0].reason, "line 1: not the date and time of a repetitions file");

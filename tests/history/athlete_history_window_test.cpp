@@ -62,6 +62,11 @@ class HistoryWindowTest : public ::testing::Test {
         Write(athlete, "squat_2.csv", SetFile("12 01 2026", "squat", "80.0", {800, 780}));
         Write(athlete, "squat_3.csv", SetFile("19 01 2026", "squat", "100.0", {520, 500, 416}));
         Write(athlete, "bench_1.csv", SetFile("12 01 2026", "Bench press", "50.0", {700, 650}));
+        Write(athlete, "bench_1_set.csv",
+              "Rep;MeanVelocity;MeanPropulsiveVelocity;PeakVelocity;MeanPower;PeakPower;"
+              "VelocityLoss;CutOff;Notes\r\n1;0.700;0.750;1.100;343.0;700.0;0.0;0\r\n"
+              "2;0.650;0.690;1.000;318.0;650.0;7.1;0\r\n"
+              "Set;0.675;0.720;1.100;330.5;700.0;7.1;0;paused; sore wrist\r\n");
         Write(athlete, "bench_2.csv", SetFile("26 01 2026", "Bench press", "50.0", {720}));
         Write(athlete, "budget.csv", "Month;Euro\r\nJan;12\r\n");
         QByteArray broken = SetFile("20 01 2026", "squat", "90.0", {600, 580});
@@ -115,6 +120,8 @@ TEST_F(HistoryWindowTest, ListsTheSetsNewestFirstAndNamesTheSkippedFiles) {
     EXPECT_EQ(table->item(1, 5)->text(), "0.479");
     EXPECT_EQ(table->item(1, 6)->text(), "20.0");
     EXPECT_EQ(table->item(last, 7)->text(), "squat_1.csv");
+    EXPECT_EQ(table->item(3, 8)->text(), "paused; sore wrist");  // from its set file
+    EXPECT_EQ(table->item(2, 8)->text(), "");
 
     EXPECT_EQ(Control<QLabel>(window, "lblSkipped")->text(), "5 sets; 2 files skipped:");
     auto* skipped = Control<QListWidget>(window, "lstSkipped");
@@ -209,9 +216,10 @@ TEST_F(HistoryWindowTest, ExportsTheTableAndThePlots) {
     ASSERT_TRUE(table.open(QIODevice::ReadOnly));
     EXPECT_EQ(table.readAll(),
               "Date;Time;Athlete;Exercise;Load;Reps;BestVelocity;MeanVelocity;"
-              "LastRepVelocityLoss;File\r\n"
-              "2026-01-26;09:15:00;Ann;Bench press;50.0;1;0.720;0.720;0.0;bench_2.csv\r\n"
-              "2026-01-12;09:15:00;Ann;Bench press;50.0;2;0.700;0.675;7.1;bench_1.csv\r\n");
+              "LastRepVelocityLoss;File;Notes\r\n"
+              "2026-01-26;09:15:00;Ann;Bench press;50.0;1;0.720;0.720;0.0;bench_2.csv;\r\n"
+              "2026-01-12;09:15:00;Ann;Bench press;50.0;2;0.700;0.675;7.1;bench_1.csv;"
+              "paused; sore wrist\r\n");
 
     Control<QTabWidget>(window, "tabs")->setCurrentIndex(1);
     Control<QPushButton>(window, "btnExportPlot")->click();
