@@ -13,6 +13,7 @@
 #include "engine/capture_replay.h"
 #include "engine/csv_files.h"
 #include "engine/data_file.h"
+#include "files/repetitions_file_opener.h"
 #include "files/samples_file_rows.h"
 #include "files/setup_state.h"
 #include "files/text_locale.h"
@@ -88,6 +89,8 @@ RecordingOpener::Kind RecordingOpener::Recognise(const QString& path, const QByt
         return Kind::SamplesFile;
     if (FirstField(start) == kDataFileSignature)
         return Kind::DataFile;
+    if (LooksLikeRepetitionsFile(start))
+        return Kind::RepetitionsFile;
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QStringLiteral("hid"))
         return Kind::HidCapture;
@@ -112,6 +115,15 @@ RecordingOpener::Kind RecordingOpener::OpenFile(const QString& path) {
             return OpenCapture(path, Kind::HidCapture);
         case Kind::SerialCapture:
             return OpenCapture(path, Kind::SerialCapture);
+        case Kind::RepetitionsFile:
+            if (auto set = ReadRepetitionsFileAt(path)) {
+                s_.reset();
+                LayOutRepetitions(*set, s_.state, s_.test, s_.display, s_.locale);
+                if (s_.showOpenedSet)
+                    s_.showOpenedSet(OpenedSetCaption(*set, s_.locale), path);
+                return Kind::RepetitionsFile;
+            }
+            break;
         case Kind::None:
             break;
     }

@@ -31,11 +31,13 @@ struct RecordingOpenerServices {
     std::function<void()> reset;      // resets the acquisition data and displays
     std::function<QString()> folder;  // where the dialog opens
     QWidget* progressParent = nullptr;
+    // Shows the athlete, load and exercise a reopened repetitions file names, and its path.
+    std::function<void(const QString& caption, const QString& path)> showOpenedSet;
 };
 
 class RecordingOpener {
   public:
-    enum class Kind { None, DataFile, SamplesFile, SerialCapture, HidCapture };
+    enum class Kind { None, DataFile, SamplesFile, SerialCapture, HidCapture, RepetitionsFile };
 
     explicit RecordingOpener(RecordingOpenerServices services) : s_(std::move(services)) {}
 
@@ -47,9 +49,9 @@ class RecordingOpener {
     Kind OpenFile(const QString& path);
 
     // What a file holds, from its first bytes and its name: the program's signatures first
-    // (samples file, saved data file), then the raw captures by their extension (".bin" the
-    // serial stream, ".hid" the USB reports). Anything else, an empty file included, is None:
-    // guessing would replay another program's bytes as a set.
+    // (samples file, saved data file, repetitions file), then the raw captures by their extension
+    // (".bin" the serial stream, ".hid" the USB reports). Anything else, an empty file included, is
+    // None: guessing would replay another program's bytes as a set.
     static Kind Recognise(const QString& path, const QByteArray& start, qint64 size);
 
     // Samples between two looks at the event queue and the progress bar.

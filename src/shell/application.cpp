@@ -19,6 +19,7 @@
 #include "files/text_locale.h"
 #include "graphs/frm_edit_grafici.h"
 #include "graphs/frm_grafici.h"
+#include "history/athlete_history_window.h"
 #include "shell/calculator.h"
 #include "shell/frm_apertura.h"
 #include "shell/twips.h"
@@ -90,7 +91,10 @@ Application::Application(ProgramOptions options, Seams seams)
     opener_ = std::make_unique<RecordingOpener>(RecordingOpenerServices{
         state_, link_, status_.DeviceSamplingTime, test_, *graphs_, *graphs_, prompts_, locale_,
         [this] { control_->ResetAcquisitionData(); }, [this] { return files_->DefaultFolder(); },
-        main_.get()});
+        main_.get(),
+        [this](const QString& caption, const QString& path) {
+            header_->ShowOpenedSet(caption, path);
+        }});
     hidReceiver_ = std::make_unique<HidReceiver>(state_, link_, port_, *processor_, *header_,
                                                  *graphs_, locale_);
 
@@ -194,6 +198,8 @@ void Application::LayOut() {
 }
 
 void Application::Button_start_ValueChanged(bool value) {
+    if (value)
+        header_->Aggiorna_intestazione();  // a reopened set's caption gives way to the test
     control_->Button_start_ValueChanged(value);
 }
 
@@ -248,6 +254,16 @@ void Application::Button_Crono_ValueChanged() {
     crono_->show();
     crono_->raise();
     crono_->activateWindow();
+}
+
+void Application::mnuStrumentiStorico_Click() {
+    // The current set-up's athlete; the window's lists reach every other one.
+    if (!history_)
+        history_ = new AthleteHistoryWindow(setup_.programFolder, settings_, prompts_, main_.get());
+    history_->ShowAthlete(files_->DefaultFolder());
+    history_->show();
+    history_->raise();
+    history_->activateWindow();
 }
 
 void Application::Button_Calcolatrice_Click() {

@@ -32,6 +32,7 @@
 
 namespace tavrix {
 
+class AthleteHistoryWindow;
 class Frm_grafici;
 class Frm_intestazione;
 class HidBackend;
@@ -115,6 +116,7 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     void mnuVisualizzaGrafico_Click() override { Button_Grafici_Click(); }
     void mnuStrumentiCronometro_Click() override { Button_Crono_ValueChanged(); }
     void mnuStrumentiCalcolatrice_Click() override { Button_Calcolatrice_Click(); }
+    void mnuStrumentiStorico_Click() override;
     void Form_Resize() override { LayOut(); }
     void Form_QueryUnload() override;
     void Form_Unload() override;
@@ -167,6 +169,7 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     std::unique_ptr<HidReceiver> hidReceiver_;
     std::unique_ptr<HidTransport> hid_;
     QPointer<Frm_crono> crono_;
+    QPointer<AthleteHistoryWindow> history_;
     QPointer<frm_apertura> splash_;
 };
 

@@ -68,6 +68,8 @@ Frm_main::Frm_main(MainWindowActions& actions, QString versionCaption, QWidget* 
                                   &A::mnuStrumentiCronometro_Click);
     mnuStrumentiCalcolatrice = item(tools, "mnuStrumentiCalcolatrice", QStringLiteral("Calculator"),
                                     &A::mnuStrumentiCalcolatrice_Click);
+    mnuStrumentiStorico = item(tools, "mnuStrumentiStorico", QStringLiteral("Athlete history..."),
+                               &A::mnuStrumentiStorico_Click);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&?"));
     mnuHelpInformazioni = help->addAction(QStringLiteral("Info about..."));

@@ -24,6 +24,7 @@ class MainWindowActions {
     virtual void mnuVisualizzaGrafico_Click() = 0;
     virtual void mnuStrumentiCronometro_Click() = 0;
     virtual void mnuStrumentiCalcolatrice_Click() = 0;
+    virtual void mnuStrumentiStorico_Click() {}
     // The client area changed size: the three child windows lay themselves out again.
     virtual void Form_Resize() = 0;
     // The window is closing: recording is switched off, the other windows are unloaded.
@@ -58,6 +59,7 @@ class Frm_main : public QMainWindow, public CaptionView {
     QAction* mnuVisualizzaGrafico;
     QAction* mnuStrumentiCronometro;
     QAction* mnuStrumentiCalcolatrice;
+    QAction* mnuStrumentiStorico;
     QAction* mnuHelpInformazioni;
 
   protected:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSerialPort>
 #include <QSettings>
@@ -17,6 +18,7 @@
 #include "files/text_locale.h"
 #include "graphs/frm_edit_grafici.h"
 #include "graphs/frm_grafici.h"
+#include "history/athlete_history_window.h"
 #include "shell/application.h"
 #include "support/board_sim_process.h"
 #include "support/fake_hid_board.h"
@@ -212,6 +214,37 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     prompts.fileAnswers.push_back(samples);
     app->MainWindow().mnuFileApri->trigger();
     EXPECT_EQ(app->GraphWindow().ValueRows(), live);
+
+    // So does the repetitions file, with the set it names in the header; no time graph.
+    prompts.fileAnswers.push_back(repetitions);
+    app->MainWindow().mnuFileApri->trigger();
+    const auto reopened = app->GraphWindow().ValueRows();
+    ASSERT_EQ(reopened.size(), live.size());
+    for (std::size_t r = 0; r < live.size(); ++r) {
+        for (std::size_t c = 0; c <= 13; ++c)
+            EXPECT_EQ(reopened[r][c], live[r][c]) << "row " << r << " column " << c;
+    }
+    EXPECT_TRUE(prompts.messages.empty());
+    auto* header = test::Control<QLabel>(app->MainWindow(), "Lbl_intestazione");
+    EXPECT_EQ(header->text(), "Athlete: Anna    Load (Kg): 80.0    Exercise: Squat");
+    EXPECT_EQ(test::Control<QLabel>(app->MainWindow(), "Lbl_intestazione1")->text(),
+              "File: " + QFileInfo(repetitions).fileName());
+
+    // The athlete history opens on the set-up's athlete: one set, the samples file passed over.
+    app->MainWindow().mnuStrumentiStorico->trigger();
+    auto* history = app->MainWindow().findChild<AthleteHistoryWindow*>();
+    ASSERT_NE(history, nullptr);
+    EXPECT_TRUE(history->isVisible());
+    EXPECT_EQ(QDir(history->folder()).absolutePath(), QDir(athleteDir).absolutePath());
+    ASSERT_EQ(history->shownSets().size(), 1u);
+    EXPECT_EQ(history->shownSets()[0].repetitions, static_cast<int>(live.size()));
+    EXPECT_TRUE(history->history().skipped.empty());
+
+    // Starting again gives the header back to the set-up of the moment.
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    EXPECT_TRUE(header->text().startsWith("Athlete: Anna    Load (Kg): 80    Exercise: Squat"))
+        << header->text().toStdString();
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
 }
 
 TEST_F(ProgramTest, ChildWindowsTileTheMainWindowAtEverySize) {

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -18,6 +19,7 @@
 #include "files/measurement_files.h"
 #include "files/text_locale.h"
 #include "graphs/frm_grafici.h"
+#include "graphs/graph_designs.h"
 #include "simulation/captures.h"
 #include "support/scripted_prompts.h"
 
@@ -33,7 +35,8 @@ struct Session {
         window->show();
         UseBoardScales(link, ScalesForBoardType(1));
     }
-    RecordingOpener Opener(const TestParameters& test, test::ScriptedPrompts& prompts) {
+    RecordingOpener Opener(const TestParameters& test, test::ScriptedPrompts& prompts,
+                           std::function<void(const QString&, const QString&)> showOpenedSet = {}) {
         return RecordingOpener(RecordingOpenerServices{
             state, link, samplingTime, test, *window, *window, prompts, TextLocale::C(),
             [this] {
@@ -41,7 +44,7 @@ struct Session {
                 state.ResetAcquisitionData();
                 window->AcquisitionDataReset();
             },
-            [this] { return setup.programFolder; }, nullptr});
+            [this] { return setup.programFolder; }, nullptr, std::move(showOpenedSet)});
     }
 
     AcquisitionState state;
@@ -302,6 +305,70 @@ TEST_F(RecordingOpenerTest, TheProgressWindowCountsTheRowsWritten) {
         EXPECT_FALSE(progress.isVisible());
         EXPECT_EQ(files.lastWritten(), dir.filePath("reps.csv"));
     }
+}
+
+// "Save file As..." and then "Open..." on what it wrote: the list, its notes and the repetition
+// graph come back; the file holds no samples, so the time graph stays as the reset left it.
+TEST_F(RecordingOpenerTest, ARepetitionsFileComesBackIntoTheListAndTheRepetitionGraph) {
+    test.LoadKg = 82.5f;
+    Session live(test, dir.path(), prompts);
+    Stream(live, Squats(6, false), false);
+    const std::vector<ValueRow> liveRows = live.window->ValueRows();
+    ASSERT_EQ(liveRows.size(), 5u);
+    live.state.Repetitions[2].Note = "knees in; slow";
+    const QString path = dir.filePath("squat_260309_071503.csv");
+    MeasurementFilesWriter files(
+        live.state, test, live.setup, [&] { return live.window->ValueRows(); }, prompts,
+        QLocale::c());
+    files.Save_Data_File_csv(path);
+
+    TestParameters other = test;  // the set-up of the moment names someone else
+    other.AthleteName = "Bruno";
+    Session reopened(other, dir.path(), prompts);
+    QString caption, shownPath;
+    auto opener = reopened.Opener(other, prompts, [&](const QString& c, const QString& p) {
+        caption = c;
+        shownPath = p;
+    });
+    EXPECT_EQ(opener.OpenFile(path), RecordingOpener::Kind::RepetitionsFile);
+    EXPECT_EQ(reopened.resets, 1);
+    EXPECT_EQ(caption, "Athlete: Anna    Load (Kg): 82.5    Exercise: squat");
+    EXPECT_EQ(shownPath, path);
+    EXPECT_TRUE(prompts.messages.empty());
+
+    const std::vector<ValueRow> rows = reopened.window->ValueRows();
+    ASSERT_EQ(rows.size(), liveRows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c <= 13; ++c)
+            EXPECT_EQ(rows[r][c], liveRows[r][c]) << "row " << r << " column " << c;
+    }
+    EXPECT_EQ(rows[1][14], "knees in; slow");
+    EXPECT_EQ(reopened.state.Repetitions[2].Note, "knees in; slow");
+    const auto& repetitionGraph = reopened.window->Grafico[1]->plotData(2);
+    ASSERT_EQ(repetitionGraph.size(), live.window->Grafico[1]->plotData(2).size());
+    EXPECT_EQ(repetitionGraph.size(), 5u);
+    // The file keeps the speed as the list shows it, in whole mm/s.
+    EXPECT_NEAR(repetitionGraph.y(4), live.window->Grafico[1]->plotData(2).y(4), 0.5);
+    EXPECT_LE(reopened.window->Grafico[0]->plotData(kTimeSpeedPlot).size(), 1u);
+
+    // Saved again, every line but the date of writing is the same.
+    MeasurementFilesWriter again(
+        reopened.state, test, reopened.setup, [&] { return reopened.window->ValueRows(); }, prompts,
+        QLocale::c());
+    again.Save_Data_File_csv(dir.filePath("again.csv"));
+    QFile a(path), b(dir.filePath("again.csv"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    QByteArray first = a.readAll(), second = b.readAll();
+    EXPECT_EQ(first.mid(first.indexOf('\n')), second.mid(second.indexOf('\n')));
+
+    // A repetitions file damaged by hand is not taken for one.
+    first.replace("knees in; slow;", "");
+    const QString damaged = Write("damaged.csv", first);
+    Session third(test, dir.path(), prompts);
+    EXPECT_EQ(third.Opener(test, prompts).OpenFile(damaged), RecordingOpener::Kind::DataFile);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, " File non compatibile!");
+    EXPECT_EQ(third.resets, 0);
 }
 
 }  // namespace

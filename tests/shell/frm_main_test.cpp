@@ -20,6 +20,7 @@ class LoggingActions : public MainWindowActions {
     void mnuVisualizzaGrafico_Click() override { log << "both view"; }
     void mnuStrumentiCronometro_Click() override { log << "chronometer"; }
     void mnuStrumentiCalcolatrice_Click() override { log << "calculator"; }
+    void mnuStrumentiStorico_Click() override { log << "history"; }
     void Form_Resize() override { ++resizes; }
     void Form_QueryUnload() override { log << "query unload"; }
     void Form_Unload() override { log << "unload"; }
@@ -61,6 +62,7 @@ TEST(MainWindow, MenusCarryTheirCaptionsAndStates) {
         {window.mnuVisualizzaGrafico, "Repetizions & Time Graph", true},  // shown as written
         {window.mnuStrumentiCronometro, "Chronometer", true},
         {window.mnuStrumentiCalcolatrice, "Calculator", true},
+        {window.mnuStrumentiStorico, "Athlete history...", true},
         {window.mnuHelpInformazioni, "Info about...", false},
     };
     for (const auto& i : items) {
@@ -81,12 +83,12 @@ TEST(MainWindow, ItemsReachTheirActionsAndViewsOwnTheCheckMarks) {
          {window.mnuFileSalva_parziale, window.mnuFileSalva_intero, window.mnuImpostazioniConfigura,
           window.mnuImpostazioniParametri_Porta, window.mnuVisualizzaRipetizioni,
           window.mnuVisualizzaTempo, window.mnuVisualizzaGrafico, window.mnuStrumentiCronometro,
-          window.mnuStrumentiCalcolatrice}) {
+          window.mnuStrumentiCalcolatrice, window.mnuStrumentiStorico}) {
         a->trigger();
     }
     EXPECT_EQ(actions.log, QStringList({"save repetitions", "save samples", "configure", "port",
                                         "repetitions view", "time view", "both view", "chronometer",
-                                        "calculator"}));
+                                        "calculator", "history"}));
     // Triggering an item leaves its mark to the view it runs.
     EXPECT_TRUE(window.mnuVisualizzaGrafico->isChecked());
     EXPECT_FALSE(window.mnuVisualizzaRipetizioni->isChecked());

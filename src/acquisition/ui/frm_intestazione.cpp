@@ -1,5 +1,6 @@
 #include "acquisition/ui/frm_intestazione.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QToolButton>
@@ -68,6 +69,11 @@ void Frm_intestazione::Aggiorna_intestazione() {
         QStringLiteral("Max Speed (mm/s): ") + General(p.Vmax, locale) +
         QStringLiteral("    Sup. Limit (%): ") + General(p.UpperLimitPct, locale) +
         QStringLiteral("    Inf. Limit (%): ") + General(p.LowerLimitPct, locale));
+}
+
+void Frm_intestazione::ShowOpenedSet(const QString& caption, const QString& path) {
+    Lbl_intestazione->setText(caption);
+    Lbl_intestazione1->setText(QStringLiteral("File: ") + QFileInfo(path).fileName());
 }
 
 void Frm_intestazione::riposiziona(double mainInnerWidthTwips, double mainInnerHeightTwips) {

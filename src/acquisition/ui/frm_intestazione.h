@@ -31,6 +31,10 @@ class Frm_intestazione : public QWidget, public LiveShiftLabel, public HeaderVie
 
     void ShowShift(const QString& text) override;
 
+    // A reopened set in place of the current test: its athlete, load and exercise, and the
+    // file. The next rewrite of the lines brings the current test back.
+    void ShowOpenedSet(const QString& caption, const QString& path);
+
   signals:
     // Every change of the configure button's value: its press and its release (by mouse or
     // key) each raise it. Showing the set-up dialog again only brings it forward.

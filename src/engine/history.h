@@ -1,0 +1,67 @@
+#pragma once
+
+// An athlete's history: the sets of the repetitions files in the athlete's folder, each one
+// summed up, and the files that could not be taken with the reason why.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/repetitions_reader.h"
+#include "engine/text_format.h"
+
+namespace tavrix {
+
+struct SetSummary {
+    std::string path;  // the repetitions file
+    DateTime date;
+    std::string athlete, exercise;
+    double loadKg = 0;
+    int repetitions = 0;
+    double bestVelocity = 0;      // m/s, the highest concentric mean velocity of the set
+    double meanVelocity = 0;      // m/s, the mean of the repetitions' concentric mean velocities
+    double lastVelocityLoss = 0;  // %, of the last repetition below the best one
+    // From the set file beside the repetitions file, when there is one: the notes of the set-up.
+    bool hasSetFile = false;
+    std::string notes;
+};
+
+SetSummary SummariseSet(const RepetitionsFile& file, const std::string& path = {});
+
+struct SkippedFile {
+    std::string path;
+    std::string reason;
+};
+
+struct History {
+    std::vector<SetSummary> sets;  // newest first
+    std::vector<SkippedFile> skipped;
+    // Set files found beside repetitions files; only their notes are taken.
+    int companionFiles = 0;
+};
+
+// Reads every ".csv" file of the folder (not its sub-folders). Samples files and the "_set"
+// files that go with repetitions files are the program's own and are passed over; every other
+// file that is not a readable repetitions file is listed in `skipped`. False, with the
+// reason, only when the folder itself cannot be listed. Never writes.
+bool ReadHistoryFolder(const std::string& folder, History* history, std::string* error);
+
+// The notes of a set file: the fields after the eighth of its "Set;" line. Nothing when the
+// file cannot be read or has no such line.
+std::optional<std::string> ReadSetFileNotes(const std::string& path);
+
+// Days since 1 January 1970 of a date, to compare and plot dates.
+long long DayNumber(const DateTime& date);
+// Seconds since 1 January 1970, as if the date were in UTC.
+long long SecondsOf(const DateTime& when);
+
+struct DateLimits {
+    bool hasSince = false, hasUntil = false;
+    DateTime since, until;  // whole days, both included
+    bool Admits(const DateTime& when) const;
+};
+
+// "yyyy-mm-dd"; false when the text is not a real date.
+bool ParseIsoDate(std::string_view text, DateTime* date);
+
+}  // namespace tavrix

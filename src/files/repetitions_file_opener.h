@@ -1,0 +1,32 @@
+#pragma once
+
+// "Open..." on a repetitions file: its rows go back into the values list and the repetition
+// graph as the live set put them there, notes included, so saving it again writes the same
+// file. The file holds no samples, so the time graph stays empty.
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+#include "engine/analysis.h"
+#include "engine/model.h"
+#include "engine/repetitions_reader.h"
+
+namespace tavrix {
+
+// The first bytes of a file open with the date of a repetitions file ("dd mm yyyy;").
+bool LooksLikeRepetitionsFile(const QByteArray& start);
+
+// The file when it is a readable repetitions file of the program, else nothing.
+std::optional<RepetitionsFile> ReadRepetitionsFileAt(const QString& path);
+
+// Lays the rows out after the caller's reset: Repetitions gets one element a row (after the
+// element 0 every acquisition has), and each row is published to the display.
+void LayOutRepetitions(const RepetitionsFile& file, AcquisitionState& state,
+                       const TestParameters& test, AnalysisDisplay& display,
+                       const TextLocale& locale);
+
+// "Athlete: Ann    Load (Kg): 82.5    Exercise: squat", the set the file names.
+QString OpenedSetCaption(const RepetitionsFile& file, const TextLocale& locale);
+
+}  // namespace tavrix

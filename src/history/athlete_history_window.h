@@ -1,0 +1,100 @@
+#pragma once
+
+// The athlete history window: every set of an athlete's repetitions files in a table, the trend
+// of the best velocities, and the load-velocity profile of each exercise with its estimated
+// maximum. It only reads the folder; the files it could not take are listed with the reason.
+
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+#include "engine/history.h"
+#include "engine/load_velocity.h"
+#include "history/threshold_store.h"
+
+class QCheckBox;
+class QComboBox;
+class QCustomPlot;
+class QDateEdit;
+class QDoubleSpinBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QSettings;
+class QTableWidget;
+class QTabWidget;
+
+namespace tavrix {
+
+class Prompts;
+
+class AthleteHistoryWindow : public QWidget {
+    Q_OBJECT
+
+  public:
+    // `programFolder` holds the team folders, each holding its athletes' folders.
+    AthleteHistoryWindow(QString programFolder, QSettings& settings, Prompts& prompts,
+                         QWidget* parent = nullptr);
+
+    // Chooses the athlete of that folder in the lists and reads it.
+    void ShowAthlete(const QString& athleteFolder);
+    // Reads the folder again (files saved since).
+    void Reload();
+
+    const History& history() const { return history_; }
+    // The sets the filters let through, newest first.
+    const std::vector<SetSummary>& shownSets() const { return shown_; }
+    const ExerciseProfile& shownProfile() const { return profile_; }
+    QString folder() const { return folder_; }
+
+    // Ask for a file name, then write it.
+    void ExportTable();
+    void ExportPlot();
+
+  private:
+    void BuildControls();
+    void FillTeams(const QString& selectTeam);
+    void FillAthletes(const QString& selectAthlete);
+    void ReadFolder(const QString& folder);
+    void ApplyFilters();
+    void FillTable();
+    void DrawTrend();
+    void FillProfileExercises();
+    void DrawProfile();
+    void ThresholdEdited(double value);
+    void ThresholdDefault();
+    QString ProfileExercise() const;
+
+    QString programFolder_;
+    ThresholdStore thresholds_;
+    Prompts& prompts_;
+    QString folder_;
+    History history_;
+    std::vector<SetSummary> shown_;
+    ExerciseProfile profile_;
+    bool filling_ = false;
+
+    QComboBox* cmbTeam;
+    QComboBox* cmbAthlete;
+    QLabel* lblFolder;
+    QLabel* lblSkipped;
+    QListWidget* lstSkipped;
+    QComboBox* cmbExercise;
+    QCheckBox* chkSince;
+    QDateEdit* dateSince;
+    QCheckBox* chkUntil;
+    QDateEdit* dateUntil;
+    QTabWidget* tabs;
+    QTableWidget* tblSets;
+    QComboBox* cmbSeries;
+    QCustomPlot* trendPlot;
+    QComboBox* cmbProfileExercise;
+    QDoubleSpinBox* spnThreshold;
+    QPushButton* btnThresholdDefault;
+    QLabel* lblProfile;
+    QCustomPlot* profilePlot;
+    QPushButton* btnExportTable;
+    QPushButton* btnExportPlot;
+};
+
+}  // namespace tavrix

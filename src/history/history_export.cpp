@@ -1,0 +1,56 @@
+#include "history/history_export.h"
+
+#include <qcustomplot.h>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace tavrix {
+
+QByteArray SetsCsv(const std::vector<SetSummary>& sets, const TextLocale& locale) {
+    QByteArray out =
+        "Date;Time;Athlete;Exercise;Load;Reps;BestVelocity;MeanVelocity;"
+        "LastRepVelocityLoss;File;Notes\r\n";
+    for (const SetSummary& s : sets) {
+        char date[32];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d;%02d:%02d:%02d", s.date.year, s.date.month,
+                      s.date.day, s.date.hour, s.date.minute, s.date.second);
+        std::string line = std::string(date) + ';' + s.athlete + ';' + s.exercise + ';' +
+                           FormatFixed(s.loadKg, 1, locale) + ';' + std::to_string(s.repetitions) +
+                           ';' + FormatFixed(s.bestVelocity, 3, locale) + ';' +
+                           FormatFixed(s.meanVelocity, 3, locale) + ';' +
+                           FormatFixed(s.lastVelocityLoss, 1, locale) + ';' +
+                           QFileInfo(QFile::decodeName(QByteArray::fromStdString(s.path)))
+                               .fileName()
+                               .toLatin1()
+                               .toStdString() +
+                           ';' + s.notes + "\r\n";
+        out += QByteArray::fromStdString(line);
+    }
+    return out;
+}
+
+bool SaveWhole(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool SavePlot(QCustomPlot& plot, const QString& path, QString* error) {
+    const bool pdf =
+        QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0;
+    // A plot never shown has no size of its own yet.
+    const int width = plot.width() >= 200 ? plot.width() : 900;
+    const int height = plot.height() >= 150 ? plot.height() : 600;
+    const bool ok = pdf ? plot.savePdf(path, width, height) : plot.savePng(path, width, height);
+    if (!ok && error)
+        *error = QStringLiteral("The plot could not be written to %1.").arg(path);
+    return ok;
+}
+
+}  // namespace tavrix

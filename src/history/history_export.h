@@ -1,0 +1,26 @@
+#pragma once
+
+// The history window's exports: the table of sets as a CSV file, a plot as PNG or PDF.
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+#include "engine/history.h"
+#include "engine/text_format.h"
+
+class QCustomPlot;
+
+namespace tavrix {
+
+// Like the program's other files: Latin-1, ";" between fields, the locale's decimal
+// separator, CR LF.
+QByteArray SetsCsv(const std::vector<SetSummary>& sets, const TextLocale& locale);
+
+// Writes the whole file or leaves what was there; false with the reason.
+bool SaveWhole(const QString& path, const QByteArray& bytes, QString* error);
+
+// PDF when the name ends in ".pdf", PNG otherwise.
+bool SavePlot(QCustomPlot& plot, const QString& path, QString* error);
+
+}  // namespace tavrix

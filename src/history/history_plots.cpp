@@ -1,0 +1,143 @@
+#include "history/history_plots.h"
+
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "files/setup_state.h"
+
+namespace tavrix {
+
+namespace {
+
+QColor SeriesColour(int index) {
+    static const QColor colours[] = {
+        QColor(31, 119, 180),  QColor(214, 39, 40), QColor(44, 160, 44),   QColor(255, 127, 14),
+        QColor(148, 103, 189), QColor(140, 86, 75), QColor(227, 119, 194), QColor(23, 190, 207)};
+    return colours[index % static_cast<int>(std::size(colours))];
+}
+
+QString Kilos(double kg, const TextLocale& locale) {
+    return QString::fromStdString(FormatFixed(kg, 1, locale)) + QStringLiteral(" kg");
+}
+
+}  // namespace
+
+void DrawTrend(QCustomPlot& plot, const std::vector<SetSummary>& sets, TrendSeries by,
+               const TextLocale& locale) {
+    plot.clearGraphs();
+    plot.clearItems();
+    // By series name, the sets oldest first.
+    std::map<QString, std::vector<const SetSummary*>> series;
+    for (auto it = sets.rbegin(); it != sets.rend(); ++it) {
+        QString name = FromLatin1(it->exercise);
+        if (by == TrendSeries::PerLoad)
+            name += QStringLiteral(" ") + Kilos(it->loadKg, locale);
+        series[name].push_back(&*it);
+    }
+    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+    ticker->setDateTimeFormat(QStringLiteral("yyyy-MM-dd"));
+    ticker->setDateTimeSpec(Qt::UTC);
+    plot.xAxis->setTicker(ticker);
+    plot.xAxis->setLabel(QStringLiteral("Date"));
+    plot.yAxis->setLabel(QStringLiteral("Best mean velocity (m/s)"));
+    int index = 0;
+    for (const auto& [name, points] : series) {
+        QCPGraph* graph = plot.addGraph();
+        graph->setName(name);
+        graph->setPen(QPen(SeriesColour(index), 1.5));
+        graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 6));
+        for (const SetSummary* s : points)
+            graph->addData(static_cast<double>(SecondsOf(s->date)), s->bestVelocity);
+        ++index;
+    }
+    plot.legend->setVisible(!series.empty());
+    plot.rescaleAxes();
+    if (!sets.empty()) {
+        // A little room around the points, and a day either side of a single date.
+        const QCPRange x = plot.xAxis->range();
+        const double pad = std::max(86400.0, x.size() * 0.05);
+        plot.xAxis->setRange(x.lower - pad, x.upper + pad);
+        plot.yAxis->setRange(0, plot.yAxis->range().upper * 1.1 + 0.05);
+    }
+    plot.replot();
+}
+
+void DrawProfile(QCustomPlot& plot, const ExerciseProfile& profile) {
+    plot.clearGraphs();
+    plot.clearItems();
+    plot.xAxis->setTicker(QSharedPointer<QCPAxisTicker>::create());
+    plot.xAxis->setLabel(QStringLiteral("Load (kg)"));
+    plot.yAxis->setLabel(QStringLiteral("Best mean velocity (m/s)"));
+
+    QCPGraph* points = plot.addGraph();
+    points->setName(QStringLiteral("Best velocity at each load"));
+    points->setLineStyle(QCPGraph::lsNone);
+    points->setScatterStyle(
+        QCPScatterStyle(QCPScatterStyle::ssDisc, QColor(31, 119, 180), QColor(31, 119, 180), 8));
+    double maxLoad = 0, maxVelocity = profile.threshold;
+    for (const LoadPoint& p : profile.points) {
+        points->addData(p.loadKg, p.velocity);
+        maxLoad = std::max(maxLoad, p.loadKg);
+        maxVelocity = std::max(maxVelocity, p.velocity);
+    }
+    double right = std::max(maxLoad * 1.1, 10.0);
+    if (profile.oneRm)
+        right = std::max(right, *profile.oneRm * 1.05);
+
+    if (profile.fit) {
+        QCPGraph* line = plot.addGraph();
+        line->setName(QStringLiteral("Least-squares line"));
+        line->setPen(QPen(QColor(214, 39, 40), 1.5));
+        const double end = profile.oneRm ? *profile.oneRm : right;
+        line->addData(0, profile.fit->intercept);
+        line->addData(end, profile.fit->intercept + profile.fit->slope * end);
+        maxVelocity = std::max(maxVelocity, profile.fit->intercept);
+    }
+    QCPGraph* threshold = plot.addGraph();
+    threshold->setName(QStringLiteral("Minimum velocity threshold"));
+    threshold->setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
+    threshold->addData(0, profile.threshold);
+    threshold->addData(right, profile.threshold);
+    if (profile.oneRm) {
+        QCPGraph* mark = plot.addGraph();
+        mark->setName(QStringLiteral("Estimated 1RM"));
+        mark->setLineStyle(QCPGraph::lsNone);
+        mark->setScatterStyle(
+            QCPScatterStyle(QCPScatterStyle::ssCrossCircle, QColor(214, 39, 40), 12));
+        mark->addData(*profile.oneRm, profile.threshold);
+    }
+    plot.legend->setVisible(true);
+    plot.xAxis->setRange(0, right);
+    plot.yAxis->setRange(0, maxVelocity * 1.1 + 0.05);
+    plot.replot();
+}
+
+QString ProfileSummary(const ExerciseProfile& profile, const TextLocale& locale) {
+    auto number = [&](double v, int decimals) {
+        return QString::fromStdString(FormatFixed(v, decimals, locale));
+    };
+    auto counted = [](std::size_t n, const char* thing) {
+        return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(thing)).arg(n == 1 ? "" : "s");
+    };
+    const QString sets = counted(static_cast<std::size_t>(profile.sets), "set") +
+                         QStringLiteral(", ") + counted(profile.points.size(), "load") +
+                         QStringLiteral("    ");
+    if (!profile.fit)
+        return sets + QString::fromLatin1(kNotEnoughLoads);
+    const LineFit& f = *profile.fit;
+    QString text = sets + QStringLiteral("v = %1 %2 %3 \u00D7 load    R\u00B2 = %4    ")
+                              .arg(number(f.intercept, 3),
+                                   f.slope < 0 ? QStringLiteral("-") : QStringLiteral("+"),
+                                   number(std::abs(f.slope), 5), number(f.r2, 3));
+    const QString at = QStringLiteral("1RM at %1 m/s: ").arg(number(profile.threshold, 2));
+    if (profile.oneRm)
+        return text + at + number(*profile.oneRm, 1) + QStringLiteral(" kg");
+    return text + at +
+           (f.slope < 0 ? QStringLiteral("none (the line is below the threshold at every load)")
+                        : QStringLiteral("none (the velocity does not fall with the load)"));
+}
+
+}  // namespace tavrix

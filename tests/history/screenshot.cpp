@@ -1,0 +1,36 @@
+// Pictures of the athlete history window on a folder, one a tab, for a look by eye:
+//   tavrix_history_screenshot FOLDER OUTPUT_PREFIX   (writes PREFIX-sets.png, -trend, -profile)
+
+#include <QApplication>
+#include <QComboBox>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "history/athlete_history_window.h"
+#include "support/quiet_prompts.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s FOLDER OUTPUT_PREFIX\n", argv[0]);
+        return 2;
+    }
+    QApplication app(argc, argv);
+    QTemporaryDir settingsDir;
+    QSettings settings(settingsDir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
+    tavrix::QuietPrompts prompts;
+    tavrix::AthleteHistoryWindow window(QString(), settings, prompts);
+    window.resize(1100, 720);
+    window.show();
+    window.ShowAthlete(QString::fromLocal8Bit(argv[1]));
+    auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("tabs"));
+    const char* names[] = {"sets", "trend", "profile"};
+    for (int i = 0; i < 3; ++i) {
+        tabs->setCurrentIndex(i);
+        QApplication::processEvents();
+        window.grab().save(QStringLiteral("%1-%2.png")
+                               .arg(QString::fromLocal8Bit(argv[2]), QLatin1String(names[i])));
+    }
+    return 0;
+}

@@ -1,0 +1,171 @@
+// tavrix-profile end to end: athlete folders in, one load-velocity line per exercise out.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tavrix {
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+ToolRun Profile(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(TAVRIX_PROFILE), args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            p.readAllStandardOutput().toStdString(), p.readAllStandardError().toStdString()};
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string f; std::getline(in, f, ';');)
+        fields.push_back(f);
+    if (!line.empty() && line.back() == ';')
+        fields.emplace_back();
+    return fields;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+const char* const kHeader = "Exercise;Sets;Loads;Slope;Intercept;R2;MVT;OneRM";
+
+// A repetitions file as the program writes it; only the concentric mean velocity (mm/s) of
+// each repetition varies.
+std::string SetFile(const std::string& date, const std::string& exercise, const std::string& load,
+                    const std::vector<int>& velocities) {
+    std::string text = date +
+                       ";18:30:5;\r\n"
+                       "Name;Test;Load;N\xB0Rep;Time;Lasting;Shift;AVG_Speed;MaxSpeed;"
+                       "TimeOnMaxSpeed;ShiftOnMaxSpeed;Duration;Shift;AVG_Speed;MaxSpeed;"
+                       "TimeOnMaxSpeed;ShiftOnMaxSpeed;NOTE;\r\n";
+    for (std::size_t i = 0; i < velocities.size(); ++i) {
+        text += "Ann;" + exercise + ";" + load + "; " + std::to_string(i + 1) +
+                " ;1.00;0.80;500.00;" + std::to_string(velocities[i]) +
+                ".00;900.00;0.40;250.00;1.10;-500.00;-450.00;-700.00;0.60;250.00;;\r\n";
+    }
+    return text;
+}
+
+class ProfileTool : public ::testing::Test {
+  protected:
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir.filePath(QString::fromStdString(name)).toStdString(), std::ios::binary)
+            << text;
+    }
+    QTemporaryDir dir;
+};
+
+// The lifts of one lifter, one file a set; the expected figures were computed apart from the
+// program by the script that wrote the folder (data/make_lifter_folder.py).
+TEST_F(ProfileTool, RecordedLiftsGiveTheIndependentlyComputedLines) {
+    const ToolRun run = Profile({"--locale", "C", QStringLiteral(TAVRIX_LIFTER_FOLDER)});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    QFile expected(QStringLiteral(TAVRIX_LIFTER_PROFILE));
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    EXPECT_EQ(run.out, expected.readAll().toStdString());
+    EXPECT_EQ(run.err, "");
+}
+
+// Conceição et al. 2016, full squat: mean propulsive velocity 1.25 m/s at 30 % of 1RM falling
+// linearly to 0.33 m/s at 100 %. Sets at 30 to 90 % of a 100 kg maximum, each load also lifted
+// once more, slower, as a tired set would be.
+TEST_F(ProfileTool, PublishedSquatVelocitiesFindTheMaximum) {
+    for (int pct = 30; pct <= 90; pct += 10) {
+        const int v = static_cast<int>(std::lround(1250 - 920.0 * (pct - 30) / 70));
+        const std::string load = std::to_string(pct) + ".0";
+        Write("squat_" + std::to_string(pct) + ".csv",
+              SetFile("0" + std::to_string(pct / 10) + " 05 2026", "Full squat", load,
+                      {v - 20, v, v - 35}));
+        Write("squat_" + std::to_string(pct) + "_tired.csv",
+              SetFile("10 05 2026", "Full squat", load, {v - 60, v - 90}));
+    }
+    const ToolRun run = Profile({"--locale", "C", "--mvt", "0.33", dir.path()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    const auto f = Fields(lines[1]);
+    ASSERT_EQ(f.size(), 8u);
+    EXPECT_EQ(f[0], "Full squat");
+    EXPECT_EQ(f[1], "14");
+    EXPECT_EQ(f[2], "7");
+    EXPECT_EQ(f[5], "1.000");
+    EXPECT_EQ(f[6], "0.33");
+    EXPECT_NEAR(std::stod(f[7]), 100.0, 1.0);
+}
+
+TEST_F(ProfileTool, ChoosesSetsByExerciseAndDateAndFollowsTheLocale) {
+    Write("a.csv", SetFile("03 01 2026", "squat", "60.0", {1000, 980}));
+    Write("b.csv", SetFile("10 01 2026", "squat", "80.0", {800}));
+    Write("c.csv", SetFile("17 01 2026", "squat", "100.0", {500, 520}));
+    Write("d.csv", SetFile("10 01 2026", "Bench press", "50.0", {700}));
+    Write("e.csv", "a spreadsheet of something else\r\n");
+    const struct {
+        QStringList args;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {{"--locale", "C"},
+         {kHeader, "Bench press;1;1;;;;0.17;", "squat;3;3;-0.01200;1.733;0.991;0.30;119.4"}},
+        {{"--locale", "C", "--exercise", "squat", "--mvt", "0.5"},
+         {kHeader, "squat;3;3;-0.01200;1.733;0.991;0.50;102.8"}},
+        {{"--locale", "C", "--since", "2026-01-10", "--until", "2026-01-17"},
+         {kHeader, "Bench press;1;1;;;;0.17;", "squat;2;2;-0.01400;1.920;1.000;0.30;115.7"}},
+        {{"--locale", "C", "--until", "2026-01-09"}, {kHeader, "squat;1;1;;;;0.30;"}},
+        {{"--locale", "C", "--exercise", "deadlift"}, {kHeader}},
+        {{"--locale", "it_IT", "--exercise", "squat"},
+         {kHeader, "squat;3;3;-0,01200;1,733;0,991;0,30;119,4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ToolRun run = Profile(c.args + QStringList{dir.path()});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(Lines(run.out), c.lines);
+        EXPECT_NE(run.err.find("e.csv: line 1"), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(ProfileTool, UsageErrorsAndUnreadableFolders) {
+    const struct {
+        QStringList args;
+        int code;
+    } cases[] = {
+        {{}, 2},
+        {{dir.path(), dir.path()}, 2},
+        {{"--mvt", "fast", dir.path()}, 2},
+        {{"--mvt", "0", dir.path()}, 2},
+        {{"--since", "2026-02-30", dir.path()}, 2},
+        {{"--until", "yesterday", dir.path()}, 2},
+        {{"--colour", dir.path()}, 2},
+        {{dir.filePath("missing")}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ToolRun run = Profile(c.args);
+        EXPECT_EQ(run.exitCode, c.code);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err, "");
+    }
+}
+
+}  // namespace
+}  // namespace tavrix
