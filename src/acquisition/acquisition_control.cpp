@@ -21,23 +21,27 @@ AcquisitionControl::AcquisitionControl(AcquisitionState& state, const LinkState&
     connect(&port_.Io(), &PortIo::Lost, this, &AcquisitionControl::OnPortLost);
 }
 
-void AcquisitionControl::AbandonStart() {
-    prompts_.Message(kUnpluggedMessage, MessageIcon::Critical, QStringLiteral("Tavrix"));
+void AcquisitionControl::AbandonStart(const QString& why) {
+    prompts_.Message(why.isEmpty() ? kUnpluggedMessage : kUnpluggedMessage + "\n\n" + why,
+                     MessageIcon::Critical, QStringLiteral("Tavrix"));
     startButton_.SetStartButtonValue(false);
 }
 
 void AcquisitionControl::StartAcquisition() {
-    // A port lost earlier is taken up again when it is back; if it is not, the board cannot
-    // answer and the start says so below.
-    if (link_.SerialLink && !port_.IsOpen())
-        port_.Open_comm();
+    // A port lost earlier is taken up again when it is back; if it cannot be opened, the
+    // start says why.
+    if (link_.SerialLink && !port_.IsOpen() && !port_.Open_comm()) {
+        AbandonStart(port_.LastOpenFailure());
+        return;
+    }
 
     commands_.FlushInput();
-    const bool sent = !commands_.SendCommand(QStringLiteral("$T"));
+    const auto unsent = commands_.SendCommand(QStringLiteral("$T"));
+    const bool sent = !unsent;
     if (link_.SerialLink) {
         const Reply reply = sent ? commands_.ReadReplyBytes(2) : Reply{0};
         if (reply[0] != '$') {
-            AbandonStart();
+            AbandonStart(unsent.value_or(QString()));
             return;
         }
         port_.SetRThreshold(kSerialBlockLength);

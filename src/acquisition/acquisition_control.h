@@ -42,8 +42,9 @@ class AcquisitionControl : public QObject {
     void OnPortLost(const QString& reason);
 
   private:
-    // A start that cannot go on: the message, the button back to off, nothing else.
-    void AbandonStart();
+    // A start that cannot go on: the message (with why, when that is known), the button back
+    // to off, nothing else.
+    void AbandonStart(const QString& why = {});
 
     AcquisitionState& state_;
     const LinkState& link_;
