@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +68,13 @@ TEST_F(ProgramTest, StartUpFindsTheBoardOnTheGivenPort) {
     EXPECT_TRUE(app->MainWindow().isVisible());
     EXPECT_FALSE(app->PortDialog().isVisible());
     EXPECT_TRUE(prompts.messages.empty());
+
+    // The port settings open on the port in use and the settings it runs at.
+    app->mnuImpostazioniParametri_Porta_Click();
+    EXPECT_TRUE(app->PortDialog().isVisible());
+    EXPECT_EQ(app->PortDialog().cboPort()->currentText(), board.PortPath());
+    EXPECT_EQ(app->PortDialog().cboSpeed()->currentText(), QStringLiteral("115200"));
+    app->PortDialog().cmdCancel()->click();
 }
 
 TEST_F(ProgramTest, WithoutABoardTheSearchIsShownAndTheMainWindowStillComes) {
