@@ -335,7 +335,8 @@ TEST_F(PortDialogTest, EachShowingPresentsThePortInUseAndItsActualSettings) {
 
 TEST_F(PortDialogTest, NothingTalksToTheBoardOrChangesItsLineDuringAnAcquisition) {
     REQUIRE_BOARD_SIM();
-    BoardSimProcess board({"--reps", "30", "--depth", "400", "--pause", "0.3"});
+    BoardSimProcess board({"--reps", "30", "--depth", "400", "--conc-speed", "600", "--ecc-speed",
+                           "600", "--pause", "0.2"});
     ASSERT_FALSE(board.PortPath().isEmpty()) << board.Diagnostics().toStdString();
     RawPtyPeer other;
     rig.ports.ports = {other.PortPath(), board.PortPath()};
