@@ -46,10 +46,12 @@ void AcquisitionControl::AbandonStart(const QString& message) {
 }
 
 void AcquisitionControl::StartAcquisition() {
-    // A port lost earlier is taken up again when it is back; if it is not, the board cannot
-    // answer and the start says so below.
-    if (link_.SerialLink && !port_.IsOpen())
-        port_.Open_comm();
+    // A port lost earlier is taken up again when it is back; if it cannot be opened, the
+    // start says why.
+    if (link_.SerialLink && !port_.IsOpen() && !port_.Open_comm()) {
+        AbandonStart(StartRefusedMessage(port_.LastOpenFailure()));
+        return;
+    }
 
     commands_.FlushInput();
     const auto stopFailure = commands_.SendCommand(QStringLiteral("$T"));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "device/port_access.h"
+
 namespace tavrix {
 
 bool CommPort::SetPortName(const QString& name, QString* failure) {
@@ -37,12 +39,22 @@ bool CommPort::SetHandshaking(Handshaking handshaking, QString* failure) {
 bool CommPort::Open_comm() {
     if (io_.IsOpen() && io_.Name() == portName_)
         return true;
+    lastOpenRemedy_.clear();
     if (portName_.isEmpty()) {
         lastOpenFailure_ = QStringLiteral("No port chosen");
         return false;
     }
     lastOpenFailure_.clear();
-    return io_.Open(portName_, settings_, handshaking_, &lastOpenFailure_);
+    if (io_.Open(portName_, settings_, handshaking_, &lastOpenFailure_))
+        return true;
+    lastOpenRemedy_ = PortAccessRemedy(portName_);
+    return false;
+}
+
+QString CommPort::LastOpenFailure() const {
+    if (lastOpenRemedy_.isEmpty())
+        return lastOpenFailure_;
+    return lastOpenFailure_ + QStringLiteral(". ") + lastOpenRemedy_;
 }
 
 QByteArray CommPort::Input() {

@@ -34,7 +34,11 @@ class CommPort {
     bool Open_comm();
     void Close() { io_.Close(); }
     bool IsOpen() const { return io_.IsOpen(); }
-    QString LastOpenFailure() const { return lastOpenFailure_; }
+    // Why the last open failed, with the way to access when the user may not use the port.
+    QString LastOpenFailure() const;
+    // The reason alone, and the way to access alone (empty when rights were not the matter).
+    QString LastOpenReason() const { return lastOpenFailure_; }
+    QString LastOpenRemedy() const { return lastOpenRemedy_; }
 
     void RaiseModemLines() { io_.RaiseModemLines(); }
 
@@ -49,7 +53,11 @@ class CommPort {
     // Takes input-length bytes (all when the length is 0), fewer only when fewer wait.
     QByteArray Input();
     void DiscardInput() { io_.DiscardInput(); }
+    // Hands the bytes to the port; they may still be pending afterwards (OutBufferCount).
     bool Output(const QByteArray& bytes, QString* failure) { return io_.Write(bytes, failure); }
+    // 0 when the port is closed.
+    qint64 OutBufferCount() const { return io_.IsOpen() ? io_.BytesToWrite() : 0; }
+    void DiscardOutput() { io_.DiscardOutput(); }
 
   private:
     PortIo& io_;
@@ -59,6 +67,7 @@ class CommPort {
     int inputLength_ = 0;
     int rThreshold_ = 0;
     QString lastOpenFailure_;
+    QString lastOpenRemedy_;
 };
 
 }  // namespace tavrix

@@ -100,11 +100,36 @@ std::optional<QString> CommandLayer::SendCommand(const QString& command) {
         }
     }
     if (link_.SerialLink) {
-        QString why;
-        if (!port_.Output(command.toLatin1(), &why) && !failure)
+        if (auto why = WriteSerial(command.toLatin1()); why && !failure)
             failure = why;
     }
     return failure;
+}
+
+std::optional<QString> CommandLayer::WriteSerial(const QByteArray& bytes) {
+    QString why;
+    if (!port_.Output(bytes, &why))
+        return why;
+    using namespace std::chrono;
+    const auto deadline = clock_.Now() + milliseconds(status_.ReplyTimeoutMs);
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    while (port_.OutBufferCount() > 0) {
+        const auto now = clock_.Now();
+        if (now >= deadline) {
+            port_.DiscardOutput();
+            return QStringLiteral(
+                       "Cannot write to port %1: the line did not take \"%2\" within "
+                       "%3 ms. Check the handshaking in the port settings and the "
+                       "cable.")
+                .arg(port_.PortName(), QString::fromLatin1(bytes))
+                .arg(status_.ReplyTimeoutMs);
+        }
+        wake.start(static_cast<int>(ceil<milliseconds>(deadline - now).count()));
+        DispatchOnce();
+    }
+    return std::nullopt;
 }
 
 }  // namespace tavrix

@@ -46,6 +46,10 @@ class CommandLayer : public QObject {
     // Sends the command text unchanged over the active link(s). Says why when it could not
     // be sent; nothing when it went out.
     [[nodiscard]] std::optional<QString> SendCommand(const QString& command);
+    // Writes the bytes to the serial port, whatever the active link, and waits for them to
+    // leave; a line that does not take them within the reply time-out (held by its
+    // handshaking) is a failure, and the bytes are thrown away rather than sent later.
+    [[nodiscard]] std::optional<QString> WriteSerial(const QByteArray& bytes);
 
     // The reply time-out timer: each tick ends the wait in progress.
     QTimer& Timer_Seriale() { return timer_; }

@@ -11,6 +11,15 @@ const QString kNoTypeAnswer = QStringLiteral("The board did not answer the type 
 }  // namespace
 
 bool Discovery::ProbePort(RememberPort remember) {
+    QString failure;
+    if (Probe(&failure, remember))
+        return true;
+    if (!failure.isEmpty())
+        prompts_.Message(failure);
+    return false;
+}
+
+bool Discovery::Probe(QString* failure, RememberPort remember) {
     if (!port_.Open_comm())
         return false;
     port_.RaiseModemLines();
@@ -18,13 +27,13 @@ bool Discovery::ProbePort(RememberPort remember) {
     commands_.FlushInput();
     status_.ReplyTimeoutMs = kProbeReplyTimeoutMs;
 
-    if (auto failure = commands_.SendCommand(QStringLiteral("$"))) {
-        prompts_.Message(*failure);
+    if (auto why = commands_.SendCommand(QStringLiteral("$"))) {
+        *failure = *why;
         return false;
     }
     commands_.ReadReplyByte();  // any byte, or none
-    if (auto failure = commands_.SendCommand(QStringLiteral("?"))) {
-        prompts_.Message(*failure);
+    if (auto why = commands_.SendCommand(QStringLiteral("?"))) {
+        *failure = *why;
         return false;
     }
     const Reply reply = commands_.ReadReplyBytes(4);
@@ -49,15 +58,27 @@ QStringList Discovery::PortsToSearch() const {
 
 void Discovery::Cmd_Auto_Click(PortSearchView& view, CaptionView& caption) {
     bool found = false;
+    QStringList refusals;  // ports that could not be opened, and why
+    QStringList remedies;
+    QStringList sendFailures;
     for (const QString& name : PortsToSearch()) {
         view.SetStatusText(QStringLiteral("Connection on ") + name);
         port_.Close();
         if (!port_.SetPortName(name))
             continue;
-        if (port_.Open_comm() && ProbePort()) {
+        if (!port_.Open_comm()) {
+            refusals << port_.LastOpenReason();
+            if (!port_.LastOpenRemedy().isEmpty())
+                remedies << port_.LastOpenRemedy();
+            continue;
+        }
+        QString failure;
+        if (Probe(&failure)) {
             found = true;
             break;
         }
+        if (!failure.isEmpty())
+            sendFailures << failure;
     }
     if (found) {
         prompts_.Beep();
@@ -66,10 +87,16 @@ void Discovery::Cmd_Auto_Click(PortSearchView& view, CaptionView& caption) {
         QueryDeviceType();
         view.HideDialog();
     } else {
-        view.SetStatusText(QStringLiteral("DAQ Board not found"));
+        remedies.removeDuplicates();
+        const QStringList lines =
+            QStringList{QStringLiteral("DAQ Board not found")} + refusals + remedies;
+        view.SetStatusText(lines.join(QLatin1Char('\n')));
     }
     view.SetSearchButtonCaption(QStringLiteral("Auto Set"));
     caption.RefreshCaption(status_.LinkStatus);
+    sendFailures.removeDuplicates();
+    if (!found && !sendFailures.isEmpty())
+        prompts_.Message(sendFailures.join(QLatin1Char('\n')));
 }
 
 bool Discovery::QueryDeviceType(bool quiet) {
@@ -116,8 +143,7 @@ bool Discovery::QueryDeviceType(bool quiet) {
 
 void Discovery::QueryDeviceInfo() {
     commands_.FlushInput();
-    QString why;
-    if (port_.IsOpen() && port_.Output(QByteArrayLiteral("$i"), &why)) {
+    if (port_.IsOpen() && !commands_.WriteSerial(QByteArrayLiteral("$i"))) {
         const Reply head = commands_.ReadReplyBytes(3);
         if (head.size() == 3 && head[2] == 2) {
             const Reply info = commands_.ReadReplyBytes(3);

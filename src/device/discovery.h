@@ -56,7 +56,9 @@ class Discovery {
     // True when the board answers "?YES" on the port set in the serial port.
     bool ProbePort(RememberPort remember = RememberPort::Yes);
     // Probes the ports present (at most 30), then the stored one, stopping at the first
-    // board that answers.
+    // board that answers. When none does, the status says why each port that could not be
+    // opened was refused, and a command that could not be sent is reported once for the
+    // whole search, not for every port.
     void Cmd_Auto_Click(PortSearchView& view, CaptionView& caption);
     // The ports the search tries, in order.
     QStringList PortsToSearch() const;
@@ -70,6 +72,9 @@ class Discovery {
     void QueryDeviceInfo();
 
   private:
+    // ProbePort without the message: a command that could not be sent is told in *failure.
+    bool Probe(QString* failure, RememberPort remember = RememberPort::Yes);
+
     CommPort& port_;
     CommandLayer& commands_;
     LinkState& link_;

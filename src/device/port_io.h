@@ -31,7 +31,13 @@ class PortIo : public QObject {
     // (a pseudo-terminal) is left as it is.
     virtual void RaiseModemLines() = 0;
 
+    // Hands the bytes over without waiting for them to leave: a line held by its handshaking
+    // keeps them pending (BytesToWrite) until it is released.
     virtual bool Write(const QByteArray& bytes, QString* failure) = 0;
+    // Bytes written and not yet taken by the system.
+    virtual qint64 BytesToWrite() const = 0;
+    // Throws away everything written and not yet sent.
+    virtual void DiscardOutput() = 0;
     // Bytes that a read can take now.
     virtual qint64 BytesWaiting() const = 0;
     // Bytes received and not yet taken, including those the system still holds.

@@ -1,6 +1,7 @@
 #include "device/qt_serial_port_io.h"
 
 #ifdef Q_OS_UNIX
+#include <poll.h>
 #include <sys/ioctl.h>
 #endif
 
@@ -77,14 +78,24 @@ bool QtSerialPortIo::Open(const QString& name, const SerialSettings& settings,
 }
 
 void QtSerialPortIo::Close() {
-    if (port_.isOpen())
-        port_.close();
+    if (!port_.isOpen())
+        return;
+    // Bytes a held line never sent would make the system wait for them at the close.
+    DiscardOutput();
+    port_.close();
 }
 
 bool QtSerialPortIo::Apply(const SerialSettings& settings, Handshaking handshaking,
                            QString* failure) {
     if (!port_.isOpen())
         return true;  // applied when the port opens
+    // The settings go to the line one by one: when one is refused, those already set are put
+    // back, so the line never runs at settings nobody reports.
+    const qint32 baud = port_.baudRate();
+    const QSerialPort::DataBits dataBits = port_.dataBits();
+    const QSerialPort::Parity parity = port_.parity();
+    const QSerialPort::StopBits stopBits = port_.stopBits();
+    const QSerialPort::FlowControl flow = port_.flowControl();
     const bool ok = port_.setBaudRate(settings.baud) &&
                     port_.setDataBits(static_cast<QSerialPort::DataBits>(settings.dataBits)) &&
                     port_.setParity(ParityOf(settings.parity)) &&
@@ -94,6 +105,12 @@ bool QtSerialPortIo::Apply(const SerialSettings& settings, Handshaking handshaki
         if (failure)
             *failure = QStringLiteral("Cannot set %1 on port %2: %3")
                            .arg(SerialSettingsText(settings), name_, port_.errorString());
+        port_.clearError();
+        port_.setBaudRate(baud);
+        port_.setDataBits(dataBits);
+        port_.setParity(parity);
+        port_.setStopBits(stopBits);
+        port_.setFlowControl(flow);
         port_.clearError();
     }
     return ok;
@@ -122,8 +139,17 @@ bool QtSerialPortIo::Write(const QByteArray& bytes, QString* failure) {
         return false;
     }
     // Commands are short: hand them to the system now rather than at the next event pass.
+    // This never waits for the line: what it cannot take stays pending.
     port_.flush();
+    port_.clearError();
     return true;
+}
+
+void QtSerialPortIo::DiscardOutput() {
+    if (!port_.isOpen())
+        return;
+    port_.clear(QSerialPort::Output);
+    port_.clearError();
 }
 
 qint64 QtSerialPortIo::Backlog() const {
@@ -136,11 +162,33 @@ qint64 QtSerialPortIo::Backlog() const {
     return waiting;
 }
 
+qint64 QtSerialPortIo::BytesToWrite() const {
+    qint64 pending = port_.bytesToWrite();
+#ifdef Q_OS_UNIX
+    // The system's own output queue: a line held by RTS/CTS keeps the bytes there.
+    int queued = 0;
+    if (port_.isOpen() && ::ioctl(port_.handle(), TIOCOUTQ, &queued) == 0 && queued > 0)
+        pending += queued;
+#endif
+    return pending;
+}
+
 void QtSerialPortIo::DiscardInput() {
     if (!port_.isOpen())
         return;
     port_.clear(QSerialPort::Input);
     port_.readAll();
+}
+
+bool QtSerialPortIo::HungUp() const {
+#ifdef Q_OS_UNIX
+    pollfd watched{static_cast<int>(port_.handle()), POLLIN, 0};
+    if (::poll(&watched, 1, 0) < 0)
+        return true;
+    return (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+    return true;
+#endif
 }
 
 void QtSerialPortIo::OnError(QSerialPort::SerialPortError error) {
@@ -149,6 +197,12 @@ void QtSerialPortIo::OnError(QSerialPort::SerialPortError error) {
     // Other errors are reported by the operation that failed.
     if ((error != QSerialPort::ResourceError && error != QSerialPort::ReadError) || !port_.isOpen())
         return;
+    // A write the line refuses for now (held by its handshaking) is a resource error too; the
+    // port is lost only when the terminal has hung up.
+    if (error == QSerialPort::ResourceError && !HungUp()) {
+        port_.clearError();
+        return;
+    }
     const QString reason = error == QSerialPort::ResourceError
                                ? port_.errorString()
                                : QStringLiteral("the port cannot be read any more");

@@ -23,6 +23,8 @@ class QtSerialPortIo final : public PortIo {
     void RaiseModemLines() override;
 
     bool Write(const QByteArray& bytes, QString* failure) override;
+    qint64 BytesToWrite() const override;
+    void DiscardOutput() override;
     qint64 BytesWaiting() const override { return port_.bytesAvailable(); }
     qint64 Backlog() const override;
     QByteArray Read(qint64 maxBytes) override { return port_.read(maxBytes); }
@@ -30,6 +32,8 @@ class QtSerialPortIo final : public PortIo {
 
   private:
     void OnError(QSerialPort::SerialPortError error);
+    // The terminal reports a hang-up: the device or the far end is gone.
+    bool HungUp() const;
 
     QSerialPort port_;
     QString name_;

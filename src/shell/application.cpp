@@ -100,7 +100,7 @@ Application::Application(ProgramOptions options, Seams seams)
 
     // Creating the port dialog applies the stored settings and fills its lists.
     portDialog_ = std::make_unique<PortSettingsDialog>(port_, store_, ports_, discovery_, *main_,
-                                                       prompts_, main_.get());
+                                                       prompts_, state_, main_.get());
     setupHost_ = std::make_unique<SetupDialogHost>(
         SetupServices{setup_, test_, settings_, prompts_, *graphs_, *header_}, main_.get());
 

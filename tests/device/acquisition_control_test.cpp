@@ -6,10 +6,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <iostream>
+#include <optional>
 
 #include "support/board_sim_process.h"
+#include "support/denied_access.h"
 #include "support/link_rig.h"
+#include "support/raw_pty_peer.h"
 #include "support/wait.h"
 
 namespace tavrix::test {
@@ -135,6 +139,50 @@ TEST_F(AcquisitionTest, SwitchedOffBoardLeavesEverythingAsItWas) {
     EXPECT_EQ(rig.state.SampleCount(), 1);
 }
 
+TEST_F(AcquisitionTest, StartThatCannotReachTheLineSaysWhy) {
+    struct Case {
+        const char* what;
+        std::function<void(RawPtyPeer&, LinkRig&)> arrange;
+        QString detail;
+    };
+    const Case cases[] = {
+        {"a port this user may not open", [](RawPtyPeer&, LinkRig&) {},
+         QStringLiteral("This user may not use the port: add the "
+                        "user to the group")},
+        {"a line held by its handshaking",
+         [](RawPtyPeer& peer, LinkRig& r) {
+             ASSERT_TRUE(r.port.SetHandshaking(Handshaking::XonXoff));
+             ASSERT_TRUE(r.port.Open_comm());
+             peer.Write("\x13");
+             RunEventsFor(50);
+         },
+         QStringLiteral("did not take \"$T\"")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawPtyPeer peer;
+        LinkRig r;
+        r.status.ReplyTimeoutMs = 500;
+        ASSERT_TRUE(r.port.SetPortName(peer.PortPath()));
+        c.arrange(peer, r);
+        r.views.startButton = true;
+        {
+            std::optional<DeniedAccess> denied;
+            if (!r.port.IsOpen())
+                denied.emplace(peer.PortPath());
+            r.control.Button_start_ValueChanged(true);
+        }
+        EXPECT_FALSE(r.state.Acquiring);
+        EXPECT_FALSE(r.views.startButton);
+        ASSERT_EQ(r.prompts.messages.size(), 1u);
+        const QString text = r.prompts.messages[0].text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Unplugged or turned-off device!\n\n")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(peer.PortPath())) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.detail)) << text.toStdString();
+    }
+}
+
 TEST_F(AcquisitionTest, PortThatCannotBeOpenedRefusesTheStartAtOnce) {
     LinkRig& r = rig;
     ASSERT_TRUE(r.port.SetPortName("/nonexistent/ttyTAVRIX0"));
@@ -143,8 +191,10 @@ TEST_F(AcquisitionTest, PortThatCannotBeOpenedRefusesTheStartAtOnce) {
     rig.PressStart();
     EXPECT_LT(elapsed.elapsed(), 400) << "no reply is awaited from a port that is not open";
     ASSERT_EQ(r.prompts.messages.size(), 1u);
-    EXPECT_TRUE(r.prompts.messages[0].text.startsWith(kUnpluggedMessage));
-    EXPECT_TRUE(r.prompts.messages[0].text.contains("/nonexistent/ttyTAVRIX0")) << "says why";
+    EXPECT_TRUE(r.prompts.messages[0].text.startsWith(
+        QStringLiteral("Unplugged or turned-off device!\n\nCannot open port "
+                       "/nonexistent/ttyTAVRIX0: No such file or directory")))
+        << r.prompts.messages[0].text.toStdString();
     EXPECT_FALSE(r.views.startButton);
 
     // A stop has nothing to send to: the failure is shown plainly.
@@ -237,7 +287,9 @@ TEST_F(AcquisitionTest, PortVanishingStopsTheAcquisitionKeepsTheDataAndAllowsANe
     // back works.
     rig.PressStart();
     EXPECT_FALSE(rig.state.Acquiring);
-    EXPECT_TRUE(rig.prompts.messages.back().text.startsWith(kUnpluggedMessage));
+    EXPECT_TRUE(rig.prompts.messages.back().text.startsWith(
+        QStringLiteral("Unplugged or turned-off device!\n\nCannot open port ")))
+        << rig.prompts.messages.back().text.toStdString();
 
     board = std::make_unique<BoardSimProcess>(arguments);
     ASSERT_FALSE(board->PortPath().isEmpty()) << board->Diagnostics().toStdString();

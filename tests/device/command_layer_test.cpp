@@ -130,6 +130,46 @@ TEST_F(CommandLayerTest, CommandToAClosedPortReportsTheFailureNamingThePort) {
     EXPECT_EQ(rig.commands.ReadReplyBytes(2), Reply{0});
 }
 
+TEST_F(CommandLayerTest, CommandTheLineDoesNotTakeFailsAfterTheReplyTimeOutAndNeverGoesLater) {
+    // The far end holds the line with XOFF, as a board holds CTS low under RTS handshaking.
+    ASSERT_TRUE(rig.port.SetHandshaking(Handshaking::XonXoff));
+    peer.Write("\x13");
+    RunEventsFor(50);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const auto failure = rig.commands.SendCommand(QStringLiteral("$T"));
+    ASSERT_TRUE(failure) << "a command still pending is not sent";
+    EXPECT_GE(elapsed.elapsed(), 450) << "the line had the reply time-out to take it";
+    EXPECT_LT(elapsed.elapsed(), 10000) << "never a hang";
+    EXPECT_TRUE(failure->contains(peer.PortPath())) << failure->toStdString();
+    EXPECT_TRUE(failure->contains(QStringLiteral("did not take \"$T\" within 500 ms")))
+        << failure->toStdString();
+    EXPECT_EQ(rig.port.OutBufferCount(), 0);
+
+    // Released, the line carries the next command and never the one that failed.
+    peer.Write("\x11");
+    ASSERT_FALSE(rig.commands.SendCommand(QStringLiteral("$F")));
+    QByteArray heard;
+    ASSERT_TRUE(WaitUntil([&] {
+        heard += peer.TakeReceived();
+        return heard.size() >= 2;
+    }));
+    RunEventsFor(50);
+    heard += peer.TakeReceived();
+    EXPECT_EQ(heard, QByteArray("$F"));
+
+    // The channel query writes past the link choice: it is bounded the same way.
+    peer.Write("\x13");
+    RunEventsFor(50);
+    elapsed.restart();
+    rig.discovery.QueryDeviceInfo();
+    EXPECT_LT(elapsed.elapsed(), 10000);
+    peer.Write("\x11");
+    RunEventsFor(100);
+    EXPECT_TRUE(peer.TakeReceived().isEmpty());
+}
+
 TEST_F(CommandLayerTest, WaitMsDispatchesEventsAndSleepsInsteadOfSpinning) {
     int ticks = 0;
     QTimer timer;

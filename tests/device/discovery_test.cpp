@@ -1,12 +1,17 @@
 // Finding and identifying the board: the simulated board on a pseudo-terminal, and far ends
 // written by the test for answers the board never gives.
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSerialPort>
 
 #include "support/board_sim_process.h"
+#include "support/denied_access.h"
+#include "support/hid_rig.h"
 #include "support/link_rig.h"
 #include "support/raw_pty_peer.h"
 #include "support/wait.h"
@@ -118,7 +123,10 @@ TEST(SearchTest, NothingFoundLeavesTheStatusAsItWas) {
 
     rig.discovery.Cmd_Auto_Click(rig.views, rig.views);
 
-    EXPECT_EQ(rig.views.statusTexts.last(), QStringLiteral("DAQ Board not found"));
+    EXPECT_EQ(rig.views.statusTexts.last(),
+              QStringLiteral("DAQ Board not found\nCannot open port ") + kMissingPort +
+                  ": No such file or directory")
+        << "a port that cannot be opened says why";
     EXPECT_TRUE(
         rig.views.statusTexts.contains(QStringLiteral("Connection on ") + switchedOff.PortPath()));
     EXPECT_EQ(rig.prompts.beeps, 0);
@@ -127,6 +135,55 @@ TEST(SearchTest, NothingFoundLeavesTheStatusAsItWas) {
     EXPECT_EQ(rig.views.searchCaption, QStringLiteral("Auto Set"));
     EXPECT_EQ(rig.port.PortName(), switchedOff.PortPath()) << "the last port that opened";
     EXPECT_TRUE(rig.port.IsOpen());
+}
+
+TEST(SearchTest, PortsThisUserMayNotOpenSayWhyAndHowToGetAccess) {
+    RawPtyPeer refused;
+    LinkRig rig;
+    rig.ports.ports = {kMissingPort, refused.PortPath()};
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(refused.PortPath()).constData(), &info), 0);
+    const QString group = QString::fromLocal8Bit(::getgrgid(info.st_gid)->gr_name);
+    {
+        DeniedAccess denied(refused.PortPath());
+        rig.discovery.Cmd_Auto_Click(rig.views, rig.views);
+    }
+    const QStringList status = rig.views.statusTexts.last().split('\n');
+    ASSERT_EQ(status.size(), 4) << rig.views.statusTexts.last().toStdString();
+    EXPECT_EQ(status[0], QStringLiteral("DAQ Board not found"));
+    EXPECT_EQ(status[1],
+              QStringLiteral("Cannot open port ") + kMissingPort + ": No such file or directory")
+        << "a missing port is no matter of rights";
+    EXPECT_TRUE(
+        status[2].startsWith(QStringLiteral("Cannot open port ") + refused.PortPath() + ": "))
+        << status[2].toStdString();
+    EXPECT_EQ(status[3], QStringLiteral("This user may not use the port: add the user to the "
+                                        "group \"%1\" that owns it (sudo usermod -aG %1 $USER), "
+                                        "then log out and log in again.")
+                             .arg(group));
+    EXPECT_TRUE(rig.prompts.messages.empty());
+}
+
+TEST(SearchTest, AfterTheUsbBoardIsUnpluggedACommandThatCannotBeSentIsReportedOnce) {
+    HidRig h;
+    LinkRig& r = h.rig;
+    h.board.Plug();
+    h.hid.ConnectToHID();
+    ASSERT_TRUE(WaitUntil([&] { return r.link.HidLink && h.hid.BoardOpen(); }));
+    h.board.Unplug();
+    ASSERT_TRUE(WaitUntil([&] { return !r.link.HidLink; }));
+    RawPtyPeer first, second, third;
+    r.ports.ports = {first.PortPath(), second.PortPath(), third.PortPath()};
+
+    r.discovery.Cmd_Auto_Click(r.views, r.views);
+
+    ASSERT_EQ(r.prompts.messages.size(), 1u);
+    EXPECT_EQ(r.prompts.messages[0].text, QStringLiteral("The board cannot be reached over USB"));
+    EXPECT_EQ(r.views.statusTexts.last(), QStringLiteral("DAQ Board not found"));
+    EXPECT_EQ(r.views.searchCaption, QStringLiteral("Auto Set"));
+    for (const RawPtyPeer* peer : {&first, &second, &third})
+        EXPECT_EQ(r.views.statusTexts.count(QStringLiteral("Connection on ") + peer->PortPath()),
+                  1);
 }
 
 TEST(TypeQueryTest, TypeFixesTheScalesAndReplacesTheEarlierType) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QSerialPort>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -104,6 +106,13 @@ TEST_F(ProgramTest, StartUpFindsTheBoardOnTheGivenPort) {
     // The port was given for this run: the next plain start looks where it looked before.
     EXPECT_FALSE(QSettings(QStringLiteral("Tavrix"), QStringLiteral("Tavrix"))
                      .contains(QStringLiteral("Properties/CommPort")));
+
+    // The port settings open on the port in use and the settings it runs at.
+    app->mnuImpostazioniParametri_Porta_Click();
+    EXPECT_TRUE(app->PortDialog().isVisible());
+    EXPECT_EQ(app->PortDialog().cboPort()->currentText(), board.PortPath());
+    EXPECT_EQ(app->PortDialog().cboSpeed()->currentText(), QStringLiteral("115200"));
+    app->PortDialog().cmdCancel()->click();
 }
 
 TEST_F(ProgramTest, WithoutABoardTheSearchIsShownAndTheMainWindowStillComes) {

@@ -5,25 +5,34 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
 namespace tavrix {
 namespace {
 
-// Acts on the next modal box as soon as it is up, the way a user would answer it.
+// Acts on the next modal box as soon as it is up, the way a user would answer it. A box the
+// action left open is a failure, closed after a while, never a test that waits forever.
 void WhenModalShows(std::function<void(QWidget*)> act) {
     auto* poll = new QTimer;
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            poll->stop();
-            poll->deleteLater();
-            act(modal);
-        }
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(modal);
+        QTimer::singleShot(5000, modal, [modal] {
+            ADD_FAILURE() << "the box was left open: " << modal->windowTitle().toStdString();
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+        });
     });
     poll->start();
 }
@@ -114,7 +123,12 @@ TEST(QtPrompts, FileDialogsStartWhereAskedAndGiveTheChosenPath) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
-        dialog->selectFile("data.txt");
+        // Typed into the name box, as the user does. selectFile() would leave the box alone
+        // once the dialog is active and the box has the focus, which depends on how soon this
+        // runs after the dialog shows.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        QTest::keyClicks(name, QStringLiteral("data.txt"));
         static_cast<QDialog*>(dialog)->accept();  // as OK does
     });
     EXPECT_EQ(prompts.OpenFileName({"Open", folder.path(), {}, {}, {}}),

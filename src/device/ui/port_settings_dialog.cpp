@@ -43,14 +43,16 @@ QComboBox* NewList(QWidget* parent, const char* name) {
 
 PortSettingsDialog::PortSettingsDialog(CommPort& port, PortSettingsStore& store,
                                        const PortEnumerator& ports, Discovery& discovery,
-                                       CaptionView& caption, Prompts& prompts, QWidget* parent)
+                                       CaptionView& caption, Prompts& prompts,
+                                       const AcquisitionState& state, QWidget* parent)
     : QDialog(parent),
       port_(port),
       store_(store),
       ports_(ports),
       discovery_(discovery),
       caption_(caption),
-      prompts_(prompts) {
+      prompts_(prompts),
+      state_(state) {
     setObjectName(QStringLiteral("frm_seriale"));
     setWindowTitle(QStringLiteral("Properties communications port"));
     setModal(false);
@@ -116,6 +118,7 @@ void PortSettingsDialog::BuildControls() {
     Lbl_info_->setObjectName(QStringLiteral("Lbl_info"));
     Lbl_info_->setFrameShape(QFrame::Panel);
     Lbl_info_->setFrameShadow(QFrame::Sunken);
+    Lbl_info_->setWordWrap(true);  // a search that failed says why on several lines
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(fraConnection_, 0, 0, 2, 1);
@@ -198,6 +201,14 @@ void PortSettingsDialog::SetSearchButtonCaption(const QString& caption) {
     Cmd_Auto_->setText(caption);
 }
 
+bool PortSettingsDialog::RefusedWhileAcquiring(const QString& what) {
+    if (!state_.Acquiring)
+        return false;
+    prompts_.Message(QStringLiteral("Stop the acquisition before %1.").arg(what),
+                     MessageIcon::Exclamation);
+    return true;
+}
+
 void PortSettingsDialog::cmdOK_Click() {
     const QString oldPort = port_.PortName();
     const QString newPort = cboPort_->currentText().trimmed();
@@ -206,6 +217,16 @@ void PortSettingsDialog::cmdOK_Click() {
         prompts_.Message(QStringLiteral("No port chosen"), MessageIcon::Exclamation);
         return;
     }
+    const QString settings = cboSpeed_->currentText().trimmed() + QLatin1Char(',') +
+                             cboParity_->currentText().left(1) + QLatin1Char(',') +
+                             cboDataBits_->currentText().trimmed() + QLatin1Char(',') +
+                             cboStopBits_->currentText().trimmed();
+    const auto parsed = ParseSerialSettings(settings);
+    const bool lineChanges = newPort != oldPort || !parsed ||
+                             SerialSettingsText(*parsed) != port_.Settings() ||
+                             static_cast<Handshaking>(handshaking_) != port_.GetHandshaking();
+    if (lineChanges && RefusedWhileAcquiring(QStringLiteral("changing the port or its settings")))
+        return;
     if (newPort != oldPort) {
         const bool reopen = port_.IsOpen();
         if (reopen)
@@ -224,15 +245,14 @@ void PortSettingsDialog::cmdOK_Click() {
         }
     }
 
-    const QString settings = cboSpeed_->currentText().trimmed() + QLatin1Char(',') +
-                             cboParity_->currentText().left(1) + QLatin1Char(',') +
-                             cboDataBits_->currentText().trimmed() + QLatin1Char(',') +
-                             cboStopBits_->currentText().trimmed();
+    const QString settingsBefore = port_.Settings();
     if (!port_.SetSettings(settings, &failure)) {
         prompts_.Message(failure, MessageIcon::Exclamation);
         return;
     }
     if (!port_.SetHandshaking(static_cast<Handshaking>(handshaking_), &failure)) {
+        // All or nothing: the line goes back to the settings it ran at.
+        port_.SetSettings(settingsBefore);
         prompts_.Message(failure, MessageIcon::Exclamation);
         return;
     }
@@ -246,20 +266,25 @@ void PortSettingsDialog::SetBoardButtonsEnabled(bool enabled) {
 }
 
 void PortSettingsDialog::Cmd_Auto_Click() {
+    if (RefusedWhileAcquiring(QStringLiteral("searching for the board")))
+        return;
     SetBoardButtonsEnabled(false);
     discovery_.Cmd_Auto_Click(*this, caption_);
     SetBoardButtonsEnabled(true);
 }
 
 void PortSettingsDialog::Cmd_test_Click() {
+    if (RefusedWhileAcquiring(QStringLiteral("testing the board")))
+        return;
     SetBoardButtonsEnabled(false);
     discovery_.Cmd_test_Click();
     SetBoardButtonsEnabled(true);
 }
 
 void PortSettingsDialog::showEvent(QShowEvent* event) {
-    // A port plugged in since the last showing is listed.
-    RefreshPortList();
+    // The port in use and the settings it runs at, whatever was chosen and not applied before;
+    // a port plugged in since the last showing is listed.
+    LoadPropertySettings();
     QDialog::showEvent(event);
 }
 

@@ -2,7 +2,10 @@
 
 // The port settings dialog: the serial port and its line settings, the automatic search and
 // the board's type test, and the settings kept in the store. It lives for the whole run;
-// Cancel and the close box only hide it, so the port it shows stays open and usable.
+// Cancel and the close box only hide it, so the port it shows stays open and usable. Each
+// showing presents the port in use and the settings it runs at; choices not applied with OK
+// are not kept. While an acquisition runs, nothing here may talk to the board or change its
+// line: the replies would be taken from the middle of the stream of samples.
 
 #include <QDialog>
 #include <QString>
@@ -13,6 +16,7 @@
 #include "device/port_enumerator.h"
 #include "device/port_settings_store.h"
 #include "device/prompts.h"
+#include "engine/model.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -30,7 +34,7 @@ class PortSettingsDialog : public QDialog, public PortSearchView {
     // Applies the stored settings to the port and shows them; the dialog starts hidden.
     PortSettingsDialog(CommPort& port, PortSettingsStore& store, const PortEnumerator& ports,
                        Discovery& discovery, CaptionView& caption, Prompts& prompts,
-                       QWidget* parent = nullptr);
+                       const AcquisitionState& state, QWidget* parent = nullptr);
 
     // PortSearchView. The fixed lists are filled the first time only; the port list shows the
     // ports present and the port's own name.
@@ -74,6 +78,8 @@ class PortSettingsDialog : public QDialog, public PortSearchView {
     void CentreOnScreen();
     // Keeps a search and a test from starting inside one another's waits.
     void SetBoardButtonsEnabled(bool enabled);
+    // True, after saying so, when an acquisition runs.
+    bool RefusedWhileAcquiring(const QString& what);
 
     CommPort& port_;
     PortSettingsStore& store_;
@@ -81,6 +87,7 @@ class PortSettingsDialog : public QDialog, public PortSearchView {
     Discovery& discovery_;
     CaptionView& caption_;
     Prompts& prompts_;
+    const AcquisitionState& state_;
 
     QGroupBox* fraConnection_ = nullptr;
     QComboBox* cboPort_ = nullptr;

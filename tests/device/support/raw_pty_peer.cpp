@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <utility>
 
 namespace tavrix::test {
 
@@ -63,6 +64,21 @@ void RawPtyPeer::SetResponder(std::function<QByteArray(const QByteArray&)> respo
                          if (!heard.isEmpty())
                              Write(responder(heard));
                      });
+}
+
+int RawPtyPeer::LineBaud() const {
+    // On the master side, the terminal requests read the program's side.
+    termios t{};
+    if (::tcgetattr(master_, &t) != 0)
+        return 0;
+    const std::pair<speed_t, int> speeds[] = {
+        {B300, 300},     {B1200, 1200},   {B2400, 2400},   {B4800, 4800},     {B9600, 9600},
+        {B19200, 19200}, {B38400, 38400}, {B57600, 57600}, {B115200, 115200}, {B230400, 230400},
+    };
+    for (const auto& [code, baud] : speeds)
+        if (::cfgetospeed(&t) == code)
+            return baud;
+    return 0;
 }
 
 void RawPtyPeer::Close() {

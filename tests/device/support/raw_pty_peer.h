@@ -26,6 +26,9 @@ class RawPtyPeer {
     QByteArray TakeReceived();
     // Answers whatever the program sends, as it arrives, with what the responder returns.
     void SetResponder(std::function<QByteArray(const QByteArray&)> responder);
+    // The speed in baud the program's side of the line runs at; 0 when it is none of the
+    // usual speeds.
+    int LineBaud() const;
     // Hangs up: the program's side of the terminal goes away.
     void Close();
 

@@ -40,8 +40,8 @@ class PortDialogTest : public ::testing::Test {
     // The dialog as the program creates it: it reads the store when it is created.
     PortSettingsDialog& Dialog() {
         if (!dialog)
-            dialog = std::make_unique<PortSettingsDialog>(rig.port, rig.store, rig.ports,
-                                                          rig.discovery, rig.views, rig.prompts);
+            dialog = std::make_unique<PortSettingsDialog>(
+                rig.port, rig.store, rig.ports, rig.discovery, rig.views, rig.prompts, rig.state);
         return *dialog;
     }
     QString Stored(const char* key) {
@@ -137,7 +137,7 @@ TEST_F(PortDialogTest, OneAndAHalfStopBitsAreStoredAndReadBack) {
     next.settings.setValue("Properties/Settings", Stored("Settings"));
     next.settings.setValue("Properties/CommPort", Stored("CommPort"));
     PortSettingsDialog again(next.port, next.store, next.ports, next.discovery, next.views,
-                             next.prompts);
+                             next.prompts, next.state);
     EXPECT_EQ(next.port.Settings(), QStringLiteral("9600,n,8,1.5"));
     EXPECT_EQ(again.cboSpeed()->currentText(), QStringLiteral("9600"));
     EXPECT_EQ(again.cboParity()->currentText(), QStringLiteral("None"));
@@ -240,6 +240,9 @@ TEST_F(PortDialogTest, UnusableEntryIsRefusedAndNothingIsStored) {
         QString messagePart;
         bool portStaysOpen;
     };
+    const auto speed = [](PortSettingsDialog& d) {
+        d.cboSpeed()->setCurrentIndex(d.cboSpeed()->findText("9600"));
+    };
     const Case cases[] = {
         {"a port that cannot be opened",
          [](PortSettingsDialog& d) { d.cboPort()->setEditText(kMissingPort); }, kMissingPort,
@@ -247,19 +250,26 @@ TEST_F(PortDialogTest, UnusableEntryIsRefusedAndNothingIsStored) {
         {"no port chosen", [](PortSettingsDialog& d) { d.cboPort()->setEditText(QString()); },
          QStringLiteral("No port chosen"), true},
         {"data bits no port takes",
-         [](PortSettingsDialog& d) { d.cboDataBits()->setCurrentIndex(0); },
-         QStringLiteral("115200,N,4,1"), true},
-        // A pseudo-terminal keeps 8 data bits without parity whatever it is asked.
+         [&](PortSettingsDialog& d) {
+             speed(d);
+             d.cboDataBits()->setCurrentIndex(0);
+         },
+         QStringLiteral("9600,N,4,1"), true},
+        // A pseudo-terminal keeps 8 data bits without parity whatever it is asked; the speed
+        // it takes, and that is set first.
         {"parity this port does not take",
-         [](PortSettingsDialog& d) { d.cboParity()->setCurrentIndex(0); },
-         QStringLiteral("115200,e,8,1"), true},
+         [&](PortSettingsDialog& d) {
+             speed(d);
+             d.cboParity()->setCurrentIndex(0);
+         },
+         QStringLiteral("9600,e,8,1"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RawPtyPeer peer;
         LinkRig r;
         ASSERT_TRUE(r.OpenOn(peer.PortPath()));
-        PortSettingsDialog d(r.port, r.store, r.ports, r.discovery, r.views, r.prompts);
+        PortSettingsDialog d(r.port, r.store, r.ports, r.discovery, r.views, r.prompts, r.state);
         d.show();
         c.choose(d);
         d.cmdOK()->click();
@@ -271,38 +281,132 @@ TEST_F(PortDialogTest, UnusableEntryIsRefusedAndNothingIsStored) {
         EXPECT_EQ(r.port.PortName(), peer.PortPath()) << "the old port is back";
         EXPECT_EQ(r.port.IsOpen(), c.portStaysOpen);
         EXPECT_EQ(r.port.Settings(), QStringLiteral("115200,n,8,1"));
+        if (c.portStaysOpen) {
+            EXPECT_EQ(peer.LineBaud(), 115200) << "the line runs at the settings reported";
+        }
         r.settings.sync();
         EXPECT_TRUE(r.settings.allKeys().isEmpty()) << "nothing stored";
         EXPECT_TRUE(d.isVisible()) << "the dialog stays for another choice";
     }
 }
 
-TEST_F(PortDialogTest, CancelAndCloseBoxHideTheDialogAndKeepThePortUsable) {
+TEST_F(PortDialogTest, EachShowingPresentsThePortInUseAndItsActualSettings) {
     REQUIRE_BOARD_SIM();
     BoardSimProcess board({});
     ASSERT_FALSE(board.PortPath().isEmpty()) << board.Diagnostics().toStdString();
+    RawPtyPeer other;
+    PortSettingsDialog& d = Dialog();  // created before the port is chosen, as at start-up
     ASSERT_TRUE(rig.OpenOn(board.PortPath()));
-    PortSettingsDialog& d = Dialog();
+    ASSERT_TRUE(rig.port.SetSettings("57600,n,8,1"));
     QPointer<PortSettingsDialog> alive(&d);
 
     d.show();
-    Choose(d.cboSpeed(), "300");
-    d.cmdCancel()->click();
-    EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(rig.port.Settings(), QStringLiteral("115200,n,8,1")) << "nothing applied";
-    EXPECT_TRUE(NothingStored());
-    EXPECT_TRUE(rig.port.IsOpen());
-    EXPECT_TRUE(rig.discovery.ProbePort()) << "the board still answers";
-    // Shown again, it is as the user left it.
-    d.show();
-    EXPECT_EQ(d.cboSpeed()->currentText(), QStringLiteral("300"));
+    EXPECT_EQ(d.cboPort()->currentText(), board.PortPath()) << "the port in use";
+    EXPECT_EQ(d.cboSpeed()->currentText(), QStringLiteral("57600"));
 
-    EXPECT_TRUE(d.close());
-    EXPECT_FALSE(alive.isNull());
-    EXPECT_FALSE(d.isVisible());
-    EXPECT_TRUE(rig.port.IsOpen());
-    EXPECT_TRUE(rig.discovery.ProbePort());
+    // Choices left without OK, by Cancel and by the close box: nothing applied, nothing kept.
+    const std::function<void()> leaves[] = {[&] { d.cmdCancel()->click(); },
+                                            [&] { EXPECT_TRUE(d.close()); }};
+    for (const auto& leave : leaves) {
+        d.cboPort()->setEditText(other.PortPath());
+        Choose(d.cboSpeed(), "300");
+        Choose(d.cboStopBits(), "2");
+        Choose(d.cboParity(), "Odd");
+        d.optFlow(2)->click();
+        leave();
+        EXPECT_FALSE(alive.isNull());
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(rig.port.Settings(), QStringLiteral("57600,n,8,1")) << "nothing applied";
+        EXPECT_EQ(rig.port.PortName(), board.PortPath());
+        EXPECT_TRUE(Stored("Settings").isEmpty()) << "nothing stored";
+        EXPECT_TRUE(rig.port.IsOpen());
+        EXPECT_TRUE(rig.discovery.ProbePort()) << "the board still answers";
+
+        d.show();
+        EXPECT_EQ(d.cboPort()->currentText(), board.PortPath());
+        EXPECT_EQ(d.cboSpeed()->currentText(), QStringLiteral("57600"));
+        EXPECT_EQ(d.cboStopBits()->currentText(), QStringLiteral("1"));
+        EXPECT_EQ(d.cboParity()->currentText(), QStringLiteral("None"));
+        EXPECT_TRUE(d.optFlow(0)->isChecked());
+        EXPECT_EQ(d.ChosenHandshaking(), 0);
+    }
     EXPECT_TRUE(rig.prompts.messages.empty());
+}
+
+TEST_F(PortDialogTest, NothingTalksToTheBoardOrChangesItsLineDuringAnAcquisition) {
+    REQUIRE_BOARD_SIM();
+    BoardSimProcess board({"--reps", "30", "--depth", "400", "--conc-speed", "600", "--ecc-speed",
+                           "600", "--pause", "0.2"});
+    ASSERT_FALSE(board.PortPath().isEmpty()) << board.Diagnostics().toStdString();
+    RawPtyPeer other;
+    rig.ports.ports = {other.PortPath(), board.PortPath()};
+    ASSERT_TRUE(rig.port.SetPortName(board.PortPath()));
+    ASSERT_TRUE(rig.discovery.ProbePort());
+    rig.discovery.QueryDeviceType();
+    PortSettingsDialog& d = Dialog();
+    rig.PressStart();
+    ASSERT_TRUE(rig.state.Acquiring);
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        QString message;
+    };
+    const QString changeRefused =
+        QStringLiteral("Stop the acquisition before changing the port or its settings.");
+    const Case cases[] = {
+        {"Auto set", [&] { d.Cmd_Auto()->click(); },
+         "Stop the acquisition before searching for the board."},
+        {"TEST DAQ Board", [&] { d.Cmd_test()->click(); },
+         "Stop the acquisition before testing the board."},
+        {"OK on another port",
+         [&] {
+             d.cboPort()->setEditText(other.PortPath());
+             d.cmdOK()->click();
+         },
+         changeRefused},
+        {"OK on another speed",
+         [&] {
+             Choose(d.cboSpeed(), "9600");
+             d.cmdOK()->click();
+         },
+         changeRefused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rig.prompts.messages.clear();
+        d.hide();  // each showing starts from the port's settings
+        d.show();
+        c.act();
+        ASSERT_EQ(rig.prompts.messages.size(), 1u);
+        EXPECT_EQ(rig.prompts.messages[0].text, c.message);
+        EXPECT_EQ(rig.prompts.messages[0].icon, MessageIcon::Exclamation);
+        EXPECT_TRUE(rig.state.Acquiring);
+        EXPECT_EQ(rig.port.PortName(), board.PortPath());
+        EXPECT_EQ(rig.port.Settings(), QStringLiteral("115200,n,8,1"));
+        EXPECT_EQ(rig.status.LinkStatus,
+                  QStringLiteral(" connected on ") + board.PortPath() + " DAQ-Board type 1");
+    }
+    EXPECT_TRUE(other.TakeReceived().isEmpty()) << "no probe went to the other port";
+    EXPECT_TRUE(Stored("Settings").isEmpty()) << "nothing stored";
+    EXPECT_EQ(Stored("CommPort"), board.PortPath());
+
+    // OK with nothing changed only closes the dialog.
+    rig.prompts.messages.clear();
+    d.hide();
+    d.show();
+    d.cmdOK()->click();
+    EXPECT_TRUE(rig.prompts.messages.empty());
+    EXPECT_FALSE(d.isVisible());
+
+    // The stream kept its framing: the repetitions that follow come out as lifted.
+    ASSERT_TRUE(WaitUntil([&] { return rig.views.rows.size() >= 3; }));
+    rig.PressStop();
+    for (const FinishedRepetition& row : rig.views.rows) {
+        const RepetitionRecord& rep = rig.state.Repetitions[static_cast<std::size_t>(row.number)];
+        EXPECT_GT(rep.ConcShift, 340) << row.number;
+        EXPECT_LT(rep.ConcShift, 410) << row.number;
+    }
 }
 
 TEST_F(PortDialogTest, AutoSetFindsTheSimulatedBoard) {
@@ -343,7 +447,8 @@ TEST_F(PortDialogTest, AutoSetWithoutABoardSaysSoAndStays) {
     PortSettingsDialog& d = Dialog();
     d.show();
     d.Cmd_Auto()->click();
-    EXPECT_EQ(d.Lbl_info()->text(), QStringLiteral("DAQ Board not found"));
+    EXPECT_EQ(d.Lbl_info()->text(), QStringLiteral("DAQ Board not found\nCannot open port ") +
+                                        kMissingPort + ": No such file or directory");
     EXPECT_EQ(d.Cmd_Auto()->text(), QStringLiteral("Auto Set"));
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(rig.prompts.beeps, 0);
