@@ -19,6 +19,7 @@
 #include "files/text_locale.h"
 #include "graphs/frm_edit_grafici.h"
 #include "graphs/frm_grafici.h"
+#include "insight/set_insight.h"
 #include "shell/calculator.h"
 #include "shell/frm_apertura.h"
 #include "shell/twips.h"
@@ -75,7 +76,9 @@ Application::Application(ProgramOptions options, Seams seams)
         new Frm_grafici(test_, state_, state_.Repetitions, prompts_, setup_.programFolder, client);
     panel_ = new Frm_cmd(*this, client);
 
-    analysis_ = std::make_unique<RepetitionAnalysis>(state_, test_, *graphs_, locale_);
+    insight_ = std::make_unique<SetInsight>(*graphs_, test_, setup_, settings_, *main_, client,
+                                            seams.tones);
+    analysis_ = std::make_unique<RepetitionAnalysis>(state_, test_, insight_->Display(), locale_);
     processor_ = std::make_unique<BlockProcessor>(state_, link_, *analysis_);
     receiver_ = std::make_unique<SerialReceiver>(port_, state_, link_, *processor_, *header_,
                                                  *graphs_, locale_);
@@ -84,12 +87,13 @@ Application::Application(ProgramOptions options, Seams seams)
     files_ = std::make_unique<MeasurementFilesWriter>(
         state_, test_, setup_, [this] { return graphs_->ValueRows(); }, prompts_, qlocale_);
     control_->SetMeasurementFiles(files_.get());
+    files_->SetTrainingSet(&insight_->Set());
     progress_ = std::make_unique<Frm_progress>(main_.get());
     files_->SetProgressWindow(progress_.get());
     opener_ = std::make_unique<RecordingOpener>(RecordingOpenerServices{
-        state_, link_, status_.DeviceSamplingTime, test_, *graphs_, *graphs_, prompts_, locale_,
-        [this] { control_->ResetAcquisitionData(); }, [this] { return files_->DefaultFolder(); },
-        main_.get()});
+        state_, link_, status_.DeviceSamplingTime, test_, insight_->Display(), *graphs_, prompts_,
+        locale_, [this] { control_->ResetAcquisitionData(); },
+        [this] { return files_->DefaultFolder(); }, main_.get()});
     hidReceiver_ = std::make_unique<HidReceiver>(state_, link_, port_, *processor_, *header_,
                                                  *graphs_, locale_);
 
@@ -170,7 +174,11 @@ void Application::mnuFileApri_Click() {
         return;
     }
     graphs_->BeginReplay();
-    const auto shown = qScopeGuard([this] { graphs_->EndReplay(); });
+    insight_->BeginReplay();
+    const auto shown = qScopeGuard([this] {
+        graphs_->EndReplay();
+        insight_->EndReplay();
+    });
     opener_->mnuFileApri_Click();
 }
 
@@ -179,11 +187,14 @@ void Application::LayOut() {
     const double height = main_->InnerHeightTwips();
     header_->riposiziona(width, height);
     graphs_->riposiziona(width, height);
+    insight_->riposiziona(width, height);
     const TwipsScale scale = TwipsScale::For(main_.get());
     panel_->riposiziona(width, height, scale.ToTwips(graphs_->y() + graphs_->height()));
 }
 
 void Application::Button_start_ValueChanged(bool value) {
+    if (value)
+        insight_->AcquisitionStarting();
     control_->Button_start_ValueChanged(value);
 }
 
@@ -201,6 +212,7 @@ void Application::Button_Segnale_ValueChanged() {
 }
 
 void Application::Button_Reset_ValueChanged() {
+    insight_->AcquisitionStarting();
     control_->Button_Reset_ValueChanged();
 }
 
