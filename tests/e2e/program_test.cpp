@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QInputDialog>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "acquisition/ui/frm_intestazione.h"
 #include "device/ui/port_settings_dialog.h"
+#include "files/cutoff_store.h"
 #include "files/setup_dialog.h"
 #include "files/setup_dialog_host.h"
 #include "files/text_locale.h"
@@ -255,6 +257,31 @@ TEST_F(ProgramTest, AFatiguedSetReachesTheCutOffWithOneAlarm) {
         const QRect r(list->mapTo(app->MainWindow().ClientArea(), QPoint(0, 0)), list->size());
         EXPECT_FALSE(panel.intersects(r));
     }
+}
+
+TEST_F(ProgramTest, TheCutOffIsSetPerTestFromTheSettingsMenu) {
+    options.port = data.filePath("no-such-port");
+    auto app = Start();
+    app->Test().ExerciseId = "Squat";
+    SetInsight& insight = app->Insight();
+    for (const auto& [typed, kept] : {std::pair{25.0, 25.0f}, std::pair{0.0, 0.0f}}) {
+        insight.CutoffAction()->trigger();
+        auto* dialog = app->MainWindow().findChild<QInputDialog*>("CutoffDialog");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->labelText().contains("Squat"));
+        dialog->setDoubleValue(typed);
+        dialog->accept();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(app->Test().VelocityLossCutoffPct, kept);
+        EXPECT_EQ(CutoffStore(app->Setup()).CutoffFor("Squat"), kept);
+    }
+    // Another test keeps its own; the start of an acquisition takes the current test's.
+    app->Test().ExerciseId = "Bench";
+    insight.AcquisitionStarting();
+    EXPECT_EQ(app->Test().VelocityLossCutoffPct, 20);
+    app->Test().ExerciseId = "Squat";
+    insight.AcquisitionStarting();
+    EXPECT_EQ(app->Test().VelocityLossCutoffPct, 0);
 }
 
 TEST_F(ProgramTest, ChildWindowsTileTheMainWindowAtEverySize) {
