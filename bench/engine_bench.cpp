@@ -12,6 +12,7 @@
 
 #include "engine/block_processor.h"
 #include "engine/bytes.h"
+#include "engine/insight.h"
 #include "resident_memory.h"
 
 namespace {
@@ -100,8 +101,9 @@ void BM_FloorDecodeBlocks(benchmark::State& st) {
 }
 
 // setBlocks > 0 starts a new acquisition every so many blocks, as a coach does between sets;
-// 0 keeps one acquisition over the whole capture (tens of thousands of repetitions).
-void RunPipeline(benchmark::State& st, bool memo, std::size_t setBlocks) {
+// 0 keeps one acquisition over the whole capture (tens of thousands of repetitions). With
+// insight the analysis also keeps each concentric phase and works out the set's figures.
+void RunPipeline(benchmark::State& st, bool memo, std::size_t setBlocks, bool insight = false) {
     const auto& bytes = Capture();
     for (auto _ : st) {
         st.PauseTiming();
@@ -114,8 +116,10 @@ void RunPipeline(benchmark::State& st, bool memo, std::size_t setBlocks) {
         test.LowerLimitPct = 90;
         test.MinShiftMm = 100;
         Silent display;
+        InsightDisplay figures(display, test);
         TextLocale locale;
-        RepetitionAnalysis analysis(state, test, display, locale);
+        RepetitionAnalysis analysis(
+            state, test, insight ? static_cast<AnalysisDisplay&>(figures) : display, locale);
         BlockProcessor processor(state, link, analysis);
         state.BeginAcquisition();
         state.MemoOn = memo;
@@ -148,6 +152,9 @@ void BM_DecodeSpeedAnalysis(benchmark::State& st) {
 }
 void BM_DecodeSpeedAnalysisRecording(benchmark::State& st) {
     RunPipeline(st, true, kSetBlocks);
+}
+void BM_DecodeSpeedAnalysisInsight(benchmark::State& st) {
+    RunPipeline(st, false, kSetBlocks, true);
 }
 void BM_DecodeSpeedAnalysisOneLongAcquisition(benchmark::State& st) {
     RunPipeline(st, false, 0);
@@ -182,6 +189,7 @@ void BM_RecordingMemory(benchmark::State& st) {
 BENCHMARK(BM_FloorReadRecords)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_FloorDecodeBlocks)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DecodeSpeedAnalysis)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DecodeSpeedAnalysisInsight)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DecodeSpeedAnalysisOneLongAcquisition)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DecodeSpeedAnalysisRecording)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RecordingMemory)->Unit(benchmark::kMillisecond)->Iterations(1);

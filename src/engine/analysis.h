@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/concentric_trace.h"
 #include "engine/model.h"
 #include "engine/text_format.h"
 
@@ -53,13 +54,15 @@ class AnalysisDisplay {
     virtual void TimeGraphCleared() = 0;
     // "Cursor_1" and "Cursor_2" of the time graph, framing the repetition just closed.
     virtual void CursorsMoved(float cursor1X, float cursor2X) = 0;
+    // Where the samples of each concentric phase should go, if anywhere.
+    virtual ConcentricTrace* Trace() { return nullptr; }
 };
 
 class RepetitionAnalysis {
   public:
     RepetitionAnalysis(AcquisitionState& state, const TestParameters& test,
                        AnalysisDisplay& display, const TextLocale& locale)
-        : state_(state), test_(test), display_(display), locale_(locale) {}
+        : state_(state), test_(test), display_(display), locale_(locale), trace_(display.Trace()) {}
 
     // One sample, after its period has been added to ElapsedTime.
     void Elabora_dati(double Position, float Speed);
@@ -79,6 +82,7 @@ class RepetitionAnalysis {
     const TestParameters& test_;
     AnalysisDisplay& display_;
     const TextLocale& locale_;
+    ConcentricTrace* trace_;
     // Highest and lowest speeds since the last top; they live as long as the analysis.
     float MaxSpeedSoFar_ = 0;
     float MinSpeedSoFar_ = 0;
@@ -94,6 +98,8 @@ inline void RepetitionAnalysis::Elabora_dati(double Position, float Speed) {
     const double p = Position;
     const float v = Speed;
     const double T = s.ElapsedTime;
+    if (trace_)
+        trace_->Feed(s.PhaseState[0] == 0, T, p);
     {
         RepetitionRecord& R = s.Repetitions[static_cast<std::size_t>(s.RepIndex)];
 

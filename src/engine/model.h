@@ -104,6 +104,9 @@ struct TestParameters {
     float UpperLimitPct = 0;  // % of Vmax
     float LowerLimitPct = 0;  // % of Vmax
     float MinShiftMm = 0;     // mm
+
+    // Velocity loss (%) at which the set should end; 0 for none.
+    float VelocityLossCutoffPct = 20;
 };
 
 }  // namespace tavrix

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "engine/csv_files.h"
+#include "engine/set_file.h"
 #include "files/text_locale.h"
 
 namespace tavrix {
@@ -99,6 +100,16 @@ void MeasurementFilesWriter::Save_Data_File_csv(const QString& fileName) {
         return;
     }
     lastWritten_ = path;
+    if (set_ != nullptr && fileName.isEmpty()) {
+        if (!SaveSetCsv(PathBytes(SetFilePathFor(path)), *set_, Latin1(setup_.Notes),
+                        TextLocaleFrom(locale_), &error)) {
+            prompts_.Message(QString::fromLocal8Bit(error.c_str()), MessageIcon::Exclamation);
+        }
+    }
+}
+
+QString MeasurementFilesWriter::SetFilePathFor(const QString& repetitionsPath) {
+    return PathFromBytes(tavrix::SetFilePathFor(PathBytes(repetitionsPath)));
 }
 
 }  // namespace tavrix

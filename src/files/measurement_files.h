@@ -12,6 +12,7 @@
 #include "acquisition/acquisition_views.h"
 #include "device/prompts.h"
 #include "engine/analysis.h"
+#include "engine/insight.h"
 #include "engine/model.h"
 #include "files/setup_state.h"
 
@@ -48,6 +49,10 @@ class MeasurementFilesWriter : public MeasurementFiles {
     QString DefaultSamplesPath() const;
     QString DefaultRepetitionsPath() const;
     void SetProgressWindow(ProgressWindow* window) { progress_ = window; }
+    // With a set attached, the repetitions file written at the end of a recording (the one
+    // without a name) has the set file beside it, carrying the set-up's notes.
+    void SetTrainingSet(const SetTracker* set) { set_ = set; }
+    static QString SetFilePathFor(const QString& repetitionsPath);
 
     // The path of the last file written, empty when none.
     QString lastWritten() const { return lastWritten_; }
@@ -62,6 +67,7 @@ class MeasurementFilesWriter : public MeasurementFiles {
     Now now_;
     QString lastWritten_;
     ProgressWindow* progress_ = nullptr;
+    const SetTracker* set_ = nullptr;
 };
 
 }  // namespace tavrix

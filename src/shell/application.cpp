@@ -20,6 +20,7 @@
 #include "graphs/frm_edit_grafici.h"
 #include "graphs/frm_grafici.h"
 #include "history/athlete_history_window.h"
+#include "insight/set_insight.h"
 #include "shell/calculator.h"
 #include "shell/frm_apertura.h"
 #include "shell/twips.h"
@@ -76,7 +77,9 @@ Application::Application(ProgramOptions options, Seams seams)
         new Frm_grafici(test_, state_, state_.Repetitions, prompts_, setup_.programFolder, client);
     panel_ = new Frm_cmd(*this, client);
 
-    analysis_ = std::make_unique<RepetitionAnalysis>(state_, test_, *graphs_, locale_);
+    insight_ = std::make_unique<SetInsight>(*graphs_, test_, setup_, settings_, *main_, client,
+                                            seams.tones);
+    analysis_ = std::make_unique<RepetitionAnalysis>(state_, test_, insight_->Display(), locale_);
     processor_ = std::make_unique<BlockProcessor>(state_, link_, *analysis_);
     receiver_ = std::make_unique<SerialReceiver>(port_, state_, link_, *processor_, *header_,
                                                  *graphs_, locale_);
@@ -86,12 +89,13 @@ Application::Application(ProgramOptions options, Seams seams)
         state_, test_, setup_, [this] { return graphs_->ValueRows(); }, prompts_, qlocale_);
     control_->SetMeasurementFiles(files_.get());
     control_->SetBoardIdentification(&discovery_, &status_);
+    files_->SetTrainingSet(&insight_->Set());
     progress_ = std::make_unique<Frm_progress>(main_.get());
     files_->SetProgressWindow(progress_.get());
     opener_ = std::make_unique<RecordingOpener>(RecordingOpenerServices{
-        state_, link_, status_.DeviceSamplingTime, test_, *graphs_, *graphs_, prompts_, locale_,
-        [this] { control_->ResetAcquisitionData(); }, [this] { return files_->DefaultFolder(); },
-        main_.get(),
+        state_, link_, status_.DeviceSamplingTime, test_, insight_->Display(), *graphs_, prompts_,
+        locale_, [this] { control_->ResetAcquisitionData(); },
+        [this] { return files_->DefaultFolder(); }, main_.get(),
         [this](const QString& caption, const QString& path) {
             header_->ShowOpenedSet(caption, path);
         }});
@@ -184,7 +188,11 @@ void Application::mnuFileApri_Click() {
         return;
     }
     graphs_->BeginReplay();
-    const auto shown = qScopeGuard([this] { graphs_->EndReplay(); });
+    insight_->BeginReplay();
+    const auto shown = qScopeGuard([this] {
+        graphs_->EndReplay();
+        insight_->EndReplay();
+    });
     opener_->mnuFileApri_Click();
 }
 
@@ -193,13 +201,16 @@ void Application::LayOut() {
     const double height = main_->InnerHeightTwips();
     header_->riposiziona(width, height);
     graphs_->riposiziona(width, height);
+    insight_->riposiziona(width, height);
     const TwipsScale scale = TwipsScale::For(main_.get());
     panel_->riposiziona(width, height, scale.ToTwips(graphs_->y() + graphs_->height()));
 }
 
 void Application::Button_start_ValueChanged(bool value) {
-    if (value)
+    if (value) {
         header_->Aggiorna_intestazione();  // a reopened set's caption gives way to the test
+        insight_->AcquisitionStarting();
+    }
     control_->Button_start_ValueChanged(value);
 }
 
@@ -217,6 +228,7 @@ void Application::Button_Segnale_ValueChanged() {
 }
 
 void Application::Button_Reset_ValueChanged() {
+    insight_->AcquisitionStarting();
     control_->Button_Reset_ValueChanged();
 }
 

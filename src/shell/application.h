@@ -43,6 +43,8 @@ class MeasurementFilesWriter;
 class RecordingOpener;
 class PortSettingsDialog;
 class SetupDialogHost;
+class SetInsight;
+class ToneOutput;
 
 struct ProgramOptions {
     QString dataDir;  // the program folder; empty for the per-user default
@@ -56,6 +58,7 @@ struct ApplicationSeams {
     Prompts* prompts = nullptr;
     const PortEnumerator* ports = nullptr;
     std::unique_ptr<HidBackend> hidBackend;
+    ToneOutput* tones = nullptr;  // the set's sounds; null plays them on the sound device
 };
 
 // The per-user data folder: $TAVRIX_DATA_DIR, or ~/.local/share/Tavrix.
@@ -88,6 +91,7 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     MeasurementFilesWriter& Files() { return *files_; }
     RecordingOpener& Opener() { return *opener_; }
     Frm_crono* Chronometer() { return crono_; }
+    SetInsight& Insight() { return *insight_; }
 
     // Lays the three child windows out in the main window's client area.
     void LayOut();
@@ -156,6 +160,7 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     Frm_grafici* graphs_ = nullptr;
     Frm_cmd* panel_ = nullptr;
 
+    std::unique_ptr<SetInsight> insight_;
     std::unique_ptr<RepetitionAnalysis> analysis_;
     std::unique_ptr<BlockProcessor> processor_;
     std::unique_ptr<SerialReceiver> receiver_;

@@ -57,10 +57,12 @@ MotionProfile MotionProfile::Squats(const SquatSet& set) {
     const double bottom = set.topMm - set.depthMm;
     profile.startPosition_ = top;
     profile.Append(std::max(set.restBeforeS, SquatSet::kMinRestS), top, Shape::Linear);
+    double concentricSpeed = set.concentricSpeed;
     for (int rep = 0; rep < set.reps; ++rep) {
         profile.Append(set.depthMm / set.eccentricSpeed, bottom, Shape::Smooth);
         profile.Append(set.pauseBottomS, bottom, Shape::Linear);
-        profile.Append(set.depthMm / set.concentricSpeed, top, Shape::Smooth);
+        profile.Append(set.depthMm / concentricSpeed, top, Shape::Smooth);
+        concentricSpeed *= 1 - set.fatiguePct / 100;
         profile.Append(set.pauseTopS, top, Shape::Linear);
     }
 

@@ -25,6 +25,7 @@ struct SquatSet {
     double restBeforeS = 2.0;      // before the first repetition; never less than kMinRestS
     double topMm = 0;              // starting position
     double noiseMm = 0;            // amplitude of the position noise, 0 for none
+    double fatiguePct = 0;         // each lift this much slower than the one before, 0 to < 100
     std::uint32_t seed = 1;        // the same seed gives the same noise
 
     static constexpr double kMinRestS = 1.5;
@@ -32,7 +33,8 @@ struct SquatSet {
 
 class MotionProfile {
   public:
-    // Preconditions: reps >= 0, depth and speeds above 0, pauses and noise not negative.
+    // Preconditions: reps >= 0, depth and speeds above 0, pauses and noise not negative,
+    // fatigue from 0 to below 100.
     static MotionProfile Squats(const SquatSet& set);
 
     // Lines "time_s,position_mm" with strictly increasing times from 0 on, at least two of

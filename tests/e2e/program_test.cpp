@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QSerialPort>
@@ -15,12 +16,17 @@
 
 #include "acquisition/ui/frm_intestazione.h"
 #include "device/ui/port_settings_dialog.h"
+#include "files/cutoff_store.h"
 #include "files/setup_dialog.h"
 #include "files/setup_dialog_host.h"
 #include "files/text_locale.h"
 #include "graphs/frm_edit_grafici.h"
 #include "graphs/frm_grafici.h"
 #include "history/athlete_history_window.h"
+#include "insight/cut_off_marker.h"
+#include "insight/set_insight.h"
+#include "insight/set_panel.h"
+#include "insight/tones.h"
 #include "shell/application.h"
 #include "support/board_sim_process.h"
 #include "support/fake_hid_board.h"
@@ -166,9 +172,9 @@ TEST_F(ProgramTest, AcquisitionListsTheRepetitionsTheAnalysisPublished) {
         const auto k = static_cast<std::int32_t>(r + 1);
         EXPECT_EQ(rows[r], ValueRowOf(k, app->State().Repetitions[r + 1], locale)) << "row " << r;
     }
-    // The stop while recording wrote both files to the program folder.
+    // The stop while recording wrote both files and the set file to the program folder.
     const QStringList written = QDir(data.path()).entryList({"*.csv"}, QDir::Files);
-    EXPECT_EQ(written.size(), 2) << written.join(", ").toStdString();
+    EXPECT_EQ(written.size(), 3) << written.join(", ").toStdString();
 }
 
 TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
@@ -201,14 +207,34 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
         test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 4; }, 30000));
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
     const auto live = app->GraphWindow().ValueRows();
+    const SetPanel& setPanel = app->Insight().Panel();
+    auto panelTexts = [&] {
+        return QStringList{setPanel.Loss()->text(), setPanel.Velocity()->text(),
+                           setPanel.Count()->text(), setPanel.BestAndMean()->text(),
+                           setPanel.Power()->text()};
+    };
+    const QStringList livePanel = panelTexts();
+    EXPECT_EQ(livePanel[2], QStringLiteral("Rep %1").arg(live.size()));
 
-    // Both files are in the athlete's folder: the samples and one line a listed repetition.
-    const QStringList files = QDir(athleteDir).entryList({"*.csv"}, QDir::Files, QDir::Name);
-    ASSERT_EQ(files.size(), 2) << files.join(", ").toStdString();
+    // The athlete's folder has the samples, one line a listed repetition, and the set file.
+    QStringList files = QDir(athleteDir).entryList({"*.csv"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 3) << files.join(", ").toStdString();
+    const auto setFile = std::find_if(files.begin(), files.end(),
+                                      [](const QString& f) { return f.endsWith("_set.csv"); });
+    ASSERT_NE(setFile, files.end());
+    const QString setPath = athleteDir + "/" + *setFile;
+    files.erase(setFile);
     const QString repetitions =
         athleteDir + "/" + *std::find_if(files.begin(), files.end(), [](const QString& f) {
             return f.startsWith("Squat_");
         });
+    EXPECT_EQ(setPath, repetitions.chopped(4) + "_set.csv");
+    QFile setCsv(setPath);
+    ASSERT_TRUE(setCsv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> setLines = setCsv.readAll().split('\n');
+    EXPECT_EQ(setLines.size(), 1 + static_cast<qsizetype>(live.size()) + 1 + 1);
+    EXPECT_TRUE(setLines[setLines.size() - 2].startsWith("Set;"));
+    EXPECT_TRUE(setLines[setLines.size() - 2].endsWith(";nota\r"));
     QFile repetitionsFile(repetitions);
     ASSERT_TRUE(repetitionsFile.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = repetitionsFile.readAll().split('\n');
@@ -220,9 +246,17 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     // Reopening the samples file brings the same values list back.
     QTest::mouseClick(panel.Button_Reset, Qt::LeftButton);
     EXPECT_EQ(app->GraphWindow().RowCount(), 0);
+    EXPECT_EQ(setPanel.Count()->text(), "Rep 0");
     prompts.fileAnswers.push_back(samples);
     app->MainWindow().mnuFileApri->trigger();
     EXPECT_EQ(app->GraphWindow().ValueRows(), live);
+    // The panel as the live set left it. The samples file keeps positions to the millimetre,
+    // so the power, worked out from the positions' curve, may move by a watt.
+    const QStringList reopened = panelTexts();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(reopened[i], livePanel[i]);
+    EXPECT_NEAR(QLocale().toDouble(reopened[4].chopped(2)),
+                QLocale().toDouble(livePanel[4].chopped(2)), 2);
 
     // So does the repetitions file, with the set it names in the header; no time graph.
     prompts.fileAnswers.push_back(repetitions);
@@ -254,6 +288,78 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     EXPECT_TRUE(header->text().startsWith("Athlete: Anna    Load (Kg): 80    Exercise: Squat"))
         << header->text().toStdString();
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+}
+
+class CountingTones : public ToneOutput {
+  public:
+    void Play(Tone tone) override { played.push_back(tone); }
+    std::vector<Tone> played;
+};
+
+TEST_F(ProgramTest, AFatiguedSetReachesTheCutOffWithOneAlarm) {
+    // Each lift 10 % slower: against the first listed one the loss is 0, 10, 19, 27 %...
+    test::BoardSimProcess board({"--fast", "--reps", "6", "--pause", "0.3", "--fatigue", "10"});
+    ASSERT_FALSE(board.PortPath().isEmpty());
+    options.port = board.PortPath();
+    CountingTones tones;
+    Application::Seams seams;
+    seams.prompts = &prompts;
+    seams.ports = &ports;
+    seams.hidBackend = std::make_unique<test::FakeHidBoard>();
+    seams.tones = &tones;
+    auto app = std::make_unique<Application>(options, std::move(seams));
+    app->Main();
+    app->Test().MinShiftMm = 100;
+    SetInsight& insight = app->Insight();
+    EXPECT_FALSE(insight.Panel().isVisible());
+    EXPECT_FALSE(insight.TonesAction()->isChecked());
+    insight.PanelAction()->trigger();
+    insight.TonesAction()->trigger();
+    EXPECT_TRUE(insight.Panel().isVisible());
+
+    QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    ASSERT_TRUE(
+        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 5; }, 30000));
+    QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+
+    ASSERT_EQ(tones.played.size(), 5u);
+    EXPECT_EQ(std::count(tones.played.begin(), tones.played.end(), Tone::CutOff), 1);
+    EXPECT_EQ(tones.played[3], Tone::CutOff);
+    EXPECT_TRUE(insight.Panel().Banner()->isVisible());
+    EXPECT_EQ(insight.Panel().Banner()->text(), "Cut-off reached at rep 4: end the set");
+    EXPECT_TRUE(insight.Marker().Visible());
+    EXPECT_EQ(insight.Marker().X(), 3);
+    // Laid out over the time graph: the values list stays uncovered.
+    const QRect panel = insight.Panel().geometry();
+    for (const QWidget* list : app->GraphWindow().Lst_valori) {
+        const QRect r(list->mapTo(app->MainWindow().ClientArea(), QPoint(0, 0)), list->size());
+        EXPECT_FALSE(panel.intersects(r));
+    }
+}
+
+TEST_F(ProgramTest, TheCutOffIsSetPerTestFromTheSettingsMenu) {
+    options.port = data.filePath("no-such-port");
+    auto app = Start();
+    app->Test().ExerciseId = "Squat";
+    SetInsight& insight = app->Insight();
+    for (const auto& [typed, kept] : {std::pair{25.0, 25.0f}, std::pair{0.0, 0.0f}}) {
+        insight.CutoffAction()->trigger();
+        auto* dialog = app->MainWindow().findChild<QInputDialog*>("CutoffDialog");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->labelText().contains("Squat"));
+        dialog->setDoubleValue(typed);
+        dialog->accept();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(app->Test().VelocityLossCutoffPct, kept);
+        EXPECT_EQ(CutoffStore(app->Setup()).CutoffFor("Squat"), kept);
+    }
+    // Another test keeps its own; the start of an acquisition takes the current test's.
+    app->Test().ExerciseId = "Bench";
+    insight.AcquisitionStarting();
+    EXPECT_EQ(app->Test().VelocityLossCutoffPct, 20);
+    app->Test().ExerciseId = "Squat";
+    insight.AcquisitionStarting();
+    EXPECT_EQ(app->Test().VelocityLossCutoffPct, 0);
 }
 
 TEST_F(ProgramTest, ChildWindowsTileTheMainWindowAtEverySize) {

@@ -102,6 +102,32 @@ TEST_F(MeasurementFilesTest, NothingRecordedIsSaidInsteadOfAFileOfHeaders) {
     EXPECT_TRUE(prompts.messages[0].text.contains("DATA STORAGE"));
 }
 
+TEST_F(MeasurementFilesTest, TheEndOfARecordingPutsTheSetFileBesideTheRepetitions) {
+    setup.AthleteDir = dir.filePath("Team/Anna");
+    setup.Notes = QString::fromUtf8("belt on\ncaf\u00e9 break");
+    SetTracker set;
+    set.Add(1, {0.8, 0.85, 1.5, 640, 1500}, kInBand, 20);
+    set.Add(2, {0.6, 0.62, 1.1, 470, 1100}, kBelowBand, 20);
+    MeasurementFilesWriter files = Writer();
+    files.SetTrainingSet(&set);
+
+    files.Save_Data_File_csv({});
+    const QString setFile = dir.filePath("Team/Anna/squat_261213_09:05:07_set.csv");
+    EXPECT_EQ(Read(setFile),
+              QByteArray("Rep;MeanVelocity;MeanPropulsiveVelocity;PeakVelocity;MeanPower;"
+                         "PeakPower;VelocityLoss;CutOff;Notes\r\n"
+                         "1;0.800;0.850;1.500;640.0;1500.0;0.0;0\r\n"
+                         "2;0.600;0.620;1.100;470.0;1100.0;25.0;1\r\n"
+                         "Set;0.700;0.735;1.500;555.0;1500.0;25.0;1;belt on caf\xE9 break\r\n"));
+    EXPECT_TRUE(prompts.messages.empty());
+
+    // A file saved under a chosen name is only the file asked for.
+    const QString chosen = dir.filePath("chosen.csv");
+    files.Save_Data_File_csv(chosen);
+    EXPECT_TRUE(QFile::exists(chosen));
+    EXPECT_FALSE(QFile::exists(dir.filePath("chosen_set.csv")));
+}
+
 TEST_F(MeasurementFilesTest, AFailureIsShownWithItsReason) {
     QFile blocker(dir.filePath("file"));
     blocker.open(QIODevice::WriteOnly);

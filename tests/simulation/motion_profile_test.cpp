@@ -71,6 +71,20 @@ TEST(SquatProfile, RestsThenGoesDownAndUpWithTheSetSpeeds) {
     EXPECT_DOUBLE_EQ(profile.PositionAt(profile.Duration() + 10), 100);
 }
 
+TEST(SquatProfile, FatigueSlowsEachLiftAndNeverTheLowering) {
+    SquatSet set = ThreeSquats();
+    set.fatiguePct = 10;
+    const auto phases = PhasesOf(MotionProfile::Squats(set));
+    ASSERT_EQ(phases.size(), 6u);
+    for (std::size_t rep = 0; rep < 3; ++rep) {
+        SCOPED_TRACE(rep);
+        const auto& down = phases[2 * rep];
+        const auto& up = phases[2 * rep + 1];
+        EXPECT_NEAR(down.end - down.start, 400.0 / 400, 0.003);
+        EXPECT_NEAR(up.end - up.start, 400.0 / (500 * std::pow(0.9, rep)), 0.003);
+    }
+}
+
 TEST(SquatProfile, RestsAtLeastOneAndAHalfSecondsBeforeTheFirstRep) {
     SquatSet set = ThreeSquats();
     set.restBeforeS = 0.2;

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -142,6 +143,7 @@ TEST_F(AnalyzeTool, BadInputGivesOneLineAndAFailure) {
         {{"--frobnicate", truncated}, "Unknown option"},
         {{"--link", "usb", truncated}, "--link"},
         {{"--vmax", "fast", truncated}, "--vmax"},
+        {{"--insight", "--cutoff", "most", truncated}, "--cutoff"},
         {{}, "capture file"},
     };
     for (const auto& c : cases) {
@@ -219,6 +221,47 @@ TEST_F(AnalyzeTool, UnknownBoardTypeFallsBackToTypeThree) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.err.find("Device not recognized: DEFAULT TIPO 3!!"), std::string::npos);
     EXPECT_EQ(Lines(run.out).size(), 6u);
+}
+
+TEST_F(AnalyzeTool, InsightListsTheFiguresAndTheCutOffOfAFatiguedSet) {
+    // Each lift 10 % slower than the one before: the listed ones lose 0, 10, 19, 27, 34 %.
+    sim::SquatSet set;
+    set.reps = 6;
+    set.depthMm = 500;
+    set.concentricSpeed = 600;
+    set.fatiguePct = 10;
+    const QString capture =
+        Write("tired.bin", sim::SerialCapture(sim::MotionProfile::Squats(set), 1));
+    for (const auto& [cutoff, firstCut] :
+         {std::pair{"20", 4}, std::pair{"30", 5}, std::pair{"0", 0}}) {
+        SCOPED_TRACE(cutoff);
+        const ToolRun run =
+            Analyze({"--insight", "--locale", "C", "--load", "100", "--cutoff", cutoff, capture});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const auto lines = Lines(run.out);
+        ASSERT_EQ(lines.size(), 6u) << run.out;
+        EXPECT_EQ(lines[0],
+                  "Rep;MeanVelocity;MeanPropulsiveVelocity;PeakVelocity;MeanPower;"
+                  "PeakPower;VelocityLoss;CutOff");
+        double first = 0;
+        for (int rep = 1; rep <= 5; ++rep) {
+            const auto f = Fields(lines[static_cast<std::size_t>(rep)]);
+            ASSERT_EQ(f.size(), 8u);
+            EXPECT_EQ(f[0], std::to_string(rep));
+            const double mean = std::stod(f[1]), loss = std::stod(f[6]);
+            if (rep == 1)
+                first = mean;
+            EXPECT_NEAR(loss, 100 * (1 - std::pow(0.9, rep - 1)), 1.0);
+            EXPECT_NEAR(loss, 100 * (first - mean) / first, 0.1);
+            // The phase is timed from the second step up, already moving: the power spent on
+            // the first step's speed is not in it.
+            EXPECT_NEAR(std::stod(f[4]), 100 * 9.81 * mean, 0.02 * 100 * 9.81 * mean);
+            EXPECT_LT(std::stod(f[4]), 100 * 9.81 * mean);
+            EXPECT_GT(std::stod(f[5]), std::stod(f[4]));  // peak power above the mean
+            EXPECT_EQ(f[1].size() - f[1].find('.'), 4u);  // three decimals
+            EXPECT_EQ(f[7], firstCut > 0 && rep >= firstCut ? "1" : "0");
+        }
+    }
 }
 
 }  // namespace

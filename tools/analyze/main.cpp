@@ -1,5 +1,6 @@
 // tavrix-analyze: re-analyses a raw capture of the board's stream without the windows and
-// writes the repetitions CSV to standard output (and, on request, the samples CSV).
+// writes the repetitions CSV to standard output (and, on request, the samples CSV), or the
+// training figures of each repetition.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include "engine/board.h"
 #include "engine/capture_replay.h"
 #include "engine/csv_files.h"
+#include "engine/insight.h"
 #include "files/text_locale.h"
 #include "tavrix/version.h"
 
@@ -78,6 +80,12 @@ int main(int argc, char** argv) {
          QStringLiteral("ID")},
         {QStringLiteral("load"), QStringLiteral("Load in kg for the file (default 0)."),
          QStringLiteral("KG"), QStringLiteral("0")},
+        {QStringLiteral("insight"),
+         QStringLiteral("Write the training figures of each repetition instead of the\n"
+                        "repetitions CSV.")},
+        {QStringLiteral("cutoff"),
+         QStringLiteral("Velocity loss, %, at which the set should end (default 20; 0 for none)."),
+         QStringLiteral("PCT"), QStringLiteral("20")},
         {QStringLiteral("memo"),
          QStringLiteral("Record the samples, as the recording switch does.")},
         {QStringLiteral("samples"),
@@ -118,11 +126,9 @@ int main(int argc, char** argv) {
     struct NumberParam {
         const char* name;
         float* target;
-    } numbers[] = {{"vmax", &test.Vmax},
-                   {"upper", &test.UpperLimitPct},
-                   {"lower", &test.LowerLimitPct},
-                   {"min-shift", &test.MinShiftMm},
-                   {"load", &test.LoadKg}};
+    } numbers[] = {{"vmax", &test.Vmax},           {"upper", &test.UpperLimitPct},
+                   {"lower", &test.LowerLimitPct}, {"min-shift", &test.MinShiftMm},
+                   {"load", &test.LoadKg},         {"cutoff", &test.VelocityLossCutoffPct}};
     for (const auto& n : numbers) {
         const auto v = NumberOption(parser, QString::fromLatin1(n.name));
         if (!v)
@@ -156,15 +162,20 @@ int main(int argc, char** argv) {
     state.BeginAcquisition();
     state.MemoOn = parser.isSet(QStringLiteral("memo")) || parser.isSet(QStringLiteral("samples"));
     ValuesList list;
-    RepetitionAnalysis analysis(state, test, list, locale);
+    InsightDisplay insight(list, test);
+    RepetitionAnalysis analysis(state, test, insight, locale);
     BlockProcessor processor(state, link, analysis);
 
     const ReplayOutcome outcome = ReplayCapture(capture, kind, link, processor);
     if (outcome.readError)
         return Fail(QStringLiteral("cannot read %1").arg(args[0]));
 
-    WriteRepetitionsCsv(std::cout, list.rows, state.Repetitions, test,
-                        DateTimeFrom(QDateTime::currentDateTime()), locale);
+    if (parser.isSet(QStringLiteral("insight"))) {
+        WriteInsightTable(std::cout, insight.Set().Rows(), locale, "\r\n");
+    } else {
+        WriteRepetitionsCsv(std::cout, list.rows, state.Repetitions, test,
+                            DateTimeFrom(QDateTime::currentDateTime()), locale);
+    }
     std::cout.flush();
 
     int status = 0;

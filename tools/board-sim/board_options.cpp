@@ -62,6 +62,7 @@ ParseOutcome ParseBoardOptions(const QStringList& arguments, BoardOptions& optio
         {"ecc-speed", "Mean downward speed in mm/s (default 400).", "MM_S"},
         {"pause", "Pause at the top and at the bottom in s (default 1 and 0.5).", "S"},
         {"noise", "Position noise amplitude in mm (default 0).", "MM"},
+        {"fatigue", "Each lift this many per cent slower than the one before (default 0).", "PCT"},
         {"seed", "Seed of the noise (default 1).", "N"},
         {"profile", "Play this CSV file of time_s,position_mm lines instead.", "FILE"},
         {"fast", "Stream as fast as the reader takes, not in real time."},
@@ -102,8 +103,14 @@ ParseOutcome ParseBoardOptions(const QStringList& arguments, BoardOptions& optio
         !check.Number("ecc-speed", 0, true, squats.eccentricSpeed) ||
         !check.Number("pause", 0, false, pause) ||
         !check.Number("noise", 0, false, squats.noiseMm) ||
+        !check.Number("fatigue", 0, false, squats.fatiguePct) ||
         !check.Whole("seed", 0, 4294967295LL, seed) ||
         !check.Number("drop-after", 0, true, dropAfter)) {
+        return ParseOutcome::Error;
+    }
+    if (squats.fatiguePct >= 100) {
+        message = "--fatigue: \"" + parser.value("fatigue").toStdString() +
+                  "\" is not a number below 100";
         return ParseOutcome::Error;
     }
     board.boardType = static_cast<int>(type);
@@ -116,7 +123,7 @@ ParseOutcome ParseBoardOptions(const QStringList& arguments, BoardOptions& optio
 
     if (parser.isSet("profile")) {
         for (const char* squatOption :
-             {"reps", "depth", "conc-speed", "ecc-speed", "pause", "noise", "seed"}) {
+             {"reps", "depth", "conc-speed", "ecc-speed", "pause", "noise", "fatigue", "seed"}) {
             if (parser.isSet(squatOption)) {
                 message = std::string("--") + squatOption + " cannot be combined with --profile";
                 return ParseOutcome::Error;

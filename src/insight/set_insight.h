@@ -1,0 +1,75 @@
+#pragma once
+
+// The training insight put together in the program: the display the analysis talks to, the
+// set panel over the time graph's place, the cut-off mark, the sounds, and their menu items
+// ("Set Panel" under Show; the cut-off of the test and the tones under Settings).
+
+#include <QObject>
+#include <QSettings>
+#include <memory>
+
+#include "engine/insight.h"
+#include "files/cutoff_store.h"
+
+class QAction;
+class QMainWindow;
+
+namespace tavrix {
+
+class Frm_grafici;
+class SetPanel;
+class CutOffMarker;
+class ToneOutput;
+class InsightFeedback;
+
+class SetInsight : public QObject {
+    Q_OBJECT
+
+  public:
+    // tones: where the sounds go; null plays them on the sound device. The panel is a child
+    // of `client`; the menu items go into the main window's Show and Settings menus.
+    SetInsight(Frm_grafici& graphs, TestParameters& test, const SetupState& setup,
+               QSettings& settings, QMainWindow& main, QWidget* client, ToneOutput* tones);
+    ~SetInsight() override;
+
+    // What the analysis talks to instead of the graph window.
+    InsightDisplay& Display() { return *display_; }
+    const SetTracker& Set() const { return display_->Set(); }
+    SetPanel& Panel() { return *panel_; }
+    CutOffMarker& Marker() { return *marker_; }
+
+    // Over the time graph's place, from the main window's inner size in twips.
+    void riposiziona(double mainInnerWidthTwips, double mainInnerHeightTwips);
+
+    // An acquisition starts or the displays are reset: the cut-off of the current test is
+    // taken and the panel and the mark are emptied.
+    void AcquisitionStarting();
+    // A recording is being reopened: it fills the panel silently.
+    void BeginReplay();
+    void EndReplay();
+
+    QAction* PanelAction() const { return panelAction_; }
+    QAction* CutoffAction() const { return cutoffAction_; }
+    QAction* TonesAction() const { return tonesAction_; }
+
+    // Asks for the cut-off of the current test and stores it.
+    void EditCutoff();
+
+  private:
+    void ShowPanel(bool shown);
+
+    TestParameters& test_;
+    QSettings& settings_;
+    QMainWindow& main_;
+    CutoffStore cutoffs_;
+    std::unique_ptr<ToneOutput> ownTones_;
+    std::unique_ptr<InsightDisplay> display_;
+    SetPanel* panel_;
+    std::unique_ptr<CutOffMarker> marker_;
+    std::unique_ptr<InsightFeedback> feedback_;
+    QAction* panelAction_ = nullptr;
+    QAction* cutoffAction_ = nullptr;
+    QAction* tonesAction_ = nullptr;
+};
+
+}  // namespace tavrix

@@ -1,0 +1,161 @@
+#include "insight/set_panel.h"
+
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLocale>
+
+#include "graphs/graph_window_layout.h"
+
+namespace tavrix {
+
+namespace {
+
+QString Fixed(double v, int decimals) {
+    return QLocale().toString(v, 'f', decimals);
+}
+
+QString ColourStyle(const QColor& c) {
+    return QStringLiteral("color: %1;").arg(c.name());
+}
+
+}  // namespace
+
+SetPanel::SetPanel(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("SetPanel"));
+    setAutoFillBackground(true);
+    // Light figures on black read best from afar and keep the band colours vivid.
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    p.setColor(QPalette::WindowText, Qt::white);
+    setPalette(p);
+    setFrameShape(QFrame::Box);
+
+    auto label = [this](const char* name, Qt::Alignment align) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setAlignment(align);
+        // The panel's shares decide the sizes, never the texts.
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        return l;
+    };
+    lossCaption_ = label("LossCaption", Qt::AlignLeft | Qt::AlignBottom);
+    lossCaption_->setText(QStringLiteral("Velocity loss"));
+    loss_ = label("Loss", Qt::AlignLeft | Qt::AlignVCenter);
+    velocityCaption_ = label("VelocityCaption", Qt::AlignRight | Qt::AlignBottom);
+    velocityCaption_->setText(QStringLiteral("Mean velocity"));
+    velocity_ = label("Velocity", Qt::AlignRight | Qt::AlignVCenter);
+    count_ = label("Count", Qt::AlignLeft | Qt::AlignVCenter);
+    bestAndMean_ = label("BestAndMean", Qt::AlignHCenter | Qt::AlignVCenter);
+    power_ = label("Power", Qt::AlignRight | Qt::AlignVCenter);
+    banner_ = label("Banner", Qt::AlignCenter);
+    banner_->setAutoFillBackground(true);
+    QPalette b = banner_->palette();
+    b.setColor(QPalette::Window, QColor(200, 0, 0));
+    b.setColor(QPalette::WindowText, Qt::white);
+    banner_->setPalette(b);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(8, 4, 8, 4);
+    grid->setVerticalSpacing(0);
+    grid->addWidget(lossCaption_, 0, 0, 1, 2);
+    grid->addWidget(velocityCaption_, 0, 2);
+    grid->addWidget(loss_, 1, 0, 1, 2);
+    grid->addWidget(velocity_, 1, 2);
+    grid->addWidget(count_, 2, 0);
+    grid->addWidget(bestAndMean_, 2, 1);
+    grid->addWidget(power_, 2, 2);
+    grid->addWidget(banner_, 3, 0, 1, 3);
+    grid->setRowStretch(0, 1);
+    grid->setRowStretch(1, 6);
+    grid->setRowStretch(2, 2);
+    grid->setRowStretch(3, 2);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+    Clear();
+}
+
+void SetPanel::Clear() {
+    loss_->setText(QStringLiteral("--"));
+    loss_->setStyleSheet(ColourStyle(Qt::gray));
+    velocity_->setText(QStringLiteral("--"));
+    velocity_->setStyleSheet(ColourStyle(Qt::gray));
+    count_->setText(QStringLiteral("Rep 0"));
+    bestAndMean_->setText(QString());
+    power_->setText(QString());
+    banner_->setText(QString());
+    banner_->setVisible(false);
+}
+
+void SetPanel::ShowRepetition(const SetRow& row, const SetTracker& set, float cutoffPct) {
+    loss_->setText(Fixed(row.velocityLoss, 1) + QStringLiteral(" %"));
+    loss_->setStyleSheet(ColourStyle(LossColour(row.velocityLoss, cutoffPct)));
+    velocity_->setText(Fixed(row.figures.meanVelocity, 2) + QStringLiteral(" m/s"));
+    velocity_->setStyleSheet(
+        ColourStyle(QColor(row.colour.red, row.colour.green, row.colour.blue)));
+    count_->setText(QStringLiteral("Rep %1").arg(set.Rows().size()));
+    bestAndMean_->setText(QStringLiteral("Best %1  Mean %2 m/s")
+                              .arg(Fixed(set.Best(), 2), Fixed(set.MeanOfMeans(), 2)));
+    power_->setText(Fixed(row.figures.meanPower, 0) + QStringLiteral(" W"));
+    if (row.cutOff) {
+        // The repetition that reached the cut-off stays named while the set goes on.
+        int first = row.number;
+        for (const SetRow& r : set.Rows()) {
+            if (r.firstCutOff)
+                first = r.number;
+        }
+        banner_->setText(QStringLiteral("Cut-off reached at rep %1: end the set").arg(first));
+        banner_->setVisible(true);
+    }
+}
+
+QColor SetPanel::LossColour(double lossPct, float cutoffPct) {
+    const double cutoff = cutoffPct > 0 ? cutoffPct : 20.0;
+    if (lossPct >= cutoff)
+        return QColor(255, 40, 40);
+    if (lossPct >= cutoff / 2)
+        return QColor(255, 190, 0);
+    return QColor(0, 230, 0);
+}
+
+QRectF SetPanel::PanelRect(double mainInnerWidthTwips, double mainInnerHeightTwips) {
+    const QRectF window = GraphWindowRect(mainInnerWidthTwips, mainInnerHeightTwips);
+    const GraphWindowControls c = LayOutGraphWindow(window.width(), window.height());
+    return c.timeGraph.translated(window.topLeft());
+}
+
+void SetPanel::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    FitFonts();
+}
+
+// Sizes follow the panel: the loss takes most of its height. Each text gets the largest
+// size up to its share of the height at which the widest text it will show fits its share
+// of the width, so nothing is cut off whatever the panel's shape.
+void SetPanel::FitFonts() {
+    const QRect area = contentsRect();
+    const int h = std::max(area.height(), 60);
+    const int third = std::max(area.width() / 3 - 12, 20);
+    auto fit = [this](QLabel* l, int pixels, int width, const QString& widest, bool bold) {
+        QFont f = font();
+        f.setBold(bold);
+        for (pixels = std::max(pixels, 8); pixels > 8; --pixels) {
+            f.setPixelSize(pixels);
+            if (QFontMetrics(f).horizontalAdvance(widest) <= width)
+                break;
+        }
+        f.setPixelSize(pixels);
+        l->setFont(f);
+    };
+    fit(lossCaption_, h / 16, 2 * third, QStringLiteral("Velocity loss"), false);
+    fit(velocityCaption_, h / 16, third, QStringLiteral("Mean velocity"), false);
+    fit(loss_, h * 36 / 100, 2 * third, QStringLiteral("88.8 %"), true);
+    fit(velocity_, h * 16 / 100, third, QStringLiteral("8.88 m/s"), true);
+    fit(count_, h / 10, third, QStringLiteral("Rep 88"), true);
+    fit(bestAndMean_, h / 10, third, QStringLiteral("Best 8.88  Mean 8.88 m/s"), false);
+    fit(power_, h / 10, third, QStringLiteral("8888 W"), true);
+    fit(banner_, h / 10, 3 * third, QStringLiteral("Cut-off reached at rep 88: end the set"), true);
+}
+
+}  // namespace tavrix
