@@ -32,7 +32,8 @@ QMenu* MenuTitled(QMainWindow& main, const QString& title) {
 
 SetInsight::SetInsight(Frm_grafici& graphs, TestParameters& test, const SetupState& setup,
                        QSettings& settings, QMainWindow& main, QWidget* client, ToneOutput* tones)
-    : test_(test),
+    : graphs_(graphs),
+      test_(test),
       settings_(settings),
       main_(main),
       cutoffs_(setup),
@@ -88,6 +89,11 @@ void SetInsight::ShowPanel(bool shown) {
 void SetInsight::AcquisitionStarting() {
     test_.VelocityLossCutoffPct = cutoffs_.CutoffFor(test_.ExerciseId);
     display_->StartSet();
+}
+
+void SetInsight::AcquisitionDataReset() {
+    graphs_.AcquisitionDataReset();
+    AcquisitionStarting();
 }
 
 void SetInsight::BeginReplay() {

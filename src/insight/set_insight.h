@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <memory>
 
+#include "acquisition/acquisition_views.h"
 #include "engine/insight.h"
 #include "files/cutoff_store.h"
 
@@ -22,7 +23,9 @@ class CutOffMarker;
 class ToneOutput;
 class InsightFeedback;
 
-class SetInsight : public QObject {
+// It stands between acquisition control and the graph window too: the reset that only a
+// start whose board took "$F" makes empties the panel with the list, never one refused before.
+class SetInsight : public QObject, public AcquisitionDisplays {
     Q_OBJECT
 
   public:
@@ -44,6 +47,8 @@ class SetInsight : public QObject {
     // An acquisition starts or the displays are reset: the cut-off of the current test is
     // taken and the panel and the mark are emptied.
     void AcquisitionStarting();
+    // The graph window's reset, then the panel's and the mark's.
+    void AcquisitionDataReset() override;
     // A recording is being reopened: it fills the panel silently.
     void BeginReplay();
     void EndReplay();
@@ -58,6 +63,7 @@ class SetInsight : public QObject {
   private:
     void ShowPanel(bool shown);
 
+    Frm_grafici& graphs_;
     TestParameters& test_;
     QSettings& settings_;
     QMainWindow& main_;

@@ -84,7 +84,7 @@ Application::Application(ProgramOptions options, Seams seams)
     receiver_ = std::make_unique<SerialReceiver>(port_, state_, link_, *processor_, *header_,
                                                  *graphs_, locale_);
     control_ = std::make_unique<AcquisitionControl>(state_, link_, port_, commands_, prompts_,
-                                                    *graphs_, *panel_);
+                                                    *insight_, *panel_);
     files_ = std::make_unique<MeasurementFilesWriter>(
         state_, test_, setup_, [this] { return graphs_->ValueRows(); }, prompts_, qlocale_);
     control_->SetMeasurementFiles(files_.get());
@@ -207,10 +207,8 @@ void Application::LayOut() {
 }
 
 void Application::Button_start_ValueChanged(bool value) {
-    if (value) {
+    if (value)
         header_->Aggiorna_intestazione();  // a reopened set's caption gives way to the test
-        insight_->AcquisitionStarting();
-    }
     control_->Button_start_ValueChanged(value);
 }
 
