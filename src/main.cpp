@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <cstdio>
 #include <memory>
 
 #include "shell/application.h"
+#include "shell/artwork.h"
 #include "shell/command_line.h"
 #include "shell/console_prompts.h"
 #include "shell/unattended_set.h"
@@ -42,7 +44,11 @@ int main(int argc, char** argv) {
         tavrix::ParseCommandLine(QCoreApplication::arguments(), options);
     if (!outcome.run)
         return answer(outcome);
+    // The desktop knows the program by its entry's name; the icon installed with it, or our
+    // own drawing where it is not installed.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tavrix.Tavrix"));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("org.tavrix.Tavrix"), QIcon(tavrix::LogoPixmap(256))));
 
     if (outcome.unattendedSet.isEmpty()) {
         tavrix::Application application(options);
