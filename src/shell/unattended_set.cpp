@@ -1,10 +1,10 @@
 #include "shell/unattended_set.h"
 
 #include <QDir>
-#include <algorithm>
-#include <array>
 #include <QFileInfo>
 #include <QPixmap>
+#include <algorithm>
+#include <array>
 
 #include "files/measurement_files.h"
 #include "files/setup_dialog.h"
