@@ -10,6 +10,7 @@
 #include "graphs/frm_edit_grafici.h"
 #include "graphs/graph_designs.h"
 #include "graphs/kit/kit_color.h"
+#include "graphs/kit/text_fit.h"
 #include "graphs/list_alignment.h"
 #include "shell/fonts.h"
 #include "shell/twips.h"
@@ -135,6 +136,14 @@ void Frm_grafici::LayOutControls() {
     FitNumericFont();
     SetUpColumns();
     FitHeadingFont();
+    // The titles share one size: the largest at which the longest fits its column.
+    QStringList titles;
+    for (const QLineEdit* title : Txt_dettaglio)
+        titles << title->text();
+    const QFont titleFont = kit::FittingFont(SansSerifFont(7.5, true), titles,
+                                             kit::LineEditTextWidth(*Txt_dettaglio[0]), 5.0);
+    for (QLineEdit* title : Txt_dettaglio)
+        title->setFont(titleFont);
 }
 
 void Frm_grafici::FitHeadingFont() {

@@ -2,10 +2,45 @@
 
 #include <qcustomplot.h>
 
+#include <initializer_list>
+#include <utility>
+
+#include "graphs/kit/envelope_plottable.h"
 #include "graphs/kit/graph.h"
 #include "graphs/kit/slide.h"
 
 namespace tavrix {
+
+namespace {
+
+// A legend in one row under the caption, outside the plot area so it never hides a point; the
+// plots left out of `named` are not in it. The plots keep their own names, which the graph
+// files use.
+void NameTheLines(kit::Graph& g, std::initializer_list<std::pair<int, QString>> named) {
+    QCustomPlot& plot = *g.customPlot();
+    for (int i = 1; i <= g.plotCount(); ++i)
+        g.plottable(i)->removeFromLegend();
+    for (const auto& [index, text] : named) {
+        g.plottable(index)->setName(text);
+        g.plottable(index)->addToLegend();
+    }
+    QCPLegend* legend = plot.legend;
+    plot.axisRect()->insetLayout()->take(legend);
+    const int row = plot.plotLayout()->rowCount() - 1;  // the plot area, under the caption
+    plot.plotLayout()->insertRow(row);
+    plot.plotLayout()->addElement(row, 0, legend);
+    plot.plotLayout()->setRowStretchFactor(row, 0.001);
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    legend->setBorderPen(Qt::NoPen);
+    legend->setBrush(Qt::NoBrush);
+    legend->setFont(QFont(g.font().family(), 8));
+    legend->setMargins(QMargins(4, 0, 4, 0));
+    legend->setRowSpacing(0);
+    legend->setColumnSpacing(12);
+    legend->setVisible(true);
+}
+
+}  // namespace
 
 void BuildTimeGraph(kit::Graph& g) {
     using Side = kit::Graph::Side;
@@ -48,6 +83,8 @@ void BuildRepetitionGraph(kit::Graph& g) {
     g.addPlot(QStringLiteral("Plot-2"), QStringLiteral("Y_speed"), QColor(220, 30, 30));
     g.addPlot(QStringLiteral("Plot-3"), QStringLiteral("Y_speed"), QColor(130, 130, 130));
     g.addCursor(QStringLiteral("Wideness_Cursor"), QColor(20, 60, 220), 2);
+    NameTheLines(g, {{1, QStringLiteral("Concentric time (s)")},
+                     {2, QStringLiteral("Concentric AVG speed (mm/s)")}});
     g.setAxisRange(1, -0.5, 9.5);
     g.setAxisRange(2, 0, 2400);
     g.setAxisRange(3, 0, 3);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QMenuBar>
 #include <QScopeGuard>
 #include <QStandardPaths>
 
@@ -16,14 +17,17 @@
 #include "files/measurement_files.h"
 #include "files/recording_opener.h"
 #include "files/setup_dialog_host.h"
+#include "files/starting_lists.h"
 #include "files/text_locale.h"
 #include "graphs/frm_edit_grafici.h"
 #include "graphs/frm_grafici.h"
+#include "graphs/graph_export.h"
 #include "history/athlete_history_window.h"
 #include "insight/set_insight.h"
 #include "shell/calculator.h"
 #include "shell/frm_apertura.h"
 #include "shell/twips.h"
+#include "shell/window_geometry.h"
 #include "tavrix/version.h"
 #include "tools/frm_crono.h"
 
@@ -69,8 +73,12 @@ Application::Application(ProgramOptions options, Seams seams)
       discovery_(port_, commands_, link_, status_, store_, ports_, prompts_),
       hidBackend_(seams.hidBackend ? std::move(seams.hidBackend)
                                    : std::make_unique<HidapiBackend>()) {
+    QString listsError;
+    if (!WriteStartingListsIfMissing(setup_, &listsError))
+        qWarning("%s", qPrintable(listsError));  // the set-up dialog starts with empty lists
+
     main_ = std::make_unique<Frm_main>(*this, QString::fromStdString(VersionCaption()));
-    main_->resize(1200, 800);
+    RestoreWindowGeometry(*main_, settings_, QSize(1200, 800));
     QWidget* client = main_->ClientArea();
     header_ = new Frm_intestazione(test_, client);
     graphs_ =
@@ -88,6 +96,11 @@ Application::Application(ProgramOptions options, Seams seams)
     files_ = std::make_unique<MeasurementFilesWriter>(
         state_, test_, setup_, [this] { return graphs_->ValueRows(); }, prompts_, qlocale_);
     control_->SetMeasurementFiles(files_.get());
+    // Owned by the graph window; its File menu item goes before Exit.
+    auto* exporter = new GraphExporter(
+        *graphs_, prompts_, [this] { return files_->DefaultFolder(); }, main_.get());
+    exporter->AddToMenu(*main_->menuBar()->actions().constFirst()->menu(),
+                        main_->findChild<QAction*>(QStringLiteral("mnuSepara")));
     control_->SetBoardIdentification(&discovery_, &status_);
     files_->SetTrainingSet(&insight_->Set());
     progress_ = std::make_unique<Frm_progress>(main_.get());
@@ -277,7 +290,8 @@ void Application::mnuStrumentiStorico_Click() {
 }
 
 void Application::Button_Calcolatrice_Click() {
-    StartCalculator(settings_);
+    if (!StartCalculator(settings_))
+        prompts_.Message(CalculatorNotStarted(settings_), MessageIcon::Exclamation);
 }
 
 void Application::mnuFileSalva_intero_Click() {
@@ -327,6 +341,7 @@ void Application::Form_QueryUnload() {
 }
 
 void Application::Form_Unload() {
+    SaveWindowGeometry(*main_, settings_);
     if (crono_)
         crono_->close();
     if (setupHost_->dialog())

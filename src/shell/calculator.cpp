@@ -27,4 +27,16 @@ bool StartCalculator(const QSettings& settings) {
     return QProcess::startDetached(program, words);
 }
 
+QString CalculatorNotStarted(const QSettings& settings) {
+    const QString command = CalculatorCommand(settings);
+    const QString first =
+        command.isEmpty()
+            ? QStringLiteral("No calculator program was found.")
+            : QStringLiteral("The calculator \"%1\" could not be started.").arg(command);
+    return first + QStringLiteral(
+                       "\n\nThe setting %1 chooses the calculator's command: in %2 "
+                       "write, for example,\n\n[Tools]\nCalculator=gnome-calculator")
+                       .arg(QLatin1String(kCalculatorSetting), settings.fileName());
+}
+
 }  // namespace tavrix

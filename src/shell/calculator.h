@@ -2,7 +2,7 @@
 
 // Starts the desktop's calculator without waiting for it. The command comes from the
 // setting "Tools/Calculator" when set, otherwise from the first known calculator found on
-// PATH. A calculator that cannot be started is ignored: the button simply does nothing.
+// PATH. When none can be started the user is told so, with the setting that chooses one.
 
 #include <QSettings>
 #include <QString>
@@ -16,5 +16,9 @@ QString CalculatorCommand(const QSettings& settings);
 
 // True when a calculator was started.
 bool StartCalculator(const QSettings& settings);
+
+// Why no calculator started: none found, or the command could not be run; names the setting
+// and the file it is kept in.
+QString CalculatorNotStarted(const QSettings& settings);
 
 }  // namespace tavrix

@@ -66,5 +66,26 @@ TEST_F(CalculatorTest, NoCalculatorDoesNothing) {
     EXPECT_FALSE(StartCalculator(settings));
 }
 
+TEST_F(CalculatorTest, WhyNoneStartedNamesTheSettingAndItsFile) {
+    qputenv("PATH", dir.path().toLocal8Bit());
+    const struct {
+        QString setting;
+        QString opening;
+    } cases[] = {
+        {"", "No calculator program was found."},
+        {dir.filePath("absent-calculator"),
+         "The calculator \"" + dir.filePath("absent-calculator") + "\" could not be started."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting.toStdString());
+        settings.setValue(kCalculatorSetting, c.setting);
+        ASSERT_FALSE(StartCalculator(settings));
+        const QString text = CalculatorNotStarted(settings);
+        EXPECT_TRUE(text.startsWith(c.opening)) << text.toStdString();
+        EXPECT_TRUE(text.contains("Tools/Calculator"));
+        EXPECT_TRUE(text.contains(settings.fileName()));
+    }
+}
+
 }  // namespace
 }  // namespace tavrix

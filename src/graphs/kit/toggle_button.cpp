@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include "graphs/kit/text_fit.h"
+
 namespace tavrix::kit {
 
 ToggleButton::ToggleButton(QWidget* parent) : QAbstractButton(parent) {
@@ -44,6 +46,27 @@ void ToggleButton::setPicture(const QIcon& picture) {
     look_ = Look::Picture;
     picture_ = picture;
     update();
+}
+
+namespace {
+
+// The frame's line and the rounded panel's margin on each side.
+constexpr int kTextInset = 1 + 1 + 6;
+
+}  // namespace
+
+int ToggleButton::textWidth() const {
+    return std::max(0, width() - 2 * kTextInset);
+}
+
+QFont ToggleButton::captionFont() const {
+    QFont bold = font();
+    bold.setBold(true);
+    return FittingFont(bold, {caption_}, textWidth());
+}
+
+QFont ToggleButton::stateFont() const {
+    return FittingFont(font(), {onText_, offText_}, textWidth());
 }
 
 QSize ToggleButton::sizeHint() const {
@@ -108,8 +131,10 @@ void ToggleButton::paintEvent(QPaintEvent*) {
                   sunken ? 2 : 1));
     p.drawPath(panel);
 
-    const QFontMetrics fm(font());
-    const double line = fm.height();
+    const QFont captionLook = captionFont();
+    const QFont stateLook = stateFont();
+    const double line =
+        std::max(QFontMetrics(captionLook).height(), QFontMetrics(stateLook).height());
     const QRectF inner = frame.adjusted(6, 4, -6, -4);
     QRectF captionRect(inner.left(), inner.top(), inner.width(), caption_.isEmpty() ? 0 : line);
     const bool hasState = !onText_.isEmpty() || !offText_.isEmpty();
@@ -121,15 +146,16 @@ void ToggleButton::paintEvent(QPaintEvent*) {
     p.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     if (!caption_.isEmpty()) {
-        QFont bold = font();
-        bold.setBold(true);
-        p.setFont(bold);
-        p.drawText(captionRect, Qt::AlignCenter | Qt::TextSingleLine,
-                   QFontMetrics(bold).elidedText(caption_, Qt::ElideRight, int(inner.width())));
-        p.setFont(font());
+        p.setFont(captionLook);
+        p.drawText(
+            captionRect, Qt::AlignCenter | Qt::TextSingleLine,
+            QFontMetrics(captionLook).elidedText(caption_, Qt::ElideRight, int(inner.width())));
     }
     if (hasState) {
-        p.drawText(stateRect, Qt::AlignCenter | Qt::TextSingleLine, stateText());
+        p.setFont(stateLook);
+        p.drawText(
+            stateRect, Qt::AlignCenter | Qt::TextSingleLine,
+            QFontMetrics(stateLook).elidedText(stateText(), Qt::ElideRight, int(inner.width())));
     }
 
     if (middle.height() > 4) {

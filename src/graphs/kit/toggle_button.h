@@ -40,6 +40,13 @@ class ToggleButton : public QAbstractButton {
     // a scalable or large enough image for big buttons.
     void setPicture(const QIcon& picture);
 
+    // The fonts the caption and the state text are drawn in: the button's own (the caption's
+    // bold), made smaller where a text would not fit the button's width. textWidth() is that
+    // width.
+    QFont captionFont() const;
+    QFont stateFont() const;
+    int textWidth() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

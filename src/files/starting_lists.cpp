@@ -1,0 +1,36 @@
+#include "files/starting_lists.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tavrix {
+
+SetupLists StartingLists() {
+    SetupLists lists;
+    lists[2] = {"20", "40", "60", "80", "100"};                         // load, kg
+    lists[3] = {"Squat", "Bench press", "Deadlift", "Overhead press"};  // exercise
+    lists[4] = {"1000", "1200", "1500", "2000"};                        // maximum speed, mm/s
+    lists[5] = {"110", "115", "120"};                                   // upper limit, %
+    lists[6] = {"90", "95"};                                            // lower limit, %
+    lists[7] = {"100", "150", "200", "300"};                            // minimum shift, mm
+    return lists;
+}
+
+bool WriteStartingListsIfMissing(const SetupState& state, QString* error) {
+    if (QFileInfo::exists(state.IniFilePath()))
+        return true;
+    if (!QDir().mkpath(state.IniDir())) {
+        if (error)
+            *error = QStringLiteral("Cannot create the folder %1.").arg(state.IniDir());
+        return false;
+    }
+    std::string reason;
+    if (!SaveListsFile(PathBytes(state.IniFilePath()), StartingLists(), &reason)) {
+        if (error)
+            *error = PathFromBytes(reason);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tavrix

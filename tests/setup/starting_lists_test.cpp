@@ -1,0 +1,71 @@
+// The lists a new program folder starts with, and the set-up they make without any typing.
+
+#include "files/starting_lists.h"
+
+#include "setup_fixture.h"
+
+namespace tavrix::test {
+namespace {
+
+using StartingListsTest = SetupFixture;
+
+TEST_F(StartingListsTest, ANewFolderOffersValuesTheSetUpTakesAsTheyCome) {
+    QString error;
+    ASSERT_TRUE(WriteStartingListsIfMissing(state, &error)) << error.toStdString();
+    auto dialog = Open();
+    const struct {
+        int row;
+        QStringList entries;
+    } rows[] = {
+        {2, {"20", "40", "60", "80", "100"}},
+        {3, {"Squat", "Bench press", "Deadlift", "Overhead press"}},
+        {4, {"1000", "1200", "1500", "2000"}},
+        {5, {"110", "115", "120"}},
+        {6, {"90", "95"}},
+        {7, {"100", "150", "200", "300"}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        EXPECT_EQ(Entries(dialog->txt_utente(r.row)), r.entries);
+        EXPECT_EQ(dialog->txt_utente(r.row)->currentIndex(), 0);
+        // Numeric lists are already in the order the dialog sorts them into.
+        if (Frm_utente::IsNumericRow(r.row)) {
+            Frm_utente::Sort_numeric_combo(*dialog->txt_utente(r.row));
+            EXPECT_EQ(Entries(dialog->txt_utente(r.row)), r.entries);
+        }
+    }
+    EXPECT_EQ(dialog->txt_utente(0)->count(), 0);  // teams are the user's own
+
+    dialog->Cmd_ok_Click();
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(test.LoadKg, 20);
+    EXPECT_EQ(test.ExerciseId, "Squat");
+    EXPECT_EQ(test.Vmax, 1000);
+    EXPECT_EQ(test.UpperLimitPct, 110);
+    EXPECT_EQ(test.LowerLimitPct, 90);
+    EXPECT_EQ(test.MinShiftMm, 100);
+    EXPECT_EQ(targets.axisUpdates, (std::vector<AxisUpdate>{{0, 3, -1200, 1200}}));
+}
+
+TEST_F(StartingListsTest, AListsFileThatExistsIsLeftAsItIs) {
+    const QString path = InData("ini/mazo.ini");
+    for (const QByteArray& bytes :
+         {QByteArray(" 8 \r\n-1 \r\n-1 \r\n-1 \r\n-1 \r\n-1 \r\n-1 \r\n-1 \r\n-1 \r\n"),
+          QByteArray("not even a lists file"), QByteArray()}) {
+        SCOPED_TRACE(bytes.toStdString());
+        WriteFile(path, bytes);
+        QString error;
+        EXPECT_TRUE(WriteStartingListsIfMissing(state, &error));
+        EXPECT_EQ(ReadFile(path), bytes);
+    }
+}
+
+TEST_F(StartingListsTest, AFolderThatCannotBeWrittenIsReported) {
+    WriteFile(InData("ini"), "a file where the folder should be");
+    QString error;
+    EXPECT_FALSE(WriteStartingListsIfMissing(state, &error));
+    EXPECT_TRUE(error.contains(InData("ini"))) << error.toStdString();
+}
+
+}  // namespace
+}  // namespace tavrix::test
