@@ -186,7 +186,7 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     // The set-up, as a coach types it: one new entry a row, then OK.
     Frm_utente* setup = app->SetupHost().ShowSetup();
     ASSERT_NE(setup, nullptr);
-    const std::pair<int, const char*> entries[] = {{0, "Blue"},  {1, "Anna"}, {2, "120"},
+    const std::pair<int, const char*> entries[] = {{0, "Blue"},  {1, "Anna"}, {2, "80"},
                                                    {3, "Squat"}, {4, "1000"}, {5, "110"},
                                                    {6, "90"},    {7, "100"}};
     for (const auto& [row, value] : entries) {
@@ -239,7 +239,7 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     ASSERT_TRUE(repetitionsFile.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = repetitionsFile.readAll().split('\n');
     EXPECT_EQ(lines.size(), 2 + static_cast<qsizetype>(live.size()) + 1);  // the last is empty
-    EXPECT_TRUE(lines[2].startsWith("Anna;Squat;120"));
+    EXPECT_TRUE(lines[2].startsWith("Anna;Squat;80"));
     const QString samples =
         athleteDir + "/" + (files[0].startsWith("Squat_") ? files[1] : files[0]);
 
