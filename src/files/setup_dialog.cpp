@@ -308,13 +308,13 @@ void Frm_utente::Cmd_add_Click(int index) {
         text.clear();
     }
 
-    const int present = list.findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (!text.isEmpty() && present < 0) {
-        list.addItem(text);
-        list.setCurrentIndex(list.count() - 1);
+    // The value typed is the one meant, whether it was listed already or not.
+    if (!text.isEmpty()) {
+        const int present = list.findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (present < 0)
+            list.addItem(text);
+        list.setCurrentIndex(present < 0 ? list.count() - 1 : present);
         txt_utente_Click(index);
-    } else if (!text.isEmpty() && IsNumericRow(index)) {
-        list.setCurrentIndex(present);  // the value typed is the one meant
     }
     if (IsNumericRow(index))
         Sort_numeric_combo(list);
