@@ -19,9 +19,13 @@ namespace tavrix::fuzz {
 // the process ends.
 inline std::string InputFile(const std::uint8_t* data, std::size_t size) {
     struct File {
-        std::string path = (std::filesystem::temp_directory_path() /
-                            ("tavrix-fuzz-" + std::to_string(::getpid()) + ".input"))
-                               .string();
+        // Memory-backed where there is one: a disk's file system may take milliseconds to
+        // truncate, the whole time of a run.
+        std::filesystem::path folder = std::filesystem::is_directory("/dev/shm")
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+        std::string path =
+            (folder / ("tavrix-fuzz-" + std::to_string(::getpid()) + ".input")).string();
         ~File() { std::remove(path.c_str()); }
     };
     static const File file;
