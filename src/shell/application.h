@@ -92,6 +92,9 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     RecordingOpener& Opener() { return *opener_; }
     Frm_crono* Chronometer() { return crono_; }
     SetInsight& Insight() { return *insight_; }
+    // The receiving ends of the two links, for their figures.
+    const SerialReceiver& SerialReception() const { return *receiver_; }
+    const HidReceiver& HidReception() const { return *hidReceiver_; }
 
     // Lays the three child windows out in the main window's client area.
     void LayOut();

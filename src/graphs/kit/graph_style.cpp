@@ -145,10 +145,14 @@ std::optional<GraphStyle> styleFromJson(const QJsonObject& json, QString* error)
     if (r.ok()) {
         style.caption = r.string(json, "caption", "graph");
         const double mode = r.number(json, "interactionMode", "graph");
-        if (r.ok() && (mode != std::floor(mode) || !interactionModeFromNumber(int(mode)))) {
+        // Converted only once known to be a small whole number: a larger one has no int.
+        if (r.ok() && (mode != std::floor(mode) || std::fabs(mode) > 1000 ||
+                       !interactionModeFromNumber(int(mode)))) {
             r.fail(QStringLiteral("unknown interaction mode"));
         }
-        style.interactionMode = static_cast<int>(mode);
+        if (r.ok()) {
+            style.interactionMode = static_cast<int>(mode);
+        }
     }
     if (r.ok()) {
         for (const QJsonObject& o : r.objects(json, "axes")) {
@@ -187,7 +191,9 @@ std::optional<GraphStyle> styleFromJson(const QJsonObject& json, QString* error)
             if (r.ok() && (plot != std::floor(plot) || plot < 1 || plot > 1000)) {
                 r.fail(QStringLiteral("%1: no such plot").arg(where));
             }
-            c.plot = static_cast<int>(plot);
+            if (r.ok()) {
+                c.plot = static_cast<int>(plot);
+            }
             style.cursors.append(c);
         }
         for (const QJsonObject& o : r.objects(json, "annotations")) {

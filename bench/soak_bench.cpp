@@ -1,0 +1,356 @@
+// The whole program's live path for a long set: the board streams at its link's full rate, the
+// program takes it through its transport, acquisition, block processing and analysis into the
+// graph window (offscreen) with recording on, then the stop writes the files. Prints, one a
+// line: samples sent, samples recorded, samples lost, repetitions, the largest backlog left in
+// the serial port after a block, resident bytes per recorded sample, and wall time. Goals: no
+// sample lost, a backlog under 400 bytes, at most 32 resident bytes per recorded sample.
+//
+//   tavrix-bench-soak [--minutes M] [--link serial|hid]
+//
+// serial: the simulated board on a pseudo-terminal at the line's 1,920 records a second, in
+// real time. hid: a board at 8,000 samples a second whose clock the benchmark moves on as soon
+// as the program has read what is due, so the hour passes as fast as the program can take it.
+// The load runs 30 m up and down at the speed that gives those rates (board type 3: a count is
+// a millimetre), which keeps every record a moving one.
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "engine/block_processor.h"
+#include "engine/board.h"
+#include "graphs/frm_grafici.h"
+#include "paced_hid_board.h"
+#include "resident_memory.h"
+#include "shell/application.h"
+#include "simulation/record_encoding.h"
+#include "simulation/record_source.h"
+#include "support/quiet_prompts.h"
+
+namespace tavrix {
+namespace {
+
+constexpr int kBoardType = 3;
+constexpr double kSerialRecordsPerSecond = 115200.0 / 10 / 6;  // 10 bits a byte, 6 a record
+constexpr double kHidRecordsPerSecond = 8000;
+constexpr double kLegMm = 30000;   // within the 16-bit position count
+constexpr double kHidStep = 0.01;  // s of board time the clock moves at once
+
+class NoPorts final : public PortEnumerator {
+  public:
+    QStringList PortsPresent() const override { return {}; }
+};
+
+// The load running up and down at a constant speed for `seconds`, then resting for `rest`.
+QByteArray ProfileCsv(double speedMmPerS, double seconds, double rest) {
+    QByteArray text = "time_s,position_mm\n0,0\n";
+    const double legSeconds = kLegMm / speedMmPerS;
+    for (int leg = 1;; ++leg) {
+        const bool last = leg * legSeconds >= seconds;
+        const double t = last ? seconds : leg * legSeconds;
+        const double from = leg % 2 ? 0 : kLegMm;
+        const double to = leg % 2 ? kLegMm : 0;
+        const double position = from + (to - from) * (t - (leg - 1) * legSeconds) / legSeconds;
+        const QByteArray at = "," + QByteArray::number(position, 'f', 3) + "\n";
+        text += QByteArray::number(t, 'f', 6) + at;
+        if (last)
+            return rest > 0 ? text + QByteArray::number(t + rest, 'f', 6) + at : text;
+    }
+}
+
+// What a link that lost nothing records: every record of the profile through block processing
+// and the analysis, with recording on. Only a count and a digest of the samples are kept, so
+// the check costs no memory.
+class SampleDigest {
+  public:
+    void Add(const SampleRecord& sample) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&sample);
+        for (std::size_t i = 0; i < sizeof sample; ++i)
+            hash_ = (hash_ ^ bytes[i]) * 0x100000001b3ULL;
+        ++count_;
+    }
+    std::uint64_t count() const { return count_; }
+    bool operator==(const SampleDigest&) const = default;
+
+  private:
+    std::uint64_t hash_ = 0xcbf29ce484222325ULL;
+    std::uint64_t count_ = 0;
+};
+
+struct Expectation {
+    std::uint64_t sent = 0;  // records up to the profile's end
+    SampleDigest recorded;   // the samples that stay recorded
+};
+
+class ClearWatch final : public AnalysisDisplay {
+  public:
+    void RepetitionFinished(const FinishedRepetition&) override {}
+    void TimeGraphCleared() override { cleared = true; }
+    void CursorsMoved(float, float) override {}
+    bool cleared = false;
+};
+
+Expectation Expect(const sim::MotionProfile& profile, bool hid, const TestParameters& test) {
+    LinkState link;
+    UseBoardScales(link, ScalesForBoardType(kBoardType));
+    link.SerialLink = !hid;
+    link.HidLink = hid;
+    AcquisitionState state;
+    state.BeginAcquisition();
+    state.MemoOn = true;
+    ClearWatch watch;
+    const TextLocale locale = TextLocale::C();
+    RepetitionAnalysis analysis(state, test, watch, locale);
+    BlockProcessor processor(state, link, analysis);
+
+    sim::RecordSource source(profile, kBoardType,
+                             hid ? sim::RecordLink::Hid : sim::RecordLink::Serial,
+                             hid ? sim::IdleMode::Silent : sim::IdleMode::Records);
+    Expectation expected;
+    const std::size_t perBlock = hid ? sim::kHidRecordsPerReport : 2;
+    std::vector<sim::BoardRecord> records;
+    std::vector<std::uint8_t> bytes;
+    for (bool more = true; more;) {
+        records.clear();
+        while (records.size() < perBlock) {
+            const auto record = source.Next();
+            if (!record || record->time > profile.Duration()) {
+                more = false;
+                break;
+            }
+            records.push_back(*record);
+        }
+        if (records.empty())
+            break;
+        SampleBlock block;
+        if (hid) {
+            const sim::HidReportData data = sim::EncodeHidReport(records);
+            HidReportBuffer buffer{};
+            std::copy(data.begin(), data.end(), buffer.begin() + 1);
+            block = DecodeHidReport(buffer, link);
+        } else {
+            bytes.clear();
+            for (const auto& record : records) {
+                const auto encoded = sim::EncodeSerialRecord(record);
+                bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+            }
+            block = DecodeSerialBlock(bytes, link);
+        }
+        expected.sent += records.size();
+        watch.cleared = false;
+        processor.Elabora_blocco(block, 0, false);
+        // The first lift that counts empties the recording: what stays is what came after.
+        if (watch.cleared)
+            expected.recorded = SampleDigest();
+        state.Samples.for_each([&](const SampleRecord& sample) { expected.recorded.Add(sample); });
+        state.Samples.clear();
+    }
+    return expected;
+}
+
+// The first `count` samples the program recorded.
+SampleDigest Recorded(const SampleStore& samples, std::uint64_t count) {
+    SampleDigest digest;
+    samples.for_each([&](const SampleRecord& sample) {
+        if (digest.count() < count)
+            digest.Add(sample);
+    });
+    return digest;
+}
+
+// The serial program must not find a USB board.
+class NoHid final : public HidBackend {
+  public:
+    std::vector<HidDeviceInfo> Enumerate() override { return {}; }
+    std::unique_ptr<HidConnection> Open(std::uint16_t, std::uint16_t, HidOpenFailure*) override {
+        return nullptr;
+    }
+};
+
+int Run(double minutes, bool hid) {
+    const double seconds = minutes * 60;
+    const double speed = hid ? kHidRecordsPerSecond : 6 * kSerialRecordsPerSecond;
+    // Over serial a block is taken only once a byte more than a block waits, so the last one
+    // of the motion needs the still board's records after it.
+    const QByteArray profileText = ProfileCsv(speed, seconds, hid ? 0 : 2);
+    std::string error;
+    const auto profile =
+        sim::MotionProfile::FromCsvText(profileText.toStdString(), "soak profile", &error);
+    if (!profile) {
+        std::fprintf(stderr, "soak profile: %s\n", error.c_str());
+        return 1;
+    }
+
+    QTemporaryDir data;
+    QTemporaryDir profileDir;
+    QuietPrompts prompts;
+    NoPorts ports;
+    ProgramOptions options;
+    options.dataDir = data.path();
+    options.splash = false;
+    Application::Seams seams;
+    seams.prompts = &prompts;
+    seams.ports = &ports;
+
+    QProcess board;
+    PacedHidBoard* paced = nullptr;
+    if (hid) {
+        auto backend = std::make_unique<PacedHidBoard>(kBoardType, *profile);
+        paced = backend.get();
+        seams.hidBackend = std::move(backend);
+        options.port = data.filePath("no-serial-port");
+    } else {
+        QFile file(profileDir.filePath("profile.csv"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(profileText) < 0)
+            return 1;
+        file.close();
+        board.start(QStringLiteral(TAVRIX_BOARD_SIM),
+                    {"--type", QString::number(kBoardType), "--profile", file.fileName()});
+        if (!board.waitForStarted(10000) || !board.waitForReadyRead(10000)) {
+            std::fprintf(stderr, "the simulated board did not start\n");
+            return 1;
+        }
+        options.port = QString::fromLocal8Bit(board.readLine()).trimmed();
+        seams.hidBackend = std::make_unique<NoHid>();
+    }
+
+    auto app = std::make_unique<Application>(options, std::move(seams));
+    app->Main();
+    if (hid ? !app->Link().HidLink : !app->Link().SerialLink) {
+        std::fprintf(stderr, "the program did not find the board\n");
+        return 1;
+    }
+    TestParameters& test = app->Test();
+    test.Vmax = 1000;
+    test.UpperLimitPct = 80;
+    test.LowerLimitPct = 40;
+    test.MinShiftMm = 100;
+    // The time graph in view, so that it takes every point charted.
+    app->GraphWindow().Button_Tempo_ValueChanged(true);
+
+    Frm_cmd& panel = app->CommandPanel();
+    QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const long residentBefore = ResidentBytes();
+    QElapsedTimer wall;
+    wall.start();
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    if (!app->State().Acquiring || !app->State().MemoOn) {
+        std::fprintf(stderr, "the acquisition did not start with recording on\n");
+        return 1;
+    }
+
+    QTimer wake;  // no wait for events lasts longer than this
+    wake.start(50);
+    if (hid) {
+        while (!paced->Finished()) {
+            if (paced->Drained())
+                paced->AdvanceTo(paced->Now() + kHidStep);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        }
+        // The last reports read may still be on their way to the user-interface thread.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    } else {
+        // The board plays the profile in real time from "$F"; the stop comes when it has
+        // ended and the still board has sent a few records more.
+        while (wall.elapsed() < (profile->Duration() + 0.5) * 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    const double wallSeconds = wall.nsecsElapsed() / 1e9;
+    const long residentAfter = ResidentBytes();
+    const std::int64_t recorded = app->State().SampleCount();
+    // The profile's own samples come first in the recording, the still board's after them.
+    const TestParameters used = app->Test();
+    const Expectation expected = Expect(*profile, hid, used);
+    const SampleDigest live = Recorded(app->State().Samples, expected.recorded.count());
+    const int repetitions = app->GraphWindow().RowCount();
+    const qint64 backlog = hid ? 0 : app->SerialReception().MaxBacklog();
+    const std::uint64_t boardSent = hid ? paced->RecordsSent() : 0;
+
+    QElapsedTimer stop;
+    stop.start();
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    const double stopSeconds = stop.nsecsElapsed() / 1e9;
+    const auto written = QDir(data.path()).entryList({"*.csv"}, QDir::Files).size();
+    app.reset();
+    if (!hid) {
+        board.kill();
+        board.waitForFinished(10000);
+    }
+
+    // Over serial the board's own count is not seen: it sends the records the profile makes.
+    const std::uint64_t sent = hid ? boardSent : expected.sent;
+    const double perSample =
+        recorded > 0 ? static_cast<double>(residentAfter - residentBefore) / recorded : 0;
+    std::printf("link: %s, %.1f minutes of board time, %.0f samples a second\n",
+                hid ? "hid" : "serial", minutes,
+                hid ? kHidRecordsPerSecond : kSerialRecordsPerSecond);
+    std::printf("samples sent: %llu\n", static_cast<unsigned long long>(sent));
+    std::printf("samples recorded: %lld\n", static_cast<long long>(recorded));
+    if (live == expected.recorded) {
+        std::printf("samples lost: 0 (goal 0)\n");
+    } else if (live.count() < expected.recorded.count()) {
+        std::printf("samples lost: %llu (goal 0)\n",
+                    static_cast<unsigned long long>(expected.recorded.count() - live.count()));
+    } else {
+        std::printf("samples lost: some (goal 0): the samples recorded differ from those sent\n");
+    }
+    std::printf("repetitions: %d\n", repetitions);
+    std::printf("largest backlog after a block: %lld bytes (goal < 400)%s\n",
+                static_cast<long long>(backlog), hid ? ", the serial port is closed over USB" : "");
+    std::printf("resident bytes per recorded sample: %.1f (goal <= 32; %.0f MB grown)\n", perSample,
+                (residentAfter - residentBefore) / 1e6);
+    std::printf("wall time: %.1f s (%.2f x the board's time)\n", wallSeconds,
+                seconds / wallSeconds);
+    std::printf("stop writing the files: %.1f s, %lld files\n", stopSeconds,
+                static_cast<long long>(written));
+    return 0;
+}
+
+}  // namespace
+}  // namespace tavrix
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The program's settings go to a throw-away home, never the user's.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
+    QApplication app(argc, argv);
+
+    double minutes = 60;
+    bool hid = false;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        bool ok = true;
+        if (args[i] == "--minutes" && i + 1 < args.size()) {
+            minutes = args[++i].toDouble(&ok);
+            ok = ok && minutes > 0;
+        } else if (args[i] == "--link" && i + 1 < args.size()) {
+            const QString link = args[++i];
+            ok = link == "serial" || link == "hid";
+            hid = link == "hid";
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "usage: tavrix-bench-soak [--minutes M] [--link serial|hid]\n");
+            return 2;
+        }
+    }
+    return tavrix::Run(minutes, hid);
+}

@@ -1,0 +1,46 @@
+// The simulated board's command reader: whatever a program writes to it, whenever, the board
+// answers without fault and its output stays within its backlog. The first byte picks the
+// board's settings; after it a 0xFF byte lets 10 ms pass (the board streams what is due and
+// half of its output is taken), any other byte arrives at the board.
+
+#include <algorithm>
+
+#include "fuzz_input.h"
+#include "simulation/simulated_board.h"
+
+using namespace tavrix;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    static const sim::MotionProfile profile = [] {
+        sim::SquatSet set;
+        set.reps = 2;
+        set.noiseMm = 0.6;
+        return sim::MotionProfile::Squats(set);
+    }();
+    sim::BoardSettings settings;
+    settings.boardType = data[0] & 0x03;
+    settings.idle = data[0] & 0x04 ? sim::IdleMode::Silent : sim::IdleMode::Records;
+    settings.answers = (data[0] & 0x08) == 0;
+    settings.realTime = (data[0] & 0x10) == 0;
+    sim::SimulatedBoard board(profile, settings);
+
+    double now = 0;
+    for (std::size_t i = 1; i < size; ++i) {
+        if (data[i] == 0xFF) {
+            now += 0.01;
+            board.Advance(now);
+            board.Consume((board.Output().size() + 1) / 2);
+        } else {
+            board.Receive(std::span(data + i, 1), now);
+        }
+        fuzz::Require(board.Output().size() <= sim::SimulatedBoard::kMaxBacklog + 64,
+                      "the board's output stays within its backlog");
+    }
+    now += 1;
+    board.Advance(now);
+    fuzz::Require(board.NextEventTime() >= now, "nothing left due in the past");
+    board.Consume(board.Output().size());
+    return 0;
+}
