@@ -23,6 +23,7 @@
 #include "graphs/frm_grafici.h"
 #include "graphs/graph_export.h"
 #include "graphs/kit/text_fit.h"
+#include "program_fixture.h"
 #include "shell/application.h"
 #include "shell/calculator.h"
 #include "support/board_sim_process.h"
@@ -33,28 +34,11 @@
 namespace tavrix {
 namespace {
 
-class NoPorts final : public PortEnumerator {
-  public:
-    QStringList PortsPresent() const override { return {}; }
-};
-
-class FirstMinuteTest : public ::testing::Test {
+class FirstMinuteTest : public test::ProgramFixture {
   protected:
     FirstMinuteTest() {
-        QSettings(QStringLiteral("Tavrix"), QStringLiteral("Tavrix")).clear();
         options.dataDir = data.filePath("Tavrix");  // not there yet: a new program folder
-        options.splash = false;
         options.port = data.filePath("no-such-port");
-    }
-
-    std::unique_ptr<Application> Start() {
-        Application::Seams seams;
-        seams.prompts = &prompts;
-        seams.ports = &ports;
-        seams.hidBackend = std::make_unique<test::FakeHidBoard>();
-        auto app = std::make_unique<Application>(options, std::move(seams));
-        app->Main();
-        return app;
     }
 
     QString ListsFile() const { return options.dataDir + "/ini/mazo.ini"; }
@@ -63,11 +47,6 @@ class FirstMinuteTest : public ::testing::Test {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-
-    QTemporaryDir data;
-    ProgramOptions options;
-    test::ScriptedPrompts prompts;
-    NoPorts ports;
 };
 
 TEST_F(FirstMinuteTest, ANewUserConfirmsTheSetUpAsOfferedAndRecordsASet) {

@@ -27,6 +27,7 @@
 #include "insight/set_insight.h"
 #include "insight/set_panel.h"
 #include "insight/tones.h"
+#include "program_fixture.h"
 #include "shell/application.h"
 #include "support/board_sim_process.h"
 #include "support/fake_hid_board.h"
@@ -37,29 +38,8 @@
 namespace tavrix {
 namespace {
 
-class NoPorts final : public PortEnumerator {
-  public:
-    QStringList PortsPresent() const override { return {}; }
-};
-
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public test::ProgramFixture {
   protected:
-    ProgramTest() {
-        QSettings(QStringLiteral("Tavrix"), QStringLiteral("Tavrix")).clear();
-        options.dataDir = data.path();
-        options.splash = false;
-    }
-
-    std::unique_ptr<Application> Start(std::unique_ptr<test::FakeHidBoard> hid = {}) {
-        Application::Seams seams;
-        seams.prompts = &prompts;
-        seams.ports = &ports;
-        seams.hidBackend = hid ? std::move(hid) : std::make_unique<test::FakeHidBoard>();
-        auto app = std::make_unique<Application>(options, std::move(seams));
-        app->Main();
-        return app;
-    }
-
     // The set-up a coach types: one new entry a row, then OK. Files go to Blue/Anna.
     void ConfirmSetUp(Application& app) {
         Frm_utente* setup = app.SetupHost().ShowSetup();
@@ -89,11 +69,6 @@ class ProgramTest : public ::testing::Test {
         }
         return {};
     }
-
-    QTemporaryDir data;
-    ProgramOptions options;
-    test::ScriptedPrompts prompts;
-    NoPorts ports;
 };
 
 TEST_F(ProgramTest, StartUpFindsTheBoardOnTheGivenPort) {
@@ -252,10 +227,10 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     EXPECT_EQ(app->GraphWindow().ValueRows(), live);
     // The panel as the live set left it. The samples file keeps positions to the millimetre,
     // so the power, worked out from the positions' curve, may move by a watt.
-    const QStringList reopened = panelTexts();
+    const QStringList panelReopened = panelTexts();
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(reopened[i], livePanel[i]);
-    EXPECT_NEAR(QLocale().toDouble(reopened[4].chopped(2)),
+        EXPECT_EQ(panelReopened[i], livePanel[i]);
+    EXPECT_NEAR(QLocale().toDouble(panelReopened[4].chopped(2)),
                 QLocale().toDouble(livePanel[4].chopped(2)), 2);
 
     // So does the repetitions file, with the set it names in the header; no time graph.
