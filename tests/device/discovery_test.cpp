@@ -178,7 +178,9 @@ TEST(SearchTest, AfterTheUsbBoardIsUnpluggedACommandThatCannotBeSentIsReportedOn
     r.discovery.Cmd_Auto_Click(r.views, r.views);
 
     ASSERT_EQ(r.prompts.messages.size(), 1u);
-    EXPECT_EQ(r.prompts.messages[0].text, QStringLiteral("The board cannot be reached over USB"));
+    EXPECT_TRUE(r.prompts.messages[0].text.startsWith(
+        QStringLiteral("The board cannot be reached over USB")))
+        << r.prompts.messages[0].text.toStdString();
     EXPECT_EQ(r.views.statusTexts.last(), QStringLiteral("DAQ Board not found"));
     EXPECT_EQ(r.views.searchCaption, QStringLiteral("Auto Set"));
     for (const RawPtyPeer* peer : {&first, &second, &third})

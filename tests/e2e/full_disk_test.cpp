@@ -87,7 +87,7 @@ TEST_P(FullDiskTest, StopOnAFullDiskKeepsTheSetForTheFileMenu) {
     RecordASet(app);
     ASSERT_TRUE(prompts.messages.empty()) << prompts.messages[0].text.toStdString();
     const QMap<QString, QByteArray> before = FilesIn(data.path());
-    ASSERT_EQ(before.size(), 2);
+    ASSERT_EQ(before.size(), 3);  // samples, repetitions and the set's figures
 
     QTest::qWait(1100);  // the next set's default names differ by the second
     test::Fill(data.path().toStdString(), GetParam());

@@ -410,8 +410,9 @@ TEST_F(ProgramTest, ClosingDuringAnAcquisitionStopsTheBoardAndWritesTheRecording
         EXPECT_FALSE(app->State().Acquiring);
         EXPECT_FALSE(panel.Button_start->value());
         EXPECT_TRUE(prompts.messages.empty()) << prompts.messages[0].text.toStdString();
-        // Both files, in the athlete's folder; a row for every listed repetition.
-        EXPECT_EQ(CsvFilesIn(AthleteDir()).size(), 2)
+        // The samples, repetitions and set files, in the athlete's folder; a row for every
+        // listed repetition.
+        EXPECT_EQ(CsvFilesIn(AthleteDir()).size(), 3)
             << CsvFilesIn(AthleteDir()).join(", ").toStdString();
         const auto lines = RepetitionLines(AthleteDir());
         EXPECT_EQ(lines.size(), 2 + app->GraphWindow().RowCount() + 1);  // the last is empty
@@ -459,7 +460,7 @@ TEST_F(ProgramTest, UsbBoardUnpluggedDuringAnAcquisitionStopsItAndKeepsTheRecord
     const int rows = app->GraphWindow().RowCount();
     EXPECT_GE(rows, 3);
     EXPECT_GT(app->State().SampleCount(), 0);
-    EXPECT_EQ(CsvFilesIn(AthleteDir()).size(), 2);
+    EXPECT_EQ(CsvFilesIn(AthleteDir()).size(), 3);  // samples, repetitions, set
     const auto lines = RepetitionLines(AthleteDir());
     ASSERT_EQ(lines.size(), 2 + rows + 1);
     EXPECT_TRUE(lines[2].startsWith("Anna;Squat;80"));

@@ -94,7 +94,7 @@ TEST_F(SetupAndFiles, ACancelledSetUpLeavesTheNextSetWithTheAthleteInForce) {
     QTest::mouseClick(app->CommandPanel().Button_Memo, Qt::LeftButton);
     Acquire(*app, 3);
     const QStringList written = CsvFilesUnder(data.path());
-    ASSERT_EQ(written.size(), 2) << written.join(", ").toStdString();
+    ASSERT_EQ(written.size(), 3) << written.join(", ").toStdString();  // with the set's figures
     for (const QString& file : written) {
         EXPECT_TRUE(file.startsWith("Blue/Anna/")) << file.toStdString();
         EXPECT_FALSE(file.contains(':')) << file.toStdString();  // a USB stick takes it
@@ -120,8 +120,10 @@ TEST_F(SetupAndFiles, ASetUpWithoutMaximumSpeedIsRefusedAndTheScalesStay) {
     ASSERT_EQ(graphs.Slide->maximum(), 1200);
 
     Frm_utente* setup = app->SetupHost().ShowSetup();
-    setup->txt_utente(kVmax)->setCurrentIndex(0);
-    setup->Cmd_elimina_Click(kVmax);  // the only speed: none left
+    while (setup->txt_utente(kVmax)->count() > 0) {  // every speed offered goes: none left
+        setup->txt_utente(kVmax)->setCurrentIndex(0);
+        setup->Cmd_elimina_Click(kVmax);
+    }
     ASSERT_EQ(setup->RowValue(kVmax), "");
     setup->Cmd_ok_Click();
 

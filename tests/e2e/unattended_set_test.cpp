@@ -44,8 +44,9 @@ TEST(UnattendedSet, RecordsASetOffscreenAndLeavesItsPictureFilesAndValues) {
     const QImage picture(folder + "/tavrix.png");
     EXPECT_EQ(picture.size(), QSize(1200, 800));
     EXPECT_TRUE(out.contains(folder + "/tavrix.png"));
-    // The samples and the repetitions, in the folder the set-up left (the program folder).
-    EXPECT_EQ(QDir(folder).entryList({"*.csv"}, QDir::Files).size(), 2);
+    // The samples, the repetitions and the set's figures, in the folder the set-up left (the
+    // program folder).
+    EXPECT_EQ(QDir(folder).entryList({"*.csv"}, QDir::Files).size(), 3);
     EXPECT_TRUE(QFile::exists(folder + "/ini/mazo.ini"));
 }
 

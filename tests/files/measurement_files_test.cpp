@@ -112,7 +112,7 @@ TEST_F(MeasurementFilesTest, TheEndOfARecordingPutsTheSetFileBesideTheRepetition
     files.SetTrainingSet(&set);
 
     files.Save_Data_File_csv({});
-    const QString setFile = dir.filePath("Team/Anna/squat_261213_09:05:07_set.csv");
+    const QString setFile = dir.filePath("Team/Anna/squat_261213_09-05-07_set.csv");
     EXPECT_EQ(Read(setFile),
               QByteArray("Rep;MeanVelocity;MeanPropulsiveVelocity;PeakVelocity;MeanPower;"
                          "PeakPower;VelocityLoss;CutOff;Notes\r\n"

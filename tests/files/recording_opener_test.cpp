@@ -365,7 +365,7 @@ TEST_F(RecordingOpenerTest, ARepetitionsFileComesBackIntoTheListAndTheRepetition
     first.replace("knees in; slow;", "");
     const QString damaged = Write("damaged.csv", first);
     Session third(test, dir.path(), prompts);
-    EXPECT_EQ(third.Opener(test, prompts).OpenFile(damaged), RecordingOpener::Kind::DataFile);
+    EXPECT_EQ(third.Opener(test, prompts).OpenFile(damaged), RecordingOpener::Kind::None);
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, " File non compatibile!");
     EXPECT_EQ(third.resets, 0);
