@@ -136,6 +136,8 @@ void AcquisitionControl::Button_Segnale_ValueChanged() {
 void AcquisitionControl::OnPortLost(const QString& reason) {
     // A wait in progress would only run into its time-out.
     commands_.Timer_Seriale_Timer();
+    if (discovery_ != nullptr)
+        discovery_->ForgetBoardType();
     StopOnLinkLoss(QStringLiteral("The connection to the board on port %1 was lost (%2). The "
                                   "acquisition has stopped; everything received so far is "
                                   "kept.")

@@ -70,6 +70,9 @@ class Discovery {
     void Cmd_test_Click() { QueryDeviceType(); }
     // Asks the board which channels it has; silent on any shortfall.
     void QueryDeviceInfo();
+    // Another port, or the same one back after a loss, may hold another board: its type is
+    // asked again before it is measured.
+    void ForgetBoardType() { status_.BoardType.reset(); }
 
   private:
     // ProbePort without the message: a command that could not be sent is told in *failure.

@@ -118,7 +118,8 @@ RecordingOpener::Kind RecordingOpener::OpenFile(const QString& path) {
         case Kind::RepetitionsFile:
             if (auto set = ReadRepetitionsFileAt(path)) {
                 s_.reset();
-                LayOutRepetitions(*set, s_.state, s_.test, s_.display, s_.locale);
+                LayOutRepetitions(*set, s_.state, s_.test, s_.rowsOnly ? *s_.rowsOnly : s_.display,
+                                  s_.locale);
                 if (s_.showOpenedSet)
                     s_.showOpenedSet(OpenedSetCaption(*set, s_.locale), path);
                 return Kind::RepetitionsFile;

@@ -33,6 +33,9 @@ struct RecordingOpenerServices {
     QWidget* progressParent = nullptr;
     // Shows the athlete, load and exercise a reopened repetitions file names, and its path.
     std::function<void(const QString& caption, const QString& path)> showOpenedSet;
+    // Where a repetitions file's rows go when not to `display`: the values list and the
+    // repetition graph alone, since the file holds no samples to work figures out from.
+    AnalysisDisplay* rowsOnly = nullptr;
 };
 
 class RecordingOpener {

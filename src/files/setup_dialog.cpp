@@ -181,7 +181,7 @@ void Frm_utente::Carica_campi() {
             AppendEntry(*txt_utente(i), FromLatin1(entry));
     }
 
-    Carica_atleti();
+    Carica_atleti(FromLatin1(test.TeamName));
 
     const QString team = FromLatin1(test.TeamName);
     const QString athlete = FromLatin1(test.AthleteName);
@@ -192,11 +192,10 @@ void Frm_utente::Carica_campi() {
     }
 }
 
-void Frm_utente::Carica_atleti() {
+void Frm_utente::Carica_atleti(const QString& team) {
     QComboBox& athletes = *txt_utente(kAthleteRow);
     athletes.clear();
     // Without a team there is no team folder: the program folder itself is not one.
-    const QString team = FromLatin1(services_.test.TeamName);
     if (team.isEmpty() || FolderNameProblem(team, FolderKind::Team))
         return;
     const QDir folder(services_.state.TeamFolder(team));
@@ -266,8 +265,8 @@ void Frm_utente::txt_utente_Click(int index) {
     if (updating_)
         return;
     if (index == kTeamRow) {
-        services_.test.TeamName = Latin1(RowValue(kTeamRow));
-        Carica_atleti();
+        // Browsing reads; only OK changes the set-up in force, which a stop files under.
+        Carica_atleti(RowValue(kTeamRow));
     } else if (index == kAthleteRow) {
         const QString team = RowValue(kTeamRow);
         const QString athlete = RowValue(kAthleteRow);
@@ -394,7 +393,9 @@ void Frm_utente::reject() {
         services_.state.AthleteDir = opened_->state.AthleteDir;
         services_.state.ListPos = opened_->state.ListPos;
         services_.state.Notes = opened_->state.Notes;
+        const float cutoff = services_.test.VelocityLossCutoffPct;  // not the dialog's to undo
         services_.test = opened_->test;
+        services_.test.VelocityLossCutoffPct = cutoff;
         opened_.reset();
     }
     QDialog::reject();

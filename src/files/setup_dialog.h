@@ -44,7 +44,7 @@ class Frm_utente : public QDialog {
     // Fills the dialog from the stores and selects the stored positions.
     void Form_Load();
     void Carica_campi();
-    void Carica_atleti();
+    void Carica_atleti(const QString& team);
     // Selects each row's stored position; row 1 only when `completa`.
     void Aggiorna_campi(bool completa = true);
     // Orders the entries by their leading number, equal values in their order; the selected

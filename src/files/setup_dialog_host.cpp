@@ -25,7 +25,10 @@ bool SetupDialogHost::ApplyRememberedSetup() {
     Frm_utente setup(services_, parent_.data());
     setup.Form_Load();
     setup.Cmd_ok_Click();
-    return setup.result() == QDialog::Accepted;
+    if (setup.result() == QDialog::Accepted)
+        return true;
+    setup.reject();  // a refused OK (the message shown) leaves the set-up as it was
+    return false;
 }
 
 }  // namespace tavrix

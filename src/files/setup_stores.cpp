@@ -39,7 +39,6 @@ ConfigRead SetupStores::ReadConfig(const QString& team, const QString& athlete) 
                                              state_.ListPos, storedFolder, &error);
     switch (result) {
         case ConfigRead::Ok:
-            state_.AthleteDir = state_.AthleteFolder(team, athlete);
             break;
         case ConfigRead::NotCompatible:
             prompts_.Message(QString::fromLatin1(kConfigNotCompatible));

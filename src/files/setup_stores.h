@@ -20,10 +20,10 @@ class SetupStores {
     // unreadable file is reported; the entries read before the fault stay.
     bool ReadLists(SetupLists& lists);
 
-    // Leggi_File_Config: the positions from the athlete's configuration file; the athlete's
-    // folder becomes the one built from the team and athlete names. The folder written in the
-    // file is not used: it may be relative, another system's path or outside the program
-    // folder, and a recording must never be filed anywhere but under its athlete. Another
+    // Leggi_File_Config: the positions from the athlete's configuration file. The athlete's
+    // folder is left alone: OK builds it from the team and athlete names, so browsing never
+    // moves where a running set is filed. The folder written in the file is never used: it may
+    // be relative, another system's path or outside the program folder. Another
     // signature is reported as "File not compatible!" and changes nothing; a fault further on
     // is reported and keeps the positions read before it.
     ConfigRead ReadConfig(const QString& team, const QString& athlete);

@@ -99,6 +99,10 @@ Frm_grafici::Frm_grafici(const TestParameters& test, const AcquisitionState& /*s
     Grafico[0]->hide();
     Num_vel->raise();
     SetUpColumns();
+
+    // The user's saved looks, once, from the start: a set-up confirmed later saves the time
+    // graph whole, and would otherwise write the design look over the one saved.
+    ripristina_grafico();
 }
 
 Frm_grafici::~Frm_grafici() {
@@ -177,10 +181,6 @@ void Frm_grafici::FitNumericFont() {
     if (QFontMetrics(font).height() > fitting && fitting > 0)
         font.setPixelSize(std::max(8, fitting * 3 / 4));
     Num_vel->setFont(font);
-
-    // The user's saved looks, from the start: a set-up confirmed later saves the time graph
-    // whole, and would otherwise write the design look over the one saved.
-    ripristina_grafico();
 }
 
 void Frm_grafici::ripristina_grafico() {

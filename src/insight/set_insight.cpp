@@ -97,7 +97,8 @@ void SetInsight::AcquisitionDataReset() {
 }
 
 void SetInsight::BeginReplay() {
-    AcquisitionStarting();
+    // The panel empties with the reset that only a file taken makes: a cancelled dialog or a
+    // refused file leaves it as it was.
     feedback_->SetQuiet(true);
 }
 

@@ -111,7 +111,8 @@ Application::Application(ProgramOptions options, Seams seams)
         [this] { return files_->DefaultFolder(); }, main_.get(),
         [this](const QString& caption, const QString& path) {
             header_->ShowOpenedSet(caption, path);
-        }});
+        },
+        graphs_});
     hidReceiver_ = std::make_unique<HidReceiver>(state_, link_, port_, *processor_, *header_,
                                                  *graphs_, locale_);
 

@@ -83,7 +83,8 @@ TEST_F(SetupAndFiles, ACancelledSetUpLeavesTheNextSetWithTheAthleteInForce) {
     setup->txt_utente(kTeam)->setCurrentIndex(red);
     emit setup->txt_utente(kTeam)->activated(red);
     ASSERT_EQ(setup->RowValue(kAthlete), "Carl");
-    ASSERT_NE(QDir(app->Setup().AthleteDir).absolutePath(), QDir(annaDir).absolutePath());
+    // Browsing leaves the folder a running set is filed under as it was.
+    ASSERT_EQ(QDir(app->Setup().AthleteDir).absolutePath(), QDir(annaDir).absolutePath());
     setup->Cmd_annulla()->click();
     QCoreApplication::processEvents();
 

@@ -259,11 +259,13 @@ TEST_F(SetupDialogTest, ChoosingAnAthleteReadsItsConfigurationIntoTheOtherRows) 
     QDir().mkpath(InData("Red/Bea"));
     WriteConfig("Red", "Carl", {1, 1, 2, 1, -1, 0, 0, 0, 0, 4, 5}, InData("Red/Carl"));
     auto dialog = Open();
+    const std::string teamInForce = test.TeamName;
+    const QString folderInForce = state.AthleteDir;
 
     dialog->txt_utente(kTeam)->setCurrentIndex(1);
     emit dialog->txt_utente(kTeam)->activated(1);
     // The first athlete is selected at once and has no configuration: nothing else moves.
-    EXPECT_EQ(test.TeamName, "Red");
+    EXPECT_EQ(dialog->RowValue(kTeam), "Red");
     EXPECT_EQ(Entries(dialog->txt_utente(kAthlete)), (QStringList{"Bea", "Carl"}));
     EXPECT_EQ(dialog->RowValue(kAthlete), "Bea");
     EXPECT_EQ(dialog->txt_utente(kLoad)->currentIndex(), 0);  // the stored position 0
@@ -275,7 +277,9 @@ TEST_F(SetupDialogTest, ChoosingAnAthleteReadsItsConfigurationIntoTheOtherRows) 
     EXPECT_EQ(dialog->RowValue(kAthlete), "Carl");
     EXPECT_EQ(state.ListPos[9], 4);
     EXPECT_EQ(state.ListPos[10], 5);
-    EXPECT_EQ(state.AthleteDir, InData("Red/Carl"));
+    // Browsing reads; the set-up a running set is filed under changes only on OK.
+    EXPECT_EQ(test.TeamName, teamInForce);
+    EXPECT_EQ(state.AthleteDir, folderInForce);
     EXPECT_TRUE(prompts.messages.empty());
 }
 
@@ -285,11 +289,11 @@ TEST_F(SetupDialogTest, DeletingTheSelectedTeamCountsAsChoosingTheNextOne) {
     auto dialog = Open();
     dialog->txt_utente(kTeam)->setCurrentIndex(0);
     dialog->Cmd_elimina_Click(kTeam);
-    EXPECT_EQ(test.TeamName, "Red");
+    EXPECT_EQ(dialog->RowValue(kTeam), "Red");
     EXPECT_EQ(Entries(dialog->txt_utente(kAthlete)), QStringList{"Bea"});
 
     dialog->Cmd_elimina_Click(kTeam);  // the last team: no team, no athletes
-    EXPECT_EQ(test.TeamName, "");
+    EXPECT_EQ(dialog->RowValue(kTeam), "");
     EXPECT_EQ(dialog->txt_utente(kAthlete)->count(), 0);
 }
 
@@ -357,11 +361,13 @@ TEST_F(SetupDialogTest, AFolderStoredInAConfigurationIsNeverUsedAsGiven) {
         WriteConfig("Blue", "Ugo", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, folder);
         WriteConfig("Blue", "Zed", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, folder);
         state.AthleteDir = "before";
-        auto dialog = Open();  // read while building
-        EXPECT_EQ(state.AthleteDir, InData("Blue/Ugo"));
-        dialog->txt_utente(kAthlete)->setCurrentIndex(1);  // read on choosing an athlete
+        // Read while building and on choosing an athlete; until OK the folder a running set
+        // is filed under stays the one in force.
+        auto dialog = Open();
+        EXPECT_EQ(state.AthleteDir, "before");
+        dialog->txt_utente(kAthlete)->setCurrentIndex(1);
         emit dialog->txt_utente(kAthlete)->activated(1);
-        EXPECT_EQ(state.AthleteDir, InData("Blue/Zed"));
+        EXPECT_EQ(state.AthleteDir, "before");
         dialog->Cmd_ok_Click();
         EXPECT_EQ(state.AthleteDir, InData("Blue/Zed"));
         EXPECT_TRUE(prompts.messages.empty());
@@ -412,7 +418,7 @@ TEST_F(SetupDialogTest, EveryWayOfCancellingRestoresTheSetUpInForceWhenTheDialog
         dialog->show();
         dialog->txt_utente(kTeam)->setCurrentIndex(1);
         emit dialog->txt_utente(kTeam)->activated(1);  // Red: Carl is chosen and read
-        ASSERT_EQ(state.AthleteDir, InData("Red/Carl"));
+        ASSERT_EQ(dialog->RowValue(kAthlete), "Carl");
         dialog->Txt_nota()->setPlainText("other");
         cancel(*dialog);
 

@@ -135,6 +135,8 @@ int main(int argc, char** argv) {
             return Fail(QStringLiteral("--%1 needs a number").arg(QString::fromLatin1(n.name)), 2);
         *n.target = *v;
     }
+    if (!(test.VelocityLossCutoffPct >= 0 && test.VelocityLossCutoffPct <= 100))
+        return Fail(QStringLiteral("--cutoff needs a per cent from 0 (none) to 100"), 2);
     test.AthleteName = parser.value(QStringLiteral("athlete")).toLatin1().toStdString();
     test.ExerciseId = parser.value(QStringLiteral("exercise")).toLatin1().toStdString();
 

@@ -243,6 +243,7 @@ void PortSettingsDialog::cmdOK_Click() {
             port_.SetPortName(oldPort);
             return;
         }
+        discovery_.ForgetBoardType();
     }
 
     const QString settingsBefore = port_.Settings();
