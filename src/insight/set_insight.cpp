@@ -19,6 +19,7 @@ namespace {
 
 const QString kPanelKey = QStringLiteral("Insight/SetPanel");
 const QString kTonesKey = QStringLiteral("Insight/Tones");
+const QString kPropulsiveKey = QStringLiteral("Insight/PropulsiveOnPanel");
 
 QMenu* MenuTitled(QMainWindow& main, const QString& title) {
     for (QAction* a : main.menuBar()->actions()) {
@@ -51,6 +52,15 @@ SetInsight::SetInsight(Frm_grafici& graphs, TestParameters& test, const SetupSta
     panelAction_->setObjectName(QStringLiteral("mnuVisualizzaSerie"));
     panelAction_->setCheckable(true);
     connect(panelAction_, &QAction::toggled, this, &SetInsight::ShowPanel);
+    propulsiveAction_ = MenuTitled(main, QStringLiteral("&Show"))
+                            ->addAction(QStringLiteral("Propulsive Velocity on the Panel"));
+    propulsiveAction_->setObjectName(QStringLiteral("mnuVisualizzaPropulsiva"));
+    propulsiveAction_->setCheckable(true);
+    connect(propulsiveAction_, &QAction::toggled, this, [this](bool on) {
+        panel_->SetPropulsive(on);
+        settings_.setValue(kPropulsiveKey, on);
+    });
+    propulsiveAction_->setChecked(settings_.value(kPropulsiveKey, false).toBool());
 
     QMenu* settingsMenu = MenuTitled(main, QStringLiteral("&Settings"));
     cutoffAction_ = settingsMenu->addAction(QStringLiteral("Velocity Loss Cut-off..."));

@@ -56,6 +56,7 @@ class SetInsight : public QObject, public AcquisitionDisplays {
     QAction* PanelAction() const { return panelAction_; }
     QAction* CutoffAction() const { return cutoffAction_; }
     QAction* TonesAction() const { return tonesAction_; }
+    QAction* PropulsiveAction() const { return propulsiveAction_; }
 
     // Asks for the cut-off of the current test and stores it.
     void EditCutoff();
@@ -76,6 +77,7 @@ class SetInsight : public QObject, public AcquisitionDisplays {
     QAction* panelAction_ = nullptr;
     QAction* cutoffAction_ = nullptr;
     QAction* tonesAction_ = nullptr;
+    QAction* propulsiveAction_ = nullptr;
 };
 
 }  // namespace tavrix

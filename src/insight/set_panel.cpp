@@ -91,7 +91,9 @@ void SetPanel::Clear() {
 void SetPanel::ShowRepetition(const SetRow& row, const SetTracker& set, float cutoffPct) {
     loss_->setText(Fixed(row.velocityLoss, 1) + QStringLiteral(" %"));
     loss_->setStyleSheet(ColourStyle(LossColour(row.velocityLoss, cutoffPct)));
-    velocity_->setText(Fixed(row.figures.meanVelocity, 2) + QStringLiteral(" m/s"));
+    velocity_->setText(
+        Fixed(propulsive_ ? row.figures.meanPropulsiveVelocity : row.figures.meanVelocity, 2) +
+        QStringLiteral(" m/s"));
     velocity_->setStyleSheet(
         ColourStyle(QColor(row.colour.red, row.colour.green, row.colour.blue)));
     count_->setText(QStringLiteral("Rep %1").arg(set.Rows().size()));
@@ -108,6 +110,12 @@ void SetPanel::ShowRepetition(const SetRow& row, const SetTracker& set, float cu
         banner_->setText(QStringLiteral("Cut-off reached at rep %1: end the set").arg(first));
         banner_->setVisible(true);
     }
+}
+
+void SetPanel::SetPropulsive(bool on) {
+    propulsive_ = on;
+    velocityCaption_->setText(on ? QStringLiteral("Propulsive velocity")
+                                 : QStringLiteral("Mean velocity"));
 }
 
 QColor SetPanel::LossColour(double lossPct, float cutoffPct) {
@@ -149,7 +157,7 @@ void SetPanel::FitFonts() {
         l->setFont(f);
     };
     fit(lossCaption_, h / 16, 2 * third, QStringLiteral("Velocity loss"), false);
-    fit(velocityCaption_, h / 16, third, QStringLiteral("Mean velocity"), false);
+    fit(velocityCaption_, h / 16, third, QStringLiteral("Propulsive velocity"), false);
     fit(loss_, h * 36 / 100, 2 * third, QStringLiteral("88.8 %"), true);
     fit(velocity_, h * 16 / 100, third, QStringLiteral("8.88 m/s"), true);
     fit(count_, h / 10, third, QStringLiteral("Rep 88"), true);

@@ -22,6 +22,9 @@ class SetPanel : public QFrame {
 
     void ShowRepetition(const SetRow& row, const SetTracker& set, float cutoffPct);
     void Clear();
+    // Which velocity of the last repetition the panel shows: its mean propulsive velocity
+    // when on, else its mean velocity. The loss, best and mean stay on mean velocities.
+    void SetPropulsive(bool on);
 
     // Where the panel goes in the main window's client area, in twips: over the time graph's
     // place in the graph window, so the values list, the speed bar and the repetition graph
@@ -53,6 +56,7 @@ class SetPanel : public QFrame {
     QLabel* bestAndMean_;
     QLabel* power_;
     QLabel* banner_;
+    bool propulsive_ = false;
 };
 
 }  // namespace tavrix

@@ -31,6 +31,7 @@ class FeedbackTest : public ::testing::Test {
     void Add(double mean, BandColour band) {
         RepetitionFigures f;
         f.meanVelocity = mean;
+        f.meanPropulsiveVelocity = mean * 1.1;
         f.meanPower = 100 * kGravity * mean;
         const SetRow& row = set.Add(static_cast<std::int32_t>(set.Rows().size() + 1), f, band,
                                     test.VelocityLossCutoffPct);
@@ -90,6 +91,17 @@ TEST_F(FeedbackTest, PanelShowsTheLastRepetitionAndTheSetAndSaysWhenToEnd) {
     EXPECT_EQ(panel.Count()->text(), "Rep 0");
     EXPECT_FALSE(panel.Banner()->isVisibleTo(&panel));
     EXPECT_FALSE(marker.Visible());
+}
+
+TEST_F(FeedbackTest, ThePropulsiveVelocityShownWhenChosenTheLossStaysOnMeanVelocities) {
+    panel.SetPropulsive(true);
+    Add(0.80, kInBand);
+    Add(0.60, kBelowBand);
+    EXPECT_EQ(panel.Velocity()->text(), QLocale().toString(0.66, 'f', 2) + " m/s");
+    EXPECT_EQ(panel.Loss()->text(), QLocale().toString(25.0, 'f', 1) + " %");
+    panel.SetPropulsive(false);
+    Add(0.50, kBelowBand);
+    EXPECT_EQ(panel.Velocity()->text(), QLocale().toString(0.50, 'f', 2) + " m/s");
 }
 
 TEST_F(FeedbackTest, ReplayIsSilentButMarksAndWithoutACutOffNothingIsCut) {
