@@ -1,8 +1,11 @@
 #include "files/samples_file_rows.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 
 namespace tavrix {
 
@@ -75,6 +78,12 @@ bool ParseSamplesFileRow(std::string_view line, SamplesFileRow& row) {
 
 SamplesFileRows::SamplesFileRows(const std::string& path) : in_(path, std::ios::binary) {
     open_ = static_cast<bool>(in_);
+    // A file shorter than the buffer still cannot fill one of its own size and a byte, so its
+    // lines end where they would in the full buffer; and a row takes at least 8 bytes.
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    readBytes_ = error || size >= kReadBytes ? kReadBytes : static_cast<std::size_t>(size) + 1;
+    batchRows_ = std::min(kRowsPerBatch, readBytes_ / 8 + 1);
     finished_ = !open_;
     if (open_)
         worker_ = std::thread([this] { Read(); });
@@ -120,18 +129,20 @@ bool SamplesFileRows::Hand(Batch& batch) {
     lock.unlock();
     changed_.notify_all();
     batch.rows.clear();
-    batch.rows.reserve(kRowsPerBatch);
+    batch.rows.reserve(batchRows_);
     return true;
 }
 
 void SamplesFileRows::Read() {
-    std::vector<char> buffer(kReadBytes);
+    // Left uninitialised: every byte is read before it is looked at, and clearing a megabyte
+    // costs more than reading a short file.
+    const auto buffer = std::make_unique_for_overwrite<char[]>(readBytes_);
     std::size_t begin = 0, end = 0;  // the bytes read and not yet taken
     std::int64_t taken = 0;          // file offset of buffer[begin]
     int skip = 2;                    // signature and titles
     bool more = true;
     Batch batch;
-    batch.rows.reserve(kRowsPerBatch);
+    batch.rows.reserve(batchRows_);
 
     // One line: false when it ends the rows.
     auto take = [&](std::string_view line) {
@@ -147,7 +158,7 @@ void SamplesFileRows::Read() {
     };
 
     while (more) {
-        const char* base = buffer.data();
+        const char* base = buffer.get();
         const void* newline = std::memchr(base + begin, '\n', end - begin);
         if (newline) {
             const std::size_t stop =
@@ -164,16 +175,16 @@ void SamplesFileRows::Read() {
         }
         // No whole line left: keep the partial one and read on. A line that fills the whole
         // buffer is no row of this file.
-        std::memmove(buffer.data(), base + begin, end - begin);
+        std::memmove(buffer.get(), base + begin, end - begin);
         end -= begin;
         begin = 0;
-        if (end == buffer.size())
+        if (end == readBytes_)
             break;
-        in_.read(buffer.data() + end, static_cast<std::streamsize>(buffer.size() - end));
+        in_.read(buffer.get() + end, static_cast<std::streamsize>(readBytes_ - end));
         const auto got = static_cast<std::size_t>(in_.gcount());
         if (got == 0) {
             // The last line may have no line break.
-            if (end > 0 && take(std::string_view(buffer.data(), end)))
+            if (end > 0 && take(std::string_view(buffer.get(), end)))
                 taken += static_cast<std::int64_t>(end);
             break;
         }

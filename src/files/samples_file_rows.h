@@ -61,6 +61,10 @@ class SamplesFileRows {
 
     std::ifstream in_;
     bool open_ = false;
+    // The read buffer and the rows a batch reserves: their full sizes, or what a shorter file
+    // can need.
+    std::size_t readBytes_ = 0;
+    std::size_t batchRows_ = 0;
 
     std::mutex mutex_;
     std::condition_variable changed_;

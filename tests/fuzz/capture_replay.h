@@ -3,6 +3,10 @@
 // A raw capture of the board's stream through decoding, block processing, the repetition
 // analysis and the two CSV files, as "Open..." and the command-line analysis take it. Run with
 // the scales of a known board and of an unknown one, charting on.
+//
+// Every run starts from a fresh acquisition state, except that its store keeps the chunk of
+// the run before, as a recording after a recording does: mapping and touching a new 2 MiB
+// chunk would cost more than the replay itself.
 
 #include <sstream>
 #include <string>
@@ -23,6 +27,15 @@ class KeptRows final : public AnalysisDisplay {
     std::vector<ValueRow> rows;
 };
 
+inline AcquisitionState& FreshState() {
+    static AcquisitionState state;
+    SampleStore kept = std::move(state.Samples);
+    kept.clear();
+    state = AcquisitionState();
+    state.Samples = std::move(kept);
+    return state;
+}
+
 inline void ReplayInput(const std::uint8_t* data, std::size_t size, LinkKind kind) {
     TestParameters test;
     test.AthleteName = "Anna";
@@ -37,7 +50,7 @@ inline void ReplayInput(const std::uint8_t* data, std::size_t size, LinkKind kin
         UseBoardScales(link, ScalesForBoardType(boardType));
         link.SerialLink = kind == LinkKind::Serial;
         link.HidLink = kind == LinkKind::Hid;
-        AcquisitionState state;
+        AcquisitionState& state = FreshState();
         state.BeginAcquisition();
         state.MemoOn = true;
         KeptRows list;
