@@ -158,18 +158,7 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     options.port = board.PortPath();
     auto app = Start();
 
-    // The set-up, as a coach types it: one new entry a row, then OK.
-    Frm_utente* setup = app->SetupHost().ShowSetup();
-    ASSERT_NE(setup, nullptr);
-    const std::pair<int, const char*> entries[] = {{0, "Blue"},  {1, "Anna"}, {2, "80"},
-                                                   {3, "Squat"}, {4, "1000"}, {5, "110"},
-                                                   {6, "90"},    {7, "100"}};
-    for (const auto& [row, value] : entries) {
-        prompts.inputAnswers.push_back(QString::fromLatin1(value));
-        setup->Cmd_add_Click(row);
-    }
-    setup->Cmd_ok_Click();
-    ASSERT_TRUE(prompts.messages.empty()) << prompts.messages[0].text.toStdString();
+    ASSERT_NO_FATAL_FAILURE(ConfirmSetUp(*app));
     EXPECT_EQ(app->Test().AthleteName, "Anna");
     EXPECT_EQ(app->Test().Vmax, 1000);
     const QString athleteDir = data.filePath("Blue/Anna");
