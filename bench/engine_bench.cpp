@@ -7,10 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/block_processor.h"
+#include "engine/acquisition_session.h"
 #include "engine/bytes.h"
 #include "engine/insight.h"
 #include "resident_memory.h"
@@ -107,9 +108,8 @@ void RunPipeline(benchmark::State& st, bool memo, std::size_t setBlocks, bool in
     const auto& bytes = Capture();
     for (auto _ : st) {
         st.PauseTiming();
-        AcquisitionState state;
         LinkState link;
-        link.SerialLink = true;
+        link.Kind = LinkKind::Serial;
         TestParameters test;
         test.Vmax = 1000;
         test.UpperLimitPct = 110;
@@ -118,26 +118,25 @@ void RunPipeline(benchmark::State& st, bool memo, std::size_t setBlocks, bool in
         Silent display;
         InsightDisplay figures(display, test);
         TextLocale locale;
-        RepetitionAnalysis analysis(
-            state, test, insight ? static_cast<AnalysisDisplay&>(figures) : display, locale);
-        BlockProcessor processor(state, link, analysis);
-        state.BeginAcquisition();
-        state.MemoOn = memo;
+        auto session = std::make_unique<AcquisitionSession>(
+            link, test, locale, insight ? static_cast<AnalysisDisplay&>(figures) : display);
+        session->Begin();
+        session->SetRecording(memo);
         st.ResumeTiming();
         std::size_t blocks = 0;
         for (std::size_t at = 0; at + kSerialBlockBytes <= bytes.size(); at += kSerialBlockBytes) {
             if (setBlocks > 0 && ++blocks % setBlocks == 0) {
-                state.BeginAcquisition();
-                state.MemoOn = memo;
+                session->Begin();
+                session->SetRecording(memo);
             }
             const SampleBlock block =
                 DecodeSerialBlock(std::span(&bytes[at], kSerialBlockBytes), link);
-            benchmark::DoNotOptimize(processor.Elabora_blocco(block, 0, true).data());
+            benchmark::DoNotOptimize(session->TakeBlock(block, 0, true).data());
         }
         st.counters["repetitions"] = static_cast<double>(display.rows);
         st.PauseTiming();
         {
-            SampleStore dropped = std::move(state.Samples);  // freed outside the timing
+            session.reset();  // its samples freed outside the timing
         }
         st.ResumeTiming();
     }

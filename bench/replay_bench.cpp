@@ -61,10 +61,11 @@ void WriteCapture(const std::string& path, std::uint64_t records) {
 
 // What the opener is given, as the program gives it, with displays that count.
 struct Setup {
-    AcquisitionState state;
     LinkState link;
     std::int32_t samplingTime = 0;
     TestParameters test;
+    TextLocale locale = TextLocale::C();
+    AcquisitionSession session{link, test, locale};
     CountingDisplay counting;
     QuietPrompts prompts;
     Setup() {
@@ -75,9 +76,10 @@ struct Setup {
         test.MinShiftMm = 100;
     }
     RecordingOpener Opener(AnalysisDisplay& display, LiveTimeGraph& chart) {
-        return RecordingOpener(RecordingOpenerServices{
-            state, link, samplingTime, test, display, chart, prompts, TextLocale::C(),
-            [this] { state.ResetAcquisitionData(); }, [] { return QString(); }, nullptr});
+        session.ShowOn(display);
+        return RecordingOpener(RecordingOpenerServices{session, samplingTime, test, display, chart,
+                                                       prompts, locale, [this] { session.Reset(); },
+                                                       [] { return QString(); }, nullptr});
     }
 };
 
@@ -90,11 +92,11 @@ int Run(const std::string& capture, std::uint64_t records, bool window, bool sam
         if (!QFileInfo::exists(QString::fromStdString(opened))) {
             std::printf("writing %s\n", opened.c_str());
             Setup recorder;
-            recorder.state.SetRecording(true);
+            recorder.session.SetRecording(true);
             recorder.Opener(recorder.counting, recorder.counting)
                 .OpenFile(QString::fromStdString(capture));
             std::string error;
-            if (!SaveSamplesCsv(opened, recorder.state.Samples, TextLocale::C(), &error)) {
+            if (!SaveSamplesCsv(opened, recorder.session.Samples(), TextLocale::C(), &error)) {
                 std::printf("cannot write %s: %s\n", opened.c_str(), error.c_str());
                 return 1;
             }
@@ -111,8 +113,8 @@ int Run(const std::string& capture, std::uint64_t records, bool window, bool sam
     if (window) {
         main = std::make_unique<QWidget>();
         main->resize(1200, 800);
-        graphs = new Frm_grafici(setup.test, setup.state, setup.state.Repetitions, setup.prompts,
-                                 folder.path(), main.get());
+        graphs =
+            new Frm_grafici(setup.test, setup.session, setup.prompts, folder.path(), main.get());
         const TwipsScale scale = TwipsScale::For(graphs);
         graphs->riposiziona(scale.ToTwips(1200), scale.ToTwips(800));
         graphs->ripristina_grafico();

@@ -19,14 +19,14 @@
 #include <memory>
 
 #include "acquisition/acquisition_control.h"
+#include "device/block_reception.h"
 #include "device/comm_port.h"
 #include "device/command_layer.h"
 #include "device/discovery.h"
 #include "device/port_settings_store.h"
 #include "device/qt_serial_port_io.h"
 #include "device/serial_receiver.h"
-#include "engine/analysis.h"
-#include "engine/block_processor.h"
+#include "engine/acquisition_session.h"
 #include "support/quiet_prompts.h"
 
 namespace tavrix {
@@ -73,34 +73,33 @@ void RunEventsFor(int ms) {
 // The program's serial link on one simulated board.
 struct Link {
     TextLocale locale = TextLocale::C();
-    AcquisitionState state;
     LinkState link;
     TestParameters test;
     DeviceStatus status;
     MonotonicClock clock;
     QuietPrompts prompts;
     CountingViews views;
+    AcquisitionSession session{link, test, locale, views};
     NoPorts ports;
     QTemporaryDir settingsDir;
     QSettings settings{settingsDir.filePath("Tavrix.ini"), QSettings::IniFormat};
     PortSettingsStore store{settings, prompts};
     QtSerialPortIo io;
     CommPort port{io};
-    CommandLayer commands{port, state, link, status, clock};
-    RepetitionAnalysis analysis{state, test, views, locale};
-    BlockProcessor processor{state, link, analysis};
-    SerialReceiver receiver{port, state, link, processor, views, views, locale};
+    CommandLayer commands{port, session, link, status, clock};
+    BlockReception reception{session, views, views, locale};
+    SerialReceiver receiver{port, session, reception};
     Discovery discovery{port, commands, link, status, store, ports, prompts};
-    AcquisitionControl control{state, link, port, commands, prompts, views, views};
+    AcquisitionControl control{session, link, port, commands, prompts, views, views};
     QProcess board;
 
     bool Start(const QStringList& boardArguments) {
-        link.SerialLink = true;
+        link.Kind = LinkKind::Serial;
         test.Vmax = 1000;
         test.UpperLimitPct = 80;
         test.LowerLimitPct = 40;
         test.MinShiftMm = 100;
-        state.MemoOn = true;
+        session.SetRecording(true);
 
         board.start(QStringLiteral(TAVRIX_BOARD_SIM), boardArguments);
         if (!board.waitForStarted(10000) || !board.waitForReadyRead(10000))
@@ -110,7 +109,7 @@ struct Link {
             return false;
         discovery.QueryDeviceType();
         control.StartAcquisition();
-        return state.Acquiring;
+        return session.Acquiring();
     }
     ~Link() {
         board.kill();
@@ -138,7 +137,7 @@ void FastBoard() {
         "fast board:   %.0f records in %.2f s = %.0f records/s, %.0f x the line's %.0f/s "
         "(goal >= 100 x); %lld repetitions analysed, %d samples recorded\n",
         records, seconds, rate, rate / kLineRecordsPerSecond, kLineRecordsPerSecond,
-        link.views.repetitions, link.state.SampleCount());
+        link.views.repetitions, link.session.SampleCount());
 }
 
 void LineRateBoard() {
@@ -170,7 +169,7 @@ void LineRateBoard() {
     RunEventsFor(8000);
     const double seconds = elapsed.nsecsElapsed() / 1e9;
     const double records = 2.0 * static_cast<double>(link.receiver.BlocksReceived());
-    const bool charting = link.state.LivePlot;
+    const bool charting = link.session.LivePlot();
     link.control.StopAcquisition();
 
     std::printf(

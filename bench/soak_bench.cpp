@@ -27,7 +27,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/block_processor.h"
+#include "engine/acquisition_session.h"
 #include "engine/board.h"
 #include "graphs/frm_grafici.h"
 #include "paced_hid_board.h"
@@ -103,15 +103,12 @@ class ClearWatch final : public AnalysisDisplay {
 Expectation Expect(const sim::MotionProfile& profile, bool hid, const TestParameters& test) {
     LinkState link;
     UseBoardScales(link, ScalesForBoardType(kBoardType));
-    link.SerialLink = !hid;
-    link.HidLink = hid;
-    AcquisitionState state;
-    state.BeginAcquisition();
-    state.MemoOn = true;
+    link.Kind = hid ? LinkKind::Hid : LinkKind::Serial;
     ClearWatch watch;
     const TextLocale locale = TextLocale::C();
-    RepetitionAnalysis analysis(state, test, watch, locale);
-    BlockProcessor processor(state, link, analysis);
+    AcquisitionSession session(link, test, locale, watch);
+    session.Begin();
+    session.SetRecording(true);
 
     sim::RecordSource source(profile, kBoardType,
                              hid ? sim::RecordLink::Hid : sim::RecordLink::Serial,
@@ -148,12 +145,13 @@ Expectation Expect(const sim::MotionProfile& profile, bool hid, const TestParame
         }
         expected.sent += records.size();
         watch.cleared = false;
-        processor.Elabora_blocco(block, 0, false);
+        session.TakeBlock(block, 0, false);
         // The first lift that counts empties the recording: what stays is what came after.
         if (watch.cleared)
             expected.recorded = SampleDigest();
-        state.Samples.for_each([&](const SampleRecord& sample) { expected.recorded.Add(sample); });
-        state.Samples.clear();
+        session.Samples().for_each(
+            [&](const SampleRecord& sample) { expected.recorded.Add(sample); });
+        session.SetRecording(true);  // digested: the next block's samples alone are kept
     }
     return expected;
 }
@@ -226,7 +224,7 @@ int Run(double minutes, bool hid) {
 
     auto app = std::make_unique<Application>(options, std::move(seams));
     app->Main();
-    if (hid ? !app->Link().HidLink : !app->Link().SerialLink) {
+    if (hid ? !app->Link().HidLink() : !app->Link().SerialLink()) {
         std::fprintf(stderr, "the program did not find the board\n");
         return 1;
     }

@@ -25,12 +25,12 @@ QString UnknownTypeMessage() {
            QStringLiteral("\n\n") + kWhatToCheck;
 }
 
-AcquisitionControl::AcquisitionControl(AcquisitionState& state, const LinkState& link,
+AcquisitionControl::AcquisitionControl(AcquisitionSession& session, const LinkState& link,
                                        CommPort& port, CommandLayer& commands, Prompts& prompts,
                                        AcquisitionDisplays& displays, StartButtonView& startButton,
                                        QObject* parent)
     : QObject(parent),
-      state_(state),
+      session_(session),
       link_(link),
       port_(port),
       commands_(commands),
@@ -48,14 +48,14 @@ void AcquisitionControl::AbandonStart(const QString& message) {
 void AcquisitionControl::StartAcquisition() {
     // A port lost earlier is taken up again when it is back; if it cannot be opened, the
     // start says why.
-    if (link_.SerialLink && !port_.IsOpen() && !port_.Open_comm()) {
+    if (link_.SerialLink() && !port_.IsOpen() && !port_.Open_comm()) {
         AbandonStart(StartRefusedMessage(port_.LastOpenFailure()));
         return;
     }
 
     commands_.FlushInput();
     const auto stopFailure = commands_.SendCommand(QStringLiteral("$T"));
-    if (link_.SerialLink) {
+    if (link_.SerialLink()) {
         const Reply reply = stopFailure ? Reply{0} : commands_.ReadReplyBytes(2);
         if (reply[0] != '$') {
             AbandonStart(StartRefusedMessage(
@@ -64,7 +64,7 @@ void AcquisitionControl::StartAcquisition() {
         }
         port_.SetRThreshold(kSerialBlockLength);
         port_.SetInputLength(port_.RThreshold());
-        state_.SerialStreamOn = true;
+        session_.SetSerialStream(true);
     } else if (stopFailure) {
         AbandonStart(StartRefusedMessage(*stopFailure));
         return;
@@ -79,36 +79,32 @@ void AcquisitionControl::StartAcquisition() {
     }
 
     // Nothing of the previous set is touched until the board has taken the order to stream.
-    if (link_.SerialLink)
+    if (link_.SerialLink())
         commands_.FlushInput();
     if (auto failure = commands_.SendCommand(QStringLiteral("$F"))) {
         AbandonStart(StartRefusedMessage(*failure));
         return;
     }
     ResetAcquisitionData();
-    state_.Acquiring = true;
-    state_.LivePlot = true;
-    if (link_.SerialLink)
+    session_.Begin();
+    if (link_.SerialLink())
         commands_.ReadReplyBytes(2);
-    state_.ElapsedTime = 0;
-    state_.PhaseState[0] = 1;
-    state_.PhaseState[1] = 0;
 }
 
 bool AcquisitionControl::StopAcquisition() {
-    state_.Acquiring = false;
+    session_.Stop();
     startButton_.SetStartButtonValue(false);
     if (auto failure = commands_.SendCommand(QStringLiteral("$T"))) {
         prompts_.Message(*failure);
         return false;
     }
-    if (link_.SerialLink)
+    if (link_.SerialLink())
         commands_.ReadReplyBytes(2);
     return true;
 }
 
 void AcquisitionControl::ResetAcquisitionData() {
-    state_.ResetAcquisitionData();
+    session_.Reset();
     displays_.AcquisitionDataReset();
 }
 
@@ -118,7 +114,7 @@ void AcquisitionControl::Button_start_ValueChanged(bool value) {
         return;
     }
     StopAcquisition();
-    if (state_.MemoOn && files_ != nullptr) {
+    if (session_.Recording() && files_ != nullptr) {
         files_->Save_Full_File_csv(QString());
         files_->Save_Data_File_csv(QString());
     }
@@ -152,13 +148,13 @@ void AcquisitionControl::OnHidBoardLost(const QString& device, const QString& re
 }
 
 void AcquisitionControl::StopOnLinkLoss(const QString& message) {
-    if (!state_.Acquiring)
+    if (!session_.Acquiring())
         return;
-    state_.Acquiring = false;
+    session_.Stop();
     startButton_.SetStartButtonValue(false);
     prompts_.Message(message, MessageIcon::Critical);
     // Recording keeps its promise: what was recorded is written as a stop would write it.
-    if (state_.MemoOn && files_ != nullptr) {
+    if (session_.Recording() && files_ != nullptr) {
         files_->Save_Full_File_csv(QString());
         files_->Save_Data_File_csv(QString());
     }

@@ -12,6 +12,7 @@
 #include "device/command_layer.h"
 #include "device/discovery.h"
 #include "device/prompts.h"
+#include "engine/acquisition_session.h"
 #include "engine/model.h"
 
 namespace tavrix {
@@ -28,7 +29,7 @@ class AcquisitionControl : public QObject {
     Q_OBJECT
 
   public:
-    AcquisitionControl(AcquisitionState& state, const LinkState& link, CommPort& port,
+    AcquisitionControl(AcquisitionSession& session, const LinkState& link, CommPort& port,
                        CommandLayer& commands, Prompts& prompts, AcquisitionDisplays& displays,
                        StartButtonView& startButton, QObject* parent = nullptr);
 
@@ -62,7 +63,7 @@ class AcquisitionControl : public QObject {
     // writes the files as a stop would.
     void StopOnLinkLoss(const QString& message);
 
-    AcquisitionState& state_;
+    AcquisitionSession& session_;
     const LinkState& link_;
     CommPort& port_;
     CommandLayer& commands_;

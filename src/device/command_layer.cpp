@@ -6,9 +6,9 @@
 
 namespace tavrix {
 
-CommandLayer::CommandLayer(CommPort& port, AcquisitionState& state, const LinkState& link,
+CommandLayer::CommandLayer(CommPort& port, AcquisitionSession& session, const LinkState& link,
                            DeviceStatus& status, const Clock& clock, QObject* parent)
-    : QObject(parent), port_(port), state_(state), link_(link), status_(status), clock_(clock) {
+    : QObject(parent), port_(port), session_(session), link_(link), status_(status), clock_(clock) {
     timer_.setParent(this);
     connect(&timer_, &QTimer::timeout, this, &CommandLayer::Timer_Seriale_Timer);
 }
@@ -41,10 +41,10 @@ void CommandLayer::FlushInput() {
 }
 
 std::uint8_t CommandLayer::ReadReplyByte() {
-    const bool streamOn = state_.SerialStreamOn;
+    const bool streamOn = session_.SerialStreamOn();
     const int length = port_.InputLength();
     timer_.start(status_.ReplyTimeoutMs);
-    state_.SerialStreamOn = false;
+    session_.SetSerialStream(false);
     port_.SetInputLength(1);
     status_.ReplyDone = false;
 
@@ -58,16 +58,16 @@ std::uint8_t CommandLayer::ReadReplyByte() {
         }
     }
     // The timer keeps running: its next tick only sets ReplyDone, and the next wait re-arms it.
-    state_.SerialStreamOn = streamOn;
+    session_.SetSerialStream(streamOn);
     port_.SetInputLength(length);
     return byte;
 }
 
 Reply CommandLayer::ReadReplyBytes(int count) {
     Reply result{0};
-    const bool streamOn = state_.SerialStreamOn;
+    const bool streamOn = session_.SerialStreamOn();
     const int length = port_.InputLength();
-    state_.SerialStreamOn = false;
+    session_.SetSerialStream(false);
     timer_.start(status_.ReplyTimeoutMs);
     port_.SetInputLength(count);
     status_.ReplyDone = false;
@@ -83,7 +83,7 @@ Reply CommandLayer::ReadReplyBytes(int count) {
         }
     }
     timer_.stop();
-    state_.SerialStreamOn = streamOn;
+    session_.SetSerialStream(streamOn);
     port_.SetInputLength(length);
     return result;
 }
@@ -91,7 +91,7 @@ Reply CommandLayer::ReadReplyBytes(int count) {
 std::optional<QString> CommandLayer::SendCommand(const QString& command) {
     std::optional<QString> failure;
     // With the HID link alive and no serial link, an unplugged board fails like a failed write.
-    if (link_.HidLink || (hid_ != nullptr && !link_.SerialLink)) {
+    if (link_.HidLink() || (hid_ != nullptr && !link_.SerialLink())) {
         if (hid_ == nullptr || !hid_->HID_invia_stringa(command.toLatin1().toStdString())) {
             failure = QStringLiteral("The board cannot be reached over USB");
             const std::string problem = hid_ != nullptr ? hid_->Problem() : std::string();
@@ -99,7 +99,7 @@ std::optional<QString> CommandLayer::SendCommand(const QString& command) {
                 *failure += QStringLiteral(": ") + QString::fromStdString(problem);
         }
     }
-    if (link_.SerialLink) {
+    if (link_.SerialLink()) {
         if (auto why = WriteSerial(command.toLatin1()); why && !failure)
             failure = why;
     }

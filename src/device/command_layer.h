@@ -3,7 +3,7 @@
 // The request/reply layer to the board: commands go out over the active link(s), replies are
 // awaited on the serial port with a time-out. Every wait keeps dispatching events (and sleeps
 // while there are none), so the user interface and the receive handlers run inside it.
-// SerialStreamOn is cleared for the duration of a reply wait, so the receive handler never
+// The serial stream is switched off for the duration of a reply wait, so the receive handler never
 // takes reply bytes as samples.
 
 #include <QObject>
@@ -16,6 +16,7 @@
 #include "device/comm_port.h"
 #include "device/device_status.h"
 #include "device/hid_device.h"
+#include "engine/acquisition_session.h"
 #include "engine/model.h"
 
 namespace tavrix {
@@ -27,10 +28,10 @@ class CommandLayer : public QObject {
     Q_OBJECT
 
   public:
-    CommandLayer(CommPort& port, AcquisitionState& state, const LinkState& link,
+    CommandLayer(CommPort& port, AcquisitionSession& session, const LinkState& link,
                  DeviceStatus& status, const Clock& clock, QObject* parent = nullptr);
 
-    // The HID link, once there is one; commands go to it while HidLink is set, and also while
+    // The HID link, once there is one; commands go to it while HidLink() is set, and also while
     // there is no serial link (so a command to an unplugged board fails).
     void SetHidDevice(HidDevice* hid) { hid_ = hid; }
     HidDevice* Hid() const { return hid_; }
@@ -60,7 +61,7 @@ class CommandLayer : public QObject {
     static void DispatchOnce();
 
     CommPort& port_;
-    AcquisitionState& state_;
+    AcquisitionSession& session_;
     const LinkState& link_;
     DeviceStatus& status_;
     const Clock& clock_;

@@ -105,7 +105,7 @@ bool Discovery::QueryDeviceType(bool quiet) {
     const std::int64_t reportsBefore = hid != nullptr ? hid->ReportsRead() : 0;
     const auto failure = commands_.SendCommand(QStringLiteral("$D"));
     int type = 0;
-    if (link_.SerialLink) {
+    if (link_.SerialLink()) {
         const Reply reply = failure ? Reply{0} : commands_.ReadReplyBytes(3);
         if (reply.size() < 3) {
             if (!quiet)
@@ -113,7 +113,7 @@ bool Discovery::QueryDeviceType(bool quiet) {
             return false;
         }
         type = reply[2];
-    } else if (link_.HidLink) {
+    } else if (link_.HidLink()) {
         commands_.WaitMs(100);
         // The answer is the next input report; without one the buffer holds an older report
         // (or nothing), whose byte would pass for a type.
@@ -133,12 +133,12 @@ bool Discovery::QueryDeviceType(bool quiet) {
 
     const BoardScales scales = ScalesForBoardType(type);
     UseBoardScales(link_, scales);
-    if (link_.SerialLink || link_.HidLink)
+    if (link_.SerialLink() || link_.HidLink())
         status_.BoardType = type;
     if (!scales.recognised)
         prompts_.Message(QString::fromLatin1(kUnknownBoardMessage.data(),
                                              static_cast<qsizetype>(kUnknownBoardMessage.size())));
-    return link_.SerialLink || link_.HidLink;
+    return link_.SerialLink() || link_.HidLink();
 }
 
 void Discovery::QueryDeviceInfo() {

@@ -9,7 +9,7 @@ std::unique_ptr<HidTransport> ProbeHid(std::unique_ptr<HidTransport> hid, Comman
     hid->ConnectToHID();
     QCoreApplication::processEvents();
     commands.WaitMs(kHidProbeWaitMs);
-    if (!link.HidLink) {
+    if (!link.HidLink()) {
         if (commands.Hid() == hid.get())
             commands.SetHidDevice(nullptr);
         hid->DisconnectFromHID();

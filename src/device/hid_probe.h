@@ -14,7 +14,7 @@ namespace tavrix {
 
 inline constexpr float kHidProbeWaitMs = 500;
 
-// Board seen (HidLink set): the commands go to the HID link from now on, the beep sounds,
+// Board seen (HidLink() set): the commands go to the HID link from now on, the beep sounds,
 // and the link is handed back to live for the rest of the run. Otherwise the link is
 // disconnected and nothing is returned; the caller takes the serial fall-back.
 std::unique_ptr<HidTransport> ProbeHid(std::unique_ptr<HidTransport> hid, CommandLayer& commands,

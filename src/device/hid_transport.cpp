@@ -52,8 +52,7 @@ bool HidTransport::DisconnectFromHID() {
 void HidTransport::OnPlugged(const HidDeviceInfo& device) {
     if (!device.IsBoard())
         return;
-    link_.HidLink = true;
-    link_.SerialLink = false;
+    link_.Kind = LinkKind::Hid;
     problem_.clear();
     status_.BoardType.reset();  // maybe another board than before
     status_.LinkStatus = QStringLiteral(" Plugged via HID");
@@ -63,8 +62,9 @@ void HidTransport::OnPlugged(const HidDeviceInfo& device) {
 void HidTransport::OnUnplugged(const HidDeviceInfo& device) {
     if (!device.IsBoard())
         return;
-    // SerialLink stays as it is: no link is active until the board is back.
-    link_.HidLink = false;
+    // A serial link stays as it is; otherwise no link is active until the board is back.
+    if (link_.HidLink())
+        link_.Kind = LinkKind::None;
     problem_ = QStringLiteral("it was unplugged");
     status_.BoardType.reset();
     status_.LinkStatus = QStringLiteral(" Unplugged");
@@ -83,7 +83,7 @@ void HidTransport::OnChanged() {
 }
 
 QString HidTransport::OpenBoard(bool quiet) {
-    // A message box below dispatches events, and a look of the watch with them.
+    // Stops a second open from a look of the watch that the message box below dispatches.
     if (opening_)
         return QStringLiteral("it is being opened");
     opening_ = true;
@@ -142,7 +142,8 @@ void HidTransport::OnReaderFailed() {
     const QString why = OpenBoard(true);
     if (why.isEmpty())
         return;
-    link_.HidLink = false;
+    if (link_.HidLink())
+        link_.Kind = LinkKind::None;
     problem_ = QStringLiteral("it stopped answering and could not be opened again. ") + why;
     status_.BoardType.reset();
     status_.LinkStatus = QStringLiteral(" Unplugged");

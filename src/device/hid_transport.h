@@ -1,6 +1,6 @@
 #pragma once
 
-// The board on USB HID: follows its plugging (HidLink, LinkStatus and the caption), keeps it
+// The board on USB HID: follows its plugging (HidLink(), LinkStatus and the caption), keeps it
 // open while it is plugged, takes its input reports into HidInBuffer on the user-interface
 // thread, hands them to reception, and writes commands as output reports.
 

@@ -1,17 +1,13 @@
 #pragma once
 
 // The serial receive handler: while an acquisition streams, it takes the waiting bytes a
-// block at a time, decodes each block with the board's scales, shows the newest position and
-// hands the block to block processing, which feeds the analysis and decides what to chart.
+// block at a time, decodes each block with the board's scales and hands it on to reception.
 
 #include <QObject>
-#include <QString>
 
+#include "device/block_reception.h"
 #include "device/comm_port.h"
-#include "device/live_views.h"
-#include "engine/block_processor.h"
-#include "engine/model.h"
-#include "engine/text_format.h"
+#include "engine/acquisition_session.h"
 
 namespace tavrix {
 
@@ -19,9 +15,8 @@ class SerialReceiver : public QObject {
     Q_OBJECT
 
   public:
-    SerialReceiver(CommPort& port, const AcquisitionState& state, const LinkState& link,
-                   BlockProcessor& processor, LiveShiftLabel& shiftLabel, LiveTimeGraph& graph,
-                   const TextLocale& locale, QObject* parent = nullptr);
+    SerialReceiver(CommPort& port, const AcquisitionSession& session, BlockReception& reception,
+                   QObject* parent = nullptr);
 
     // Runs on every arrival of bytes. A block is taken only while more bytes than a block
     // are waiting, so one byte always stays behind.
@@ -35,12 +30,8 @@ class SerialReceiver : public QObject {
 
   private:
     CommPort& port_;
-    const AcquisitionState& state_;
-    const LinkState& link_;
-    BlockProcessor& processor_;
-    LiveShiftLabel& shiftLabel_;
-    LiveTimeGraph& graph_;
-    const TextLocale& locale_;
+    const AcquisitionSession& session_;
+    BlockReception& reception_;
     qint64 blocks_ = 0;
     qint64 maxBacklog_ = 0;
 };

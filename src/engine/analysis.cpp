@@ -56,7 +56,7 @@ void RepetitionAnalysis::Top(double Position) {
         s.ElapsedTime = 0;
         T = 0;
         s.Samples.clear();
-        display_.TimeGraphCleared();
+        display_->TimeGraphCleared();
     }
     N.StartTime = static_cast<float>(T);
     // Until N has a bottom of its own, its concentric times count from its start.
@@ -67,7 +67,7 @@ void RepetitionAnalysis::Top(double Position) {
     if (P.ConcLasting > 0)
         P.ConcAvgSpeed = P.ConcShift / P.ConcLasting;
 
-    display_.CursorsMoved(N.StartTime, P.StartTime);
+    display_->CursorsMoved(N.StartTime, P.StartTime);
 
     MaxSpeedSoFar_ = 0;
     MinSpeedSoFar_ = 0;
@@ -94,7 +94,7 @@ void RepetitionAnalysis::Publish(std::int32_t k) {
     f.concAvgSpeed = P.ConcAvgSpeed;
     f.colour = BandColourOf(P.ConcAvgSpeed, test_);
     f.repetitionGraph = {P.ConcLasting, P.ConcAvgSpeed, 0.0f};
-    display_.RepetitionFinished(f);
+    display_->RepetitionFinished(f);
 }
 
 }  // namespace tavrix

@@ -62,7 +62,19 @@ class RepetitionAnalysis {
   public:
     RepetitionAnalysis(AcquisitionState& state, const TestParameters& test,
                        AnalysisDisplay& display, const TextLocale& locale)
-        : state_(state), test_(test), display_(display), locale_(locale), trace_(display.Trace()) {}
+        : state_(state),
+          test_(test),
+          display_(&display),
+          locale_(locale),
+          trace_(display.Trace()) {}
+
+    // Publishes to another display from the next sample on.
+    void ShowOn(AnalysisDisplay& display) {
+        display_ = &display;
+        trace_ = display.Trace();
+    }
+    // Forgets the peaks seen since the last top, as a new analysis would.
+    void Restart() { MaxSpeedSoFar_ = MinSpeedSoFar_ = 0; }
 
     // One sample, after its period has been added to ElapsedTime.
     void Elabora_dati(double Position, float Speed);
@@ -80,7 +92,7 @@ class RepetitionAnalysis {
 
     AcquisitionState& state_;
     const TestParameters& test_;
-    AnalysisDisplay& display_;
+    AnalysisDisplay* display_;
     const TextLocale& locale_;
     ConcentricTrace* trace_;
     // Highest and lowest speeds since the last top; they live as long as the analysis.

@@ -4,22 +4,20 @@
 
 namespace tavrix {
 
-double BlockProcessor::SpeedOf(float periodMs) const {
+double SpeedOf(float periodMs, const LinkState& link) {
     if (periodMs == 0)
         return 0;
-    // A serial record stands for six position counts, an HID record for one. With both
-    // links flagged the HID formula stands; with neither every speed is 0.
     double v = 0;
-    if (link_.SerialLink)
-        v = static_cast<double>(link_.PositionScale) * 6 * 1000 / periodMs;
-    if (link_.HidLink)
-        v = static_cast<double>(link_.PositionScale) * 1000 / periodMs;
-    if (std::fabs(v) < kDeadBand)
+    if (link.SerialLink())
+        v = static_cast<double>(link.PositionScale) * 6 * 1000 / periodMs;
+    if (link.HidLink())
+        v = static_cast<double>(link.PositionScale) * 1000 / periodMs;
+    if (std::fabs(v) < BlockProcessor::kDeadBand)
         v = 0;
-    if (v > kSpeedLimit)
-        v = kSpeedLimit;
-    if (v < -kSpeedLimit)
-        v = -kSpeedLimit;
+    if (v > BlockProcessor::kSpeedLimit)
+        v = BlockProcessor::kSpeedLimit;
+    if (v < -BlockProcessor::kSpeedLimit)
+        v = -BlockProcessor::kSpeedLimit;
     return v;
 }
 
@@ -40,7 +38,7 @@ std::span<const ChartPoint> BlockProcessor::Elabora_blocco(const SampleBlock& bl
             s.Samples.push_back({static_cast<float>(block.Positions[m]), dt,
                                  static_cast<float>(s.ElapsedTime), static_cast<float>(speed[m])});
         }
-        analysis_.Elabora_dati(block.Positions[m], static_cast<float>(speed[m]));
+        analysis_->Elabora_dati(block.Positions[m], static_cast<float>(speed[m]));
     }
 
     // Live charting is the one thing dropped when data pile up: it stops at a backlog of

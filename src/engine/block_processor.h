@@ -22,6 +22,11 @@ struct ChartPoint {
     double speed;     // mm/s
 };
 
+// The speed of one sample of the given period (ms, signed) on the link: a serial record
+// stands for six position counts, an HID record for one, and with no link every speed is 0.
+// Slower than the dead band counts as still; faster than the limit is clamped.
+double SpeedOf(float periodMs, const LinkState& link);
+
 class BlockProcessor {
   public:
     static constexpr double kDeadBand = 12;                   // mm/s: slower counts as still
@@ -30,7 +35,10 @@ class BlockProcessor {
     static constexpr std::size_t kResumeChartingBacklog = 50;
 
     BlockProcessor(AcquisitionState& state, const LinkState& link, RepetitionAnalysis& analysis)
-        : state_(state), link_(link), analysis_(analysis) {}
+        : state_(state), link_(&link), analysis_(&analysis) {}
+
+    // Measures the following blocks on another link, as a replay does with a file's kind.
+    void UseLink(const LinkState& link) { link_ = &link; }
 
     // Processes one block. backlogBytes is what still waits in the serial port after the
     // block was read (0 when the port is not open); timeGraphVisible tells whether the time
@@ -40,12 +48,12 @@ class BlockProcessor {
                                                bool timeGraphVisible);
 
     // The speed of one sample of the given period (ms, signed) on the current link.
-    double SpeedOf(float periodMs) const;
+    double SpeedOf(float periodMs) const { return tavrix::SpeedOf(periodMs, *link_); }
 
   private:
     AcquisitionState& state_;
-    const LinkState& link_;
-    RepetitionAnalysis& analysis_;
+    const LinkState* link_;
+    RepetitionAnalysis* analysis_;
     std::array<ChartPoint, kMaxBlockRecords> chart_{};
 };
 

@@ -14,8 +14,6 @@
 
 namespace tavrix {
 
-enum class LinkKind { Serial, Hid };
-
 struct ReplayOutcome {
     std::uint64_t records = 0;      // records analysed
     std::size_t danglingBytes = 0;  // bytes of a truncated last record or report, not analysed

@@ -86,12 +86,17 @@ struct AcquisitionState {
     void BeginAcquisition();
 };
 
+// The link to the board: none yet, a serial port, or the USB HID board.
+enum class LinkKind { None, Serial, Hid };
+
 // The link to the board: which link is in use and the scales of the connected board.
 struct LinkState {
     float PositionScale = 1.288f;  // mm per position count
     float PeriodScale = 0.0002f;   // ms per period tick
-    bool SerialLink = false;
-    bool HidLink = false;
+    LinkKind Kind = LinkKind::None;
+
+    bool SerialLink() const { return Kind == LinkKind::Serial; }
+    bool HidLink() const { return Kind == LinkKind::Hid; }
 };
 
 // The parameters of the current test, set when a set-up is confirmed.

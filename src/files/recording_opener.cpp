@@ -118,8 +118,8 @@ RecordingOpener::Kind RecordingOpener::OpenFile(const QString& path) {
         case Kind::RepetitionsFile:
             if (auto set = ReadRepetitionsFileAt(path)) {
                 s_.reset();
-                LayOutRepetitions(*set, s_.state, s_.test, s_.rowsOnly ? *s_.rowsOnly : s_.display,
-                                  s_.locale);
+                LayOutRepetitions(*set, s_.session, s_.test,
+                                  s_.rowsOnly ? *s_.rowsOnly : s_.display, s_.locale);
                 if (s_.showOpenedSet)
                     s_.showOpenedSet(OpenedSetCaption(*set, s_.locale), path);
                 return Kind::RepetitionsFile;
@@ -141,10 +141,9 @@ RecordingOpener::Kind RecordingOpener::OpenDataFile(const QString& path) {
     if (contents.status != DataFileContents::Status::Read)
         return Kind::None;
     s_.reset();
-    s_.state.LivePlot = true;
     if (contents.samplingTime)
         s_.deviceSamplingTime = *contents.samplingTime;
-    s_.state.LivePlot = false;
+    s_.session.EndReplay();
     return Kind::DataFile;
 }
 
@@ -153,8 +152,8 @@ RecordingOpener::Kind RecordingOpener::OpenSamplesFile(const QString& path) {
     if (!rows.IsOpen())
         return Kind::None;
     s_.reset();
-    AcquisitionState& st = s_.state;
-    RepetitionAnalysis analysis(st, s_.test, s_.display, s_.locale);
+    AcquisitionSession& session = s_.session;
+    session.BeginSamplesReplay();
     OpenProgress progress(s_.progressParent, QFileInfo(path).size());
 
     std::vector<ChartPoint> chart;
@@ -165,22 +164,11 @@ RecordingOpener::Kind RecordingOpener::OpenSamplesFile(const QString& path) {
         chart.clear();
     };
 
-    st.LivePlot = true;
     std::uint64_t count = 0;
     float previousTime = 0;
     for (auto batch = rows.Next(); !batch.empty(); batch = rows.Next()) {
         for (const SamplesFileRow& row : batch) {
-            if (count == 0) {
-                // The file starts just after the first counted top, where the clock restarted.
-                st.RepIndex = 1;
-                st.Repetitions.assign(2, RepetitionRecord{});
-                st.Repetitions[1].StartPos = row.position;
-                st.RepStartPos = row.position;
-                st.PhaseState[0] = st.PhaseState[1] = 1;
-            }
-            st.ElapsedTime = row.time;
-            st.Samples.push_back({row.position, row.dt, row.time, row.speed});
-            analysis.Elabora_dati(row.position, row.speed);
+            session.ReplaySample({row.position, row.dt, row.time, row.speed});
             chart.push_back({row.time - previousTime, row.position, row.speed});
             previousTime = row.time;
             if (chart.size() == kMaxBlockRecords)
@@ -190,7 +178,7 @@ RecordingOpener::Kind RecordingOpener::OpenSamplesFile(const QString& path) {
         }
     }
     flush();
-    st.LivePlot = false;
+    session.EndReplay();
     return Kind::SamplesFile;
 }
 
@@ -199,35 +187,26 @@ RecordingOpener::Kind RecordingOpener::OpenCapture(const QString& path, Kind kin
     if (!in)
         return Kind::None;
     s_.reset();
-    AcquisitionState& st = s_.state;
-    LinkState link = s_.link;
-    link.HidLink = kind == Kind::HidCapture;
-    link.SerialLink = !link.HidLink;
-    RepetitionAnalysis analysis(st, s_.test, s_.display, s_.locale);
-    BlockProcessor processor(st, link, analysis);
+    const LinkKind link = kind == Kind::HidCapture ? LinkKind::Hid : LinkKind::Serial;
     OpenProgress progress(s_.progressParent, QFileInfo(path).size());
 
-    const qint64 recordBytes = link.HidLink ? 8 : 6;
+    const qint64 recordBytes = link == LinkKind::Hid ? 8 : 6;
     std::uint64_t records = 0;
     std::uint64_t nextBreath = kSamplesPerBreath;
     const bool charted = s_.graph.TimeGraphVisible();
-    st.LivePlot = true;
-    st.ElapsedTime = 0;
-    st.PhaseState[0] = 1;
-    st.PhaseState[1] = 0;
-    ReplayCapture(in, link.HidLink ? LinkKind::Hid : LinkKind::Serial, link, processor,
-                  charted ? ChartCallback([this](std::span<const ChartPoint> points) {
-                      s_.graph.ChartBlock(points);
-                  })
-                          : ChartCallback(),
-                  [&](const SampleBlock& block) {
-                      records += static_cast<std::uint64_t>(block.size());
-                      if (records >= nextBreath) {
-                          nextBreath = records + kSamplesPerBreath;
-                          progress.At(static_cast<qint64>(records) * recordBytes);
-                      }
-                  });
-    st.LivePlot = false;
+    s_.session.ReplayCapture(in, link,
+                             charted ? ChartCallback([this](std::span<const ChartPoint> points) {
+                                 s_.graph.ChartBlock(points);
+                             })
+                                     : ChartCallback(),
+                             [&](const SampleBlock& block) {
+                                 records += static_cast<std::uint64_t>(block.size());
+                                 if (records >= nextBreath) {
+                                     nextBreath = records + kSamplesPerBreath;
+                                     progress.At(static_cast<qint64>(records) * recordBytes);
+                                 }
+                             });
+    s_.session.EndReplay();
     return kind;
 }
 

@@ -11,6 +11,7 @@
 
 #include "device/live_views.h"
 #include "device/prompts.h"
+#include "engine/acquisition_session.h"
 #include "engine/analysis.h"
 #include "engine/model.h"
 #include "engine/text_format.h"
@@ -20,8 +21,8 @@ class QWidget;
 namespace tavrix {
 
 struct RecordingOpenerServices {
-    AcquisitionState& state;
-    const LinkState& link;  // the board's scales; the link kind comes from the file
+    // Replays the file; its link gives the board's scales, the file the link kind.
+    AcquisitionSession& session;
     std::int32_t& deviceSamplingTime;
     const TestParameters& test;
     AnalysisDisplay& display;

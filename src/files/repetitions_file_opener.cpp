@@ -20,10 +20,11 @@ std::optional<RepetitionsFile> ReadRepetitionsFileAt(const QString& path) {
     return ReadRepetitionsFile(PathBytes(path), nullptr);
 }
 
-void LayOutRepetitions(const RepetitionsFile& file, AcquisitionState& state,
+void LayOutRepetitions(const RepetitionsFile& file, AcquisitionSession& session,
                        const TestParameters& test, AnalysisDisplay& display,
                        const TextLocale& locale) {
-    state.Repetitions.assign(1, RepetitionRecord{});
+    std::vector<RepetitionRecord> listed(1);  // element 0, before the first listed
+    listed.reserve(file.lines.size() + 2);
     for (const RepetitionLine& line : file.lines) {
         auto v = [&](RepetitionColumn c) { return static_cast<float>(line.values[c]); };
         RepetitionRecord r;
@@ -41,13 +42,14 @@ void LayOutRepetitions(const RepetitionsFile& file, AcquisitionState& state,
         r.EccTimeOnMaxSpeed = v(kColEccTimeOnMaxSpeed);
         r.EccShiftOnMaxSpeed = v(kColEccShiftOnMaxSpeed);
         r.Note = line.note;
-        state.Repetitions.push_back(r);
+        listed.push_back(std::move(r));
     }
     // As after the last listed repetition of a live set: the next one would be in progress.
-    state.Repetitions.emplace_back();
-    state.RepIndex = static_cast<std::int32_t>(state.Repetitions.size()) - 1;
-    for (std::size_t k = 1; k + 1 < state.Repetitions.size(); ++k) {
-        const RepetitionRecord& r = state.Repetitions[k];
+    listed.emplace_back();
+    session.LoadRepetitions(std::move(listed));
+    const std::vector<RepetitionRecord>& repetitions = session.Repetitions();
+    for (std::size_t k = 1; k + 1 < repetitions.size(); ++k) {
+        const RepetitionRecord& r = repetitions[k];
         FinishedRepetition f;
         f.number = static_cast<std::int32_t>(k);
         f.columns = ValueRowOf(f.number, r, locale);

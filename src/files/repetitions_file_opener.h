@@ -8,6 +8,7 @@
 #include <QString>
 #include <optional>
 
+#include "engine/acquisition_session.h"
 #include "engine/analysis.h"
 #include "engine/model.h"
 #include "engine/repetitions_reader.h"
@@ -22,7 +23,7 @@ std::optional<RepetitionsFile> ReadRepetitionsFileAt(const QString& path);
 
 // Lays the rows out after the caller's reset: Repetitions gets one element a row (after the
 // element 0 every acquisition has), and each row is published to the display.
-void LayOutRepetitions(const RepetitionsFile& file, AcquisitionState& state,
+void LayOutRepetitions(const RepetitionsFile& file, AcquisitionSession& session,
                        const TestParameters& test, AnalysisDisplay& display,
                        const TextLocale& locale);
 

@@ -31,12 +31,11 @@ QString Fixed(double value, int decimals) {
 
 }  // namespace
 
-Frm_grafici::Frm_grafici(const TestParameters& test, const AcquisitionState& /*state*/,
-                         std::vector<RepetitionRecord>& repetitions, Prompts& prompts,
+Frm_grafici::Frm_grafici(const TestParameters& test, AcquisitionSession& session, Prompts& prompts,
                          QString programFolder, QWidget* parent)
     : QWidget(parent),
       test_(test),
-      repetitions_(repetitions),
+      session_(session),
       prompts_(prompts),
       programFolder_(std::move(programFolder)) {
     setObjectName(QStringLiteral("Frm_grafici"));
@@ -389,9 +388,10 @@ void Frm_grafici::RepetitionCursorMoved(double x) {
 // --- Values list ------------------------------------------------------------------------------
 
 const RepetitionRecord* Frm_grafici::RepetitionAt(int index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= repetitions_.size())
+    const std::vector<RepetitionRecord>& repetitions = session_.Repetitions();
+    if (index < 0 || static_cast<std::size_t>(index) >= repetitions.size())
         return nullptr;
-    return &repetitions_[static_cast<std::size_t>(index)];
+    return &repetitions[static_cast<std::size_t>(index)];
 }
 
 void Frm_grafici::Allinea_liste(int index) {
@@ -440,8 +440,7 @@ void Frm_grafici::NoteEntry(int r) {
         prompts_.Message(kNoteNotLatin1.arg(*note), MessageIcon::Exclamation);
         return;
     }
-    if (r + 1 < static_cast<int>(repetitions_.size()))
-        repetitions_[static_cast<std::size_t>(r + 1)].Note = note->toLatin1().toStdString();
+    session_.SetNote(r + 1, note->toLatin1().toStdString());
     if (QListWidgetItem* item = Lst_valori[kValueListColumns - 1]->item(r))
         item->setText(*note);
 }

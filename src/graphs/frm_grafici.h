@@ -17,6 +17,7 @@
 #include "acquisition/acquisition_views.h"
 #include "device/live_views.h"
 #include "device/prompts.h"
+#include "engine/acquisition_session.h"
 #include "engine/analysis.h"
 #include "engine/model.h"
 #include "files/setup_targets.h"
@@ -39,11 +40,10 @@ class Frm_grafici : public QWidget,
     Q_OBJECT
 
   public:
-    // All references must outlive the window. Notes typed in the list are stored in
-    // repetitions[r + 1].Note for row r; graph files live in programFolder.
-    Frm_grafici(const TestParameters& test, const AcquisitionState& state,
-                std::vector<RepetitionRecord>& repetitions, Prompts& prompts, QString programFolder,
-                QWidget* parent = nullptr);
+    // All references must outlive the window. The list reads the session's repetitions and a
+    // note typed for row r goes to its repetition r + 1; graph files live in programFolder.
+    Frm_grafici(const TestParameters& test, AcquisitionSession& session, Prompts& prompts,
+                QString programFolder, QWidget* parent = nullptr);
     ~Frm_grafici() override;
 
     // --- Layout and looks ---------------------------------------------------------------------
@@ -126,7 +126,7 @@ class Frm_grafici : public QWidget,
     void PlaceGraph(kit::Graph* graph, double left, double width);
 
     const TestParameters& test_;
-    std::vector<RepetitionRecord>& repetitions_;
+    AcquisitionSession& session_;
     Prompts& prompts_;
     QString programFolder_;
     GraphWindowControls layout_;  // the last layout, in twips

@@ -69,7 +69,7 @@ Application::Application(ProgramOptions options, Seams seams)
       ports_(seams.ports ? *seams.ports : systemPorts_),
       store_(settings_, prompts_),
       port_(io_),
-      commands_(port_, state_, link_, status_, clock_),
+      commands_(port_, session_, link_, status_, clock_),
       discovery_(port_, commands_, link_, status_, store_, ports_, prompts_),
       hidBackend_(seams.hidBackend ? std::move(seams.hidBackend)
                                    : std::make_unique<HidapiBackend>()) {
@@ -81,20 +81,19 @@ Application::Application(ProgramOptions options, Seams seams)
     RestoreWindowGeometry(*main_, settings_, QSize(1200, 800));
     QWidget* client = main_->ClientArea();
     header_ = new Frm_intestazione(test_, client);
-    graphs_ =
-        new Frm_grafici(test_, state_, state_.Repetitions, prompts_, setup_.programFolder, client);
+    graphs_ = new Frm_grafici(test_, session_, prompts_, setup_.programFolder, client);
     panel_ = new Frm_cmd(*this, client);
 
     insight_ = std::make_unique<SetInsight>(*graphs_, test_, setup_, settings_, *main_, client,
                                             seams.tones);
-    analysis_ = std::make_unique<RepetitionAnalysis>(state_, test_, insight_->Display(), locale_);
-    processor_ = std::make_unique<BlockProcessor>(state_, link_, *analysis_);
-    receiver_ = std::make_unique<SerialReceiver>(port_, state_, link_, *processor_, *header_,
-                                                 *graphs_, locale_);
-    control_ = std::make_unique<AcquisitionControl>(state_, link_, port_, commands_, prompts_,
+    session_.ShowOn(insight_->Display());
+    reception_ = std::make_unique<BlockReception>(session_, *header_, *graphs_, locale_);
+    receiver_ = std::make_unique<SerialReceiver>(port_, session_, *reception_);
+    control_ = std::make_unique<AcquisitionControl>(session_, link_, port_, commands_, prompts_,
                                                     *insight_, *panel_);
     files_ = std::make_unique<MeasurementFilesWriter>(
-        state_, test_, setup_, [this] { return graphs_->ValueRows(); }, prompts_, qlocale_);
+        session_.State(), test_, setup_, [this] { return graphs_->ValueRows(); }, prompts_,
+        qlocale_);
     control_->SetMeasurementFiles(files_.get());
     // Owned by the graph window; its File menu item goes before Exit.
     auto* exporter = new GraphExporter(
@@ -106,19 +105,18 @@ Application::Application(ProgramOptions options, Seams seams)
     progress_ = std::make_unique<Frm_progress>(main_.get());
     files_->SetProgressWindow(progress_.get());
     opener_ = std::make_unique<RecordingOpener>(RecordingOpenerServices{
-        state_, link_, status_.DeviceSamplingTime, test_, insight_->Display(), *graphs_, prompts_,
+        session_, status_.DeviceSamplingTime, test_, insight_->Display(), *graphs_, prompts_,
         locale_, [this] { control_->ResetAcquisitionData(); },
         [this] { return files_->DefaultFolder(); }, main_.get(),
         [this](const QString& caption, const QString& path) {
             header_->ShowOpenedSet(caption, path);
         },
         graphs_});
-    hidReceiver_ = std::make_unique<HidReceiver>(state_, link_, port_, *processor_, *header_,
-                                                 *graphs_, locale_);
+    hidReceiver_ = std::make_unique<HidReceiver>(session_, *reception_);
 
     // Creating the port dialog applies the stored settings and fills its lists.
     portDialog_ = std::make_unique<PortSettingsDialog>(port_, store_, ports_, discovery_, *main_,
-                                                       prompts_, state_, main_.get());
+                                                       prompts_, session_.State(), main_.get());
     setupHost_ = std::make_unique<SetupDialogHost>(
         SetupServices{setup_, test_, settings_, prompts_, *graphs_, *header_}, main_.get());
 
@@ -135,8 +133,7 @@ Application::~Application() {
 void Application::Main() {
     status_.LinkStatus = QStringLiteral(" unplugged");
     status_.ReplyTimeoutMs = 1000;
-    link_.HidLink = false;
-    link_.SerialLink = false;
+    link_.Kind = LinkKind::None;
 
     // USB first: an attached board reports itself within half a second.
     hid_ = ProbeHid(std::make_unique<HidTransport>(*hidBackend_, link_, status_, *hidReceiver_,
@@ -170,7 +167,7 @@ void Application::Main() {
 }
 
 void Application::SerialFallBack() {
-    link_.SerialLink = true;
+    link_.Kind = LinkKind::Serial;
     portDialog_->setWindowTitle(QStringLiteral("Testing..."));
     portDialog_->setEnabled(false);
     store_.Leggi_impostazioni(port_);
@@ -196,7 +193,7 @@ void Application::ShowMainWindow() {
 
 void Application::mnuFileApri_Click() {
     // A recording replayed into the displays of a running acquisition would mix the two.
-    if (state_.Acquiring) {
+    if (session_.Acquiring()) {
         prompts_.Message(QStringLiteral("Stop the acquisition before opening a recording."),
                          MessageIcon::Exclamation);
         return;
@@ -228,10 +225,10 @@ void Application::Button_start_ValueChanged(bool value) {
 
 void Application::Button_Memo_ValueChanged(bool value) {
     if (value) {
-        state_.SetRecording(true);
+        session_.SetRecording(true);
         return;
     }
-    state_.SetRecording(false);
+    session_.SetRecording(false);
     QDir().mkpath(setup_.programFolder + QStringLiteral("/misure_auto"));
 }
 
@@ -331,11 +328,11 @@ void Application::mnuImpostazioniParametri_Porta_Click() {
 void Application::Form_QueryUnload() {
     // Closing ends a running set as its stop does: the board stops streaming and what was
     // recorded is written.
-    if (state_.Acquiring) {
+    if (session_.Acquiring()) {
         panel_->SetStartButtonValue(false);
         control_->Button_start_ValueChanged(false);
     }
-    if (state_.MemoOn) {
+    if (session_.Recording()) {
         panel_->SetMemoButtonValue(false);
         Button_Memo_ValueChanged(false);
     }

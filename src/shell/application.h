@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "acquisition/acquisition_control.h"
+#include "device/block_reception.h"
 #include "device/comm_port.h"
 #include "device/command_layer.h"
 #include "device/device_status.h"
@@ -20,8 +21,7 @@
 #include "device/port_settings_store.h"
 #include "device/qt_serial_port_io.h"
 #include "device/serial_receiver.h"
-#include "engine/analysis.h"
-#include "engine/block_processor.h"
+#include "engine/acquisition_session.h"
 #include "engine/model.h"
 #include "files/setup_state.h"
 #include "shell/frm_apertura.h"
@@ -82,7 +82,8 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     Frm_cmd& CommandPanel() { return *panel_; }
     Frm_intestazione& Header() { return *header_; }
     PortSettingsDialog& PortDialog() { return *portDialog_; }
-    AcquisitionState& State() { return state_; }
+    const AcquisitionState& State() const { return session_.State(); }
+    AcquisitionSession& Session() { return session_; }
     LinkState& Link() { return link_; }
     TestParameters& Test() { return test_; }
     DeviceStatus& Status() { return status_; }
@@ -140,9 +141,9 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     QLocale qlocale_;
     TextLocale locale_;
 
-    AcquisitionState state_;
     LinkState link_;
     TestParameters test_;
+    AcquisitionSession session_{link_, test_, locale_};
     DeviceStatus status_;
     SetupState setup_;
     QSettings settings_;
@@ -164,8 +165,7 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     Frm_cmd* panel_ = nullptr;
 
     std::unique_ptr<SetInsight> insight_;
-    std::unique_ptr<RepetitionAnalysis> analysis_;
-    std::unique_ptr<BlockProcessor> processor_;
+    std::unique_ptr<BlockReception> reception_;
     std::unique_ptr<SerialReceiver> receiver_;
     std::unique_ptr<AcquisitionControl> control_;
     std::unique_ptr<MeasurementFilesWriter> files_;

@@ -51,7 +51,7 @@ TEST_F(AcquisitionTest, StreamOfRepetitionsIsPublishedRowByRow) {
     REQUIRE_BOARD_SIM();
     Connect({"--fast", "--reps", "4", "--depth", "400", "--conc-speed", "600", "--ecc-speed", "400",
              "--pause", "0.5"});
-    rig.state.MemoOn = true;
+    rig.session.SetRecording(true);
 
     rig.PressStart();
     ASSERT_TRUE(rig.state.Acquiring);
@@ -121,7 +121,7 @@ TEST_F(AcquisitionTest, SwitchedOffBoardLeavesEverythingAsItWas) {
     ASSERT_TRUE(rig.OpenOn(board->PortPath()));
     rig.status.ReplyTimeoutMs = 500;
     rig.views.rows.push_back({});  // a row of an earlier acquisition
-    rig.state.Samples.push_back({1, 2, 3, 4});
+    rig.LeaveAnEarlierSet();
 
     QElapsedTimer elapsed;
     elapsed.start();
@@ -234,7 +234,7 @@ TEST_F(AcquisitionTest, ZeroStopsTheAcquisitionAndTakesThePositionAsZero) {
 TEST_F(AcquisitionTest, ResetClearsDataAndDisplaysWithoutStopping) {
     REQUIRE_BOARD_SIM();
     Connect({"--fast", "--reps", "2", "--pause", "0.3"});
-    rig.state.MemoOn = true;
+    rig.session.SetRecording(true);
     rig.PressStart();
     ASSERT_TRUE(WaitUntil([&] { return !rig.views.rows.empty(); }));
 
@@ -257,7 +257,7 @@ TEST_F(AcquisitionTest, PortVanishingStopsTheAcquisitionKeepsTheDataAndAllowsANe
     ASSERT_TRUE(rig.discovery.ProbePort());
     rig.discovery.QueryDeviceType();
     rig.control.SetMeasurementFiles(&files);
-    rig.state.MemoOn = true;
+    rig.session.SetRecording(true);
 
     rig.PressStart();
     ASSERT_TRUE(WaitUntil([&] { return rig.views.rows.size() >= 2; }));

@@ -40,7 +40,7 @@ class CommandLayerTest : public ::testing::Test {
 };
 
 TEST_F(CommandLayerTest, ShortReplyEndsByTimeOutAndTheByteWaitsForTheNextFlush) {
-    rig.state.SerialStreamOn = true;
+    rig.session.SetSerialStream(true);
     rig.port.SetInputLength(12);
     peer.Write("$");
 
@@ -95,8 +95,8 @@ TEST_F(CommandLayerTest, ReplyByteIsTheFirstWaitingByteOrZeroAfterTheTimeOut) {
 }
 
 TEST_F(CommandLayerTest, ReceiveHandlerLeavesReplyBytesAloneDuringAWait) {
-    rig.state.Acquiring = true;
-    rig.state.SerialStreamOn = true;
+    rig.session.Begin();
+    rig.session.SetSerialStream(true);
     rig.port.SetInputLength(12);
     QTimer::singleShot(50, [&] { peer.Write(QByteArray(30, 'R')); });
 

@@ -169,9 +169,9 @@ TEST(SearchTest, AfterTheUsbBoardIsUnpluggedACommandThatCannotBeSentIsReportedOn
     LinkRig& r = h.rig;
     h.board.Plug();
     h.hid.ConnectToHID();
-    ASSERT_TRUE(WaitUntil([&] { return r.link.HidLink && h.hid.BoardOpen(); }));
+    ASSERT_TRUE(WaitUntil([&] { return r.link.HidLink() && h.hid.BoardOpen(); }));
     h.board.Unplug();
-    ASSERT_TRUE(WaitUntil([&] { return !r.link.HidLink; }));
+    ASSERT_TRUE(WaitUntil([&] { return !r.link.HidLink(); }));
     RawPtyPeer first, second, third;
     r.ports.ports = {first.PortPath(), second.PortPath(), third.PortPath()};
 

@@ -36,7 +36,7 @@ class HidLinkTest : public ::testing::Test {
     void PlugAndConnect() {
         h.board.Plug();
         h.hid.ConnectToHID();
-        ASSERT_TRUE(WaitUntil([&] { return r.link.HidLink && h.hid.BoardOpen(); }));
+        ASSERT_TRUE(WaitUntil([&] { return r.link.HidLink() && h.hid.BoardOpen(); }));
     }
 
     HidRig h;
@@ -44,29 +44,29 @@ class HidLinkTest : public ::testing::Test {
 };
 
 TEST_F(HidLinkTest, PlugAndUnplugSetTheLinkAndTheCaption) {
-    r.link.SerialLink = true;  // as before the start-up's decision
+    r.link.Kind = LinkKind::Serial;  // as before the start-up's decision
     h.hid.ConnectToHID();
     ASSERT_TRUE(WaitUntil([&] { return h.board.Enumerations() >= 1; }));
-    EXPECT_FALSE(r.link.HidLink);
+    EXPECT_FALSE(r.link.HidLink());
     EXPECT_TRUE(r.views.caption.isEmpty());
 
     h.board.Plug();
-    ASSERT_TRUE(WaitUntil([&] { return r.link.HidLink; }));
-    EXPECT_FALSE(r.link.SerialLink);
+    ASSERT_TRUE(WaitUntil([&] { return r.link.HidLink(); }));
+    EXPECT_FALSE(r.link.SerialLink());
     EXPECT_EQ(r.status.LinkStatus, QStringLiteral(" Plugged via HID"));
     EXPECT_EQ(r.views.caption, QStringLiteral(" Plugged via HID"));
     EXPECT_TRUE(h.hid.BoardOpen());
 
     h.board.Unplug();
-    ASSERT_TRUE(WaitUntil([&] { return !r.link.HidLink; }));
+    ASSERT_TRUE(WaitUntil([&] { return !r.link.HidLink(); }));
     EXPECT_EQ(r.status.LinkStatus, QStringLiteral(" Unplugged"));
     EXPECT_EQ(r.views.caption, QStringLiteral(" Unplugged"));
-    EXPECT_FALSE(r.link.SerialLink) << "no link is active until the board is back";
+    EXPECT_FALSE(r.link.SerialLink()) << "no link is active until the board is back";
     ASSERT_TRUE(WaitUntil([&] { return !h.hid.BoardOpen(); }));
 
     // Back again: seen and opened anew.
     h.board.Plug();
-    ASSERT_TRUE(WaitUntil([&] { return r.link.HidLink && h.hid.BoardOpen(); }));
+    ASSERT_TRUE(WaitUntil([&] { return r.link.HidLink() && h.hid.BoardOpen(); }));
     EXPECT_EQ(r.views.caption, QStringLiteral(" Plugged via HID"));
     EXPECT_EQ(h.board.Opens(), 2);
     EXPECT_TRUE(r.prompts.messages.empty());
@@ -76,7 +76,7 @@ TEST_F(HidLinkTest, PlugAndUnplugSetTheLinkAndTheCaption) {
     EXPECT_FALSE(h.hid.BoardOpen());
     h.board.Unplug();
     RunEventsFor(1200);
-    EXPECT_TRUE(r.link.HidLink);
+    EXPECT_TRUE(r.link.HidLink());
 }
 
 TEST_F(HidLinkTest, OtherDevicesAreIgnored) {
@@ -95,7 +95,7 @@ TEST_F(HidLinkTest, OtherDevicesAreIgnored) {
         // Two more looks: the device has been listed by at least one of them.
         const int looks = h.board.Enumerations();
         ASSERT_TRUE(WaitUntil([&] { return h.board.Enumerations() >= looks + 2; }));
-        EXPECT_FALSE(r.link.HidLink);
+        EXPECT_FALSE(r.link.HidLink());
         EXPECT_EQ(r.status.LinkStatus, QStringLiteral(" unplugged"));
         EXPECT_TRUE(r.views.caption.isEmpty());
         EXPECT_EQ(h.board.Opens(), 0);
@@ -106,13 +106,13 @@ TEST_F(HidLinkTest, BoardAlreadyAttachedIsSeenAtTheFirstLook) {
     h.board.Plug();
     h.hid.ConnectToHID();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(r.link.HidLink);
+    EXPECT_TRUE(r.link.HidLink());
     EXPECT_EQ(h.board.Enumerations(), 1);
 }
 
 TEST_F(HidLinkTest, ReportsWhileNotAcquiringOnlyFillTheBuffer) {
     PlugAndConnect();
-    r.state.MemoOn = true;
+    r.session.SetRecording(true);
     const sim::HidReportData data = ReportOf(1000, 5000);
     h.board.SendReport(data);
     ASSERT_TRUE(WaitUntil([&] { return h.hid.ReportsRead() == 1; }));
@@ -132,9 +132,8 @@ TEST_F(HidLinkTest, ReportsWhileAcquiringBecomeSamplesWithTheBoardsScales) {
     PlugAndConnect();
     r.link.PositionScale = 1.288f;
     r.link.PeriodScale = 0.0002f;
-    r.state.MemoOn = true;
-    r.state.Acquiring = true;
-    r.state.LivePlot = true;
+    r.session.SetRecording(true);
+    r.session.Begin();
 
     h.board.SendReport(ReportOf(1000, 5000));
     ASSERT_TRUE(WaitUntil([&] { return h.receiver.ReportsDecoded() == 1; }));
@@ -194,7 +193,7 @@ TEST_F(HidLinkTest, AcquisitionOverHidPublishesRowByRow) {
     ASSERT_TRUE(WaitUntil([&] { return lifts.hid.BoardOpen(); }));
     l.discovery.QueryDeviceType();
     ASSERT_FLOAT_EQ(l.link.PositionScale, 1.288f);
-    l.state.MemoOn = true;
+    l.session.SetRecording(true);
 
     QElapsedTimer elapsed;
     elapsed.start();
@@ -252,7 +251,7 @@ TEST_F(HidLinkTest, StartWithACommandThatCannotBeWrittenStaysIdle) {
         std::function<void(HidRig&)> arrange;
     };
     const Case cases[] = {
-        {"HID link set, no board open", [](HidRig& c) { c.rig.link.HidLink = true; }},
+        {"HID link set, no board open", [](HidRig& c) { c.rig.link.Kind = LinkKind::Hid; }},
         {"board open, writes fail",
          [](HidRig& c) {
              c.board.Plug();
@@ -266,7 +265,7 @@ TEST_F(HidLinkTest, StartWithACommandThatCannotBeWrittenStaysIdle) {
              c.hid.ConnectToHID();
              ASSERT_TRUE(WaitUntil([&] { return c.hid.BoardOpen(); }));
              c.board.Unplug();
-             ASSERT_TRUE(WaitUntil([&] { return !c.rig.link.HidLink; }));
+             ASSERT_TRUE(WaitUntil([&] { return !c.rig.link.HidLink(); }));
          }},
     };
     for (const Case& c : cases) {
@@ -337,8 +336,7 @@ TEST_F(HidLinkTest, RefusedStartLeavesThePreviousSetAsItWas) {
         c.arrange(idle.board);
         // The previous set: a listed row, a recorded sample, a repetition.
         l.views.rows.push_back({});
-        l.state.Samples.push_back({1, 2, 3, 4});
-        l.state.RepIndex = 2;
+        l.LeaveAnEarlierSet();
 
         l.PressStart();
         EXPECT_FALSE(l.state.Acquiring);
@@ -364,7 +362,7 @@ TEST_F(HidLinkTest, ReadErrorWhileTheBoardStaysListedOpensItAgain) {
     h.board.BreakConnections();
     ASSERT_TRUE(WaitUntil([&] { return h.board.Opens() == 2 && h.hid.BoardOpen(); }));
     EXPECT_TRUE(r.state.Acquiring);
-    EXPECT_TRUE(r.link.HidLink);
+    EXPECT_TRUE(r.link.HidLink());
     EXPECT_TRUE(r.prompts.messages.empty());
     const auto decoded = h.receiver.ReportsDecoded();
     h.board.SendReport(ReportOf(10, 5000));
@@ -383,7 +381,7 @@ TEST_F(HidLinkTest, BoardThatCannotBeOpenedAgainStopsTheAcquisitionAndSaysWhy) {
     h.board.BreakConnections();
     ASSERT_TRUE(WaitUntil([&] { return !r.state.Acquiring; }));
     EXPECT_FALSE(r.views.startButton);
-    EXPECT_FALSE(r.link.HidLink);
+    EXPECT_FALSE(r.link.HidLink());
     EXPECT_EQ(r.views.caption, QStringLiteral(" Unplugged"));
     ASSERT_EQ(r.prompts.messages.size(), 1u);
     EXPECT_TRUE(r.prompts.messages[0].text.contains("DAQ Board on USB"));
@@ -410,13 +408,13 @@ TEST_F(HidLinkTest, BoardThatMayNotBeOpenedNamesTheUdevRuleOnce) {
     EXPECT_TRUE(shown.text.contains("packaging/60-tavrix-daq-board.rules"));
     EXPECT_TRUE(shown.text.contains("/etc/udev/rules.d/"));
     EXPECT_TRUE(shown.text.contains("udevadm"));
-    EXPECT_TRUE(r.link.HidLink) << "plugged, if not usable";
+    EXPECT_TRUE(r.link.HidLink()) << "plugged, if not usable";
     EXPECT_FALSE(h.hid.BoardOpen());
 
     // With the rule in place, plugging the board in again opens it.
     h.board.DenyAccess(false);
     h.board.Unplug();
-    ASSERT_TRUE(WaitUntil([&] { return !r.link.HidLink; }));
+    ASSERT_TRUE(WaitUntil([&] { return !r.link.HidLink(); }));
     h.board.Plug();
     ASSERT_TRUE(WaitUntil([&] { return h.hid.BoardOpen(); }));
     EXPECT_EQ(r.prompts.messages.size(), 1u);
@@ -437,8 +435,8 @@ TEST(HidProbeTest, AttachedBoardIsChosenWithABeepAndItsType) {
     const auto chosen = ProbeHid(std::move(hid), r.commands, r.link, r.prompts);
     EXPECT_GE(elapsed.elapsed(), 500);
     ASSERT_NE(chosen, nullptr);
-    EXPECT_TRUE(r.link.HidLink);
-    EXPECT_FALSE(r.link.SerialLink);
+    EXPECT_TRUE(r.link.HidLink());
+    EXPECT_FALSE(r.link.SerialLink());
     EXPECT_EQ(r.commands.Hid(), chosen.get());
     EXPECT_EQ(r.prompts.beeps, 1);
     EXPECT_FALSE(r.port.IsOpen()) << "no serial port is opened";
@@ -464,7 +462,7 @@ TEST(HidProbeTest, NoBoardLeavesTheSerialFallBackToTheCaller) {
     const auto chosen = ProbeHid(std::move(hid), r.commands, r.link, r.prompts);
     EXPECT_EQ(chosen, nullptr);
     EXPECT_TRUE(watch.isNull()) << "torn down";
-    EXPECT_FALSE(r.link.HidLink);
+    EXPECT_FALSE(r.link.HidLink());
     EXPECT_EQ(r.commands.Hid(), nullptr);
     EXPECT_EQ(r.prompts.beeps, 0);
     EXPECT_EQ(r.status.LinkStatus, QStringLiteral(" unplugged"));
@@ -474,7 +472,7 @@ TEST(HidProbeTest, NoBoardLeavesTheSerialFallBackToTheCaller) {
     h.board.Plug();
     RunEventsFor(700);
     EXPECT_EQ(h.board.Enumerations(), looks);
-    EXPECT_FALSE(r.link.HidLink);
+    EXPECT_FALSE(r.link.HidLink());
 }
 
 // The real back end on this machine: hidapi starts, lists what is there, and says so when

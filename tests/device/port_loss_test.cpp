@@ -16,8 +16,8 @@ TEST(PortLossTest, HangUpDuringAnAcquisitionStopsItAndNamesThePort) {
     auto peer = std::make_unique<RawPtyPeer>();
     LinkRig rig;
     ASSERT_TRUE(rig.OpenOn(peer->PortPath()));
-    rig.state.Acquiring = true;
-    rig.state.SerialStreamOn = true;
+    rig.session.Begin();
+    rig.session.SetSerialStream(true);
     rig.views.startButton = true;
 
     QElapsedTimer elapsed;

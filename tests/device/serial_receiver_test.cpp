@@ -26,10 +26,7 @@ class SerialReceiverTest : public ::testing::Test {
         ASSERT_TRUE(rig.OpenOn(peer.PortPath())) << rig.port.LastOpenFailure().toStdString();
         rig.link.PositionScale = 1.0f;
         rig.link.PeriodScale = 0.0002f;
-        rig.state.MemoOn = true;
-        rig.state.Acquiring = true;
-        rig.state.SerialStreamOn = true;
-        rig.state.LivePlot = true;
+        rig.StreamWithoutABoard();
         rig.port.SetInputLength(12);
     }
     void Settle() { RunEventsFor(200); }
@@ -77,8 +74,11 @@ TEST_F(SerialReceiverTest, NothingIsTakenOutsideAnAcquisitionOrDuringAReplyWait)
     };
     for (const Case c : {Case{false, true}, Case{true, false}}) {
         rig.commands.FlushInput();
-        rig.state.Acquiring = c.acquiring;
-        rig.state.SerialStreamOn = c.streamOn;
+        if (c.acquiring)
+            rig.session.Begin();
+        else
+            rig.session.Stop();
+        rig.session.SetSerialStream(c.streamOn);
         peer.Write(QByteArray(40, '\0'));
         ASSERT_TRUE(WaitUntil([&] { return rig.port.InBufferCount() == 40; }));
         Settle();

@@ -76,8 +76,8 @@ TEST_F(ProgramTest, StartUpFindsTheBoardOnTheGivenPort) {
     ASSERT_FALSE(board.PortPath().isEmpty()) << board.Diagnostics().toStdString();
     options.port = board.PortPath();
     auto app = Start();
-    EXPECT_TRUE(app->Link().SerialLink);
-    EXPECT_FALSE(app->Link().HidLink);
+    EXPECT_TRUE(app->Link().SerialLink());
+    EXPECT_FALSE(app->Link().HidLink());
     EXPECT_EQ(app->MainWindow().windowTitle(), QString::fromStdString(VersionCaption()) +
                                                    " connected on " + board.PortPath() +
                                                    " DAQ-Board type 1");
@@ -110,8 +110,8 @@ TEST_F(ProgramTest, UsbBoardIsTakenFirstWithABeep) {
     auto hid = std::make_unique<test::FakeHidBoard>(1);
     hid->Plug();
     auto app = Start(std::move(hid));
-    EXPECT_TRUE(app->Link().HidLink);
-    EXPECT_FALSE(app->Link().SerialLink);
+    EXPECT_TRUE(app->Link().HidLink());
+    EXPECT_FALSE(app->Link().SerialLink());
     EXPECT_EQ(prompts.beeps, 1);
     EXPECT_EQ(app->MainWindow().windowTitle(),
               QString::fromStdString(VersionCaption()) + " Plugged via HID DAQ-Board type 1");
@@ -427,7 +427,7 @@ TEST_F(ProgramTest, UsbBoardUnpluggedDuringAnAcquisitionStopsItAndKeepsTheRecord
     test::FakeHidBoard& board = *hid;
     board.Plug();
     auto app = Start(std::move(hid));
-    ASSERT_TRUE(app->Link().HidLink);
+    ASSERT_TRUE(app->Link().HidLink());
     ConfirmSetUp(*app);
 
     Frm_cmd& panel = app->CommandPanel();

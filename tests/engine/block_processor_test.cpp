@@ -20,7 +20,7 @@ SampleBlock Block(std::initializer_list<std::pair<double, float>> samples) {
 class BlockProcessorTest : public ::testing::Test {
   protected:
     BlockProcessorTest() {
-        link.SerialLink = true;
+        link.Kind = LinkKind::Serial;
         state.BeginAcquisition();
     }
     AcquisitionState state;
@@ -34,30 +34,29 @@ class BlockProcessorTest : public ::testing::Test {
 
 TEST_F(BlockProcessorTest, SpeedFollowsThePeriodAndTheLink) {
     struct Case {
-        bool serial, hid;
+        LinkKind kind;
         float scale, period;
         double speed;
     } cases[] = {
-        {true, false, 1.0f, 6.0f, 1000},    // six counts a serial record
-        {false, true, 1.0f, 2.0f, 500},     // one count an HID record
-        {true, true, 1.0f, 2.0f, 500},      // both flagged: HID stands
-        {false, false, 1.0f, 2.0f, 0},      // neither: still
-        {false, true, 1.0f, -4.0f, -250},   // the period's sign is the direction
-        {false, true, 1.0f, 0.0f, 0},       // no division by a zero period
-        {false, true, 12.0f, 1000.0f, 12},  // the dead band keeps 12 mm/s
-        {false, true, 11.9f, 1000.0f, 0},   // and drops 11.9 mm/s
-        {false, true, -11.9f, 1000.0f, 0}, {false, true, 1.0f, 0.1f, 5000},  // clamped
-        {false, true, 1.0f, -0.1f, -5000}, {false, true, 5.0f, 1.0f, 5000},  // exactly the limit
+        {LinkKind::Serial, 1.0f, 6.0f, 1000},  // six counts a serial record
+        {LinkKind::Hid, 1.0f, 2.0f, 500},      // one count an HID record
+        {LinkKind::None, 1.0f, 2.0f, 0},       // no link: still
+        {LinkKind::Hid, 1.0f, -4.0f, -250},    // the period's sign is the direction
+        {LinkKind::Hid, 1.0f, 0.0f, 0},        // no division by a zero period
+        {LinkKind::Hid, 12.0f, 1000.0f, 12},   // the dead band keeps 12 mm/s
+        {LinkKind::Hid, 11.9f, 1000.0f, 0},    // and drops 11.9 mm/s
+        {LinkKind::Hid, -11.9f, 1000.0f, 0},
+        {LinkKind::Hid, 1.0f, 0.1f, 5000},  // clamped
+        {LinkKind::Hid, 1.0f, -0.1f, -5000},
+        {LinkKind::Hid, 5.0f, 1.0f, 5000},  // exactly the limit
     };
     for (const auto& c : cases) {
-        link.SerialLink = c.serial;
-        link.HidLink = c.hid;
+        link.Kind = c.kind;
         link.PositionScale = c.scale;
         EXPECT_NEAR(processor.SpeedOf(c.period), c.speed, 1e-9)
             << c.scale << " mm / " << c.period << " ms";
     }
-    link.SerialLink = false;
-    link.HidLink = true;
+    link.Kind = LinkKind::Hid;
     link.PositionScale = 1.288f;
     EXPECT_DOUBLE_EQ(processor.SpeedOf(2.0f), static_cast<double>(1.288f) * 1000 / 2);
 }

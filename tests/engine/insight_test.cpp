@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/acquisition_session.h"
 #include "engine/board.h"
-#include "engine/capture_replay.h"
 #include "recording_display.h"
 #include "simulation/captures.h"
 #include "simulation/motion_profile.h"
@@ -128,21 +128,17 @@ std::vector<SetRow> InsightOf(const sim::MotionProfile& profile, float loadKg, L
     LinkState link;
     const BoardScales scales = ScalesForBoardType(1);
     UseBoardScales(link, scales);
-    link.SerialLink = kind == LinkKind::Serial;
-    link.HidLink = kind == LinkKind::Hid;
+    link.Kind = kind;
     const std::vector<std::uint8_t> bytes =
         kind == LinkKind::Serial ? sim::SerialCapture(profile, 1) : sim::HidCapture(profile, 1);
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
 
-    AcquisitionState state;
-    state.BeginAcquisition();  // recording stays off: the figures must not need it
     test::RecordingDisplay list;
     InsightDisplay display(list, test);
     TextLocale locale;
-    RepetitionAnalysis analysis(state, test, display, locale);
-    BlockProcessor processor(state, link, analysis);
-    ReplayCapture(in, kind, link, processor);
-    EXPECT_EQ(state.SampleCount(), 0);
+    AcquisitionSession session(link, test, locale, display);
+    session.ReplayCapture(in, kind);  // recording stays off: the figures must not need it
+    EXPECT_EQ(session.SampleCount(), 0);
     return display.Set().Rows();
 }
 
@@ -232,19 +228,17 @@ TEST(Insight, SetStartsAgainAtTheFirstCountedLiftAndFeedsTheInnerDisplay) {
     test.LoadKg = 80;
     LinkState link;
     UseBoardScales(link, ScalesForBoardType(1));
-    link.SerialLink = true;
+    link.Kind = LinkKind::Serial;
     const std::vector<std::uint8_t> bytes = sim::SerialCapture(ProfileOf(lift), 1);
 
-    AcquisitionState state;
     test::RecordingDisplay list;
     InsightDisplay display(list, test);
     TextLocale locale;
-    RepetitionAnalysis analysis(state, test, display, locale);
-    BlockProcessor processor(state, link, analysis);
+    AcquisitionSession session(link, test, locale, display);
     for (int run = 0; run < 2; ++run) {
-        state.BeginAcquisition();
+        session.Begin();
         std::istringstream in(std::string(bytes.begin(), bytes.end()));
-        ReplayCapture(in, LinkKind::Serial, link, processor);
+        session.ReplayCapture(in, LinkKind::Serial);
         ASSERT_EQ(display.Set().Rows().size(), 2u) << "run " << run;
     }
     EXPECT_EQ(list.finished.size(), 4u);

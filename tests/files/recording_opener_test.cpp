@@ -12,9 +12,8 @@
 #include <memory>
 #include <sstream>
 
-#include "engine/block_processor.h"
+#include "engine/acquisition_session.h"
 #include "engine/board.h"
-#include "engine/capture_replay.h"
 #include "files/frm_progress.h"
 #include "files/measurement_files.h"
 #include "files/text_locale.h"
@@ -28,9 +27,11 @@ namespace {
 
 // One program's worth of data behind a graph window, as the application holds it.
 struct Session {
+    const TestParameters& test_;
     explicit Session(const TestParameters& test, const QString& folder, test::ScriptedPrompts& p)
-        : setup(folder) {
-        window = std::make_unique<Frm_grafici>(test, state, state.Repetitions, p, folder);
+        : test_(test), setup(folder) {
+        window = std::make_unique<Frm_grafici>(test, acquisition, p, folder);
+        acquisition.ShowOn(*window);
         window->resize(900, 500);
         window->show();
         UseBoardScales(link, ScalesForBoardType(1));
@@ -38,17 +39,25 @@ struct Session {
     RecordingOpener Opener(const TestParameters& test, test::ScriptedPrompts& prompts,
                            std::function<void(const QString&, const QString&)> showOpenedSet = {}) {
         return RecordingOpener(RecordingOpenerServices{
-            state, link, samplingTime, test, *window, *window, prompts, TextLocale::C(),
+            acquisition, samplingTime, test, *window, *window, prompts, locale,
             [this] {
                 ++resets;
-                state.ResetAcquisitionData();
+                acquisition.Reset();
                 window->AcquisitionDataReset();
             },
             [this] { return setup.programFolder; }, nullptr, std::move(showOpenedSet)});
     }
 
-    AcquisitionState state;
+    // A set in progress or shown: live plotting on, repetition 3 in progress.
+    void ShowingASet() {
+        acquisition.Begin();
+        acquisition.LoadRepetitions(std::vector<RepetitionRecord>(4));
+    }
+
     LinkState link;
+    TextLocale locale = TextLocale::C();
+    AcquisitionSession acquisition{link, test_, locale};
+    const AcquisitionState& state = acquisition.State();
     SetupState setup;
     std::int32_t samplingTime = 7;
     int resets = 0;
@@ -80,21 +89,18 @@ class RecordingOpenerTest : public ::testing::Test {
     // The board's stream through block processing into the window, as the receive
     // handlers hand it on.
     void Stream(Session& live, const std::vector<std::uint8_t>& bytes, bool hid) {
-        live.link.SerialLink = !hid;
-        live.link.HidLink = hid;
-        live.state.BeginAcquisition();
+        live.link.Kind = hid ? LinkKind::Hid : LinkKind::Serial;
+        live.acquisition.Begin();
         live.window->AcquisitionDataReset();
-        const TextLocale locale = TextLocale::C();
-        RepetitionAnalysis analysis(live.state, test, *live.window, locale);
-        BlockProcessor processor(live.state, live.link, analysis);
         std::istringstream in(std::string(bytes.begin(), bytes.end()));
-        ReplayCapture(in, hid ? LinkKind::Hid : LinkKind::Serial, live.link, processor,
-                      [&](std::span<const ChartPoint> points) { live.window->ChartBlock(points); });
+        live.acquisition.ReplayCapture(in, live.link.Kind, [&](std::span<const ChartPoint> points) {
+            live.window->ChartBlock(points);
+        });
     }
 
     // A set recorded live with recording on, then saved as the stop saves it.
     QString Record(Session& live, int reps, bool hid) {
-        live.state.SetRecording(true);
+        live.acquisition.SetRecording(true);
         Stream(live, Squats(reps, hid), hid);
         MeasurementFilesWriter files(
             live.state, test, live.setup, [&] { return live.window->ValueRows(); }, prompts,
@@ -178,9 +184,9 @@ TEST_F(RecordingOpenerTest, RawCapturesReplayAsTheyWereStreamed) {
                                    QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<qsizetype>(bytes.size())));
         Session session(test, dir.path(), prompts);
-        session.link.HidLink = !hid;  // the file's kind decides, not the link in use
-        session.link.SerialLink = hid;
-        session.state.LivePlot = true;
+        // The file's kind decides, not the link in use.
+        session.link.Kind = hid ? LinkKind::Serial : LinkKind::Hid;
+        session.acquisition.Begin();  // a set was being charted
         EXPECT_EQ(session.Opener(test, prompts).OpenFile(path),
                   hid ? RecordingOpener::Kind::HidCapture : RecordingOpener::Kind::SerialCapture);
         EXPECT_EQ(session.window->ValueRows(), live.window->ValueRows());
@@ -206,9 +212,7 @@ TEST_F(RecordingOpenerTest, SavedDataFilesResetAndTakeTheSamplingTime) {
         SCOPED_TRACE(c.content);
         prompts.messages.clear();
         Session session(test, dir.path(), prompts);
-        session.state.Repetitions.resize(4);
-        session.state.RepIndex = 3;
-        session.state.LivePlot = true;
+        session.ShowingASet();
         EXPECT_EQ(session.Opener(test, prompts).OpenFile(Write("data.dat", c.content)),
                   c.refused ? RecordingOpener::Kind::None : RecordingOpener::Kind::DataFile);
         EXPECT_EQ(session.samplingTime, c.samplingTime);
@@ -246,7 +250,7 @@ TEST_F(RecordingOpenerTest, AFileOfNoKnownKindIsRefusedAndTheSetStays) {
         {"upper.dat", "MAZO01, 12\r\n"},
     };
     Session session(test, dir.path(), prompts);
-    session.state.SetRecording(true);
+    session.acquisition.SetRecording(true);
     Stream(session, Squats(4, false), false);
     const std::vector<ValueRow> rows = session.window->ValueRows();
     ASSERT_EQ(rows.size(), 3u);
@@ -269,9 +273,7 @@ TEST_F(RecordingOpenerTest, AFileOfNoKnownKindIsRefusedAndTheSetStays) {
 
 TEST_F(RecordingOpenerTest, ACancelledDialogChangesNothing) {
     Session session(test, dir.path(), prompts);
-    session.state.RepIndex = 3;
-    session.state.Repetitions.resize(4);
-    session.state.LivePlot = true;
+    session.ShowingASet();
     prompts.fileAnswers.push_back(std::nullopt);
     EXPECT_EQ(session.Opener(test, prompts).mnuFileApri_Click(), RecordingOpener::Kind::None);
     EXPECT_EQ(session.resets, 0);
@@ -315,7 +317,7 @@ TEST_F(RecordingOpenerTest, ARepetitionsFileComesBackIntoTheListAndTheRepetition
     Stream(live, Squats(6, false), false);
     const std::vector<ValueRow> liveRows = live.window->ValueRows();
     ASSERT_EQ(liveRows.size(), 5u);
-    live.state.Repetitions[2].Note = "knees in; slow";
+    live.acquisition.SetNote(2, "knees in; slow");
     const QString path = dir.filePath("squat_260309_071503.csv");
     MeasurementFilesWriter files(
         live.state, test, live.setup, [&] { return live.window->ValueRows(); }, prompts,

@@ -17,10 +17,8 @@
 #include <sstream>
 #include <string>
 
-#include "engine/analysis.h"
-#include "engine/block_processor.h"
+#include "engine/acquisition_session.h"
 #include "engine/board.h"
-#include "engine/capture_replay.h"
 #include "files/text_locale.h"
 #include "graphs/frm_grafici.h"
 #include "shell/twips.h"
@@ -51,7 +49,7 @@ class GraphWindowFixture : public ::testing::Test {
         main.reset();
         main = std::make_unique<QWidget>();
         main->resize(kMainWidth, kMainHeight);
-        w = new Frm_grafici(parameters, state, state.Repetitions, prompts, folder, main.get());
+        w = new Frm_grafici(parameters, session, prompts, folder, main.get());
         LayOut(kMainWidth, kMainHeight);
         w->ripristina_grafico();
         main->show();
@@ -75,18 +73,16 @@ class GraphWindowFixture : public ::testing::Test {
         set.noiseMm = noiseMm;
         const auto bytes = sim::SerialCapture(sim::MotionProfile::Squats(set), 1);
         UseBoardScales(link, ScalesForBoardType(1));
-        link.SerialLink = true;
+        link.Kind = LinkKind::Serial;
 
-        state.BeginAcquisition();
+        session.Begin();
         w->AcquisitionDataReset();
-        RepetitionAnalysis analysis(state, parameters, *w, locale);
-        BlockProcessor processor(state, link, analysis);
+        session.ShowOn(*w);
         std::istringstream in(std::string(bytes.begin(), bytes.end()));
-        ReplayCapture(in, LinkKind::Serial, link, processor,
-                      [this](std::span<const ChartPoint> points) {
-                          if (w->TimeGraphVisible())
-                              w->ChartBlock(points);
-                      });
+        session.ReplayCapture(in, LinkKind::Serial, [this](std::span<const ChartPoint> points) {
+            if (w->TimeGraphVisible())
+                w->ChartBlock(points);
+        });
         QApplication::processEvents();
     }
 
@@ -94,15 +90,15 @@ class GraphWindowFixture : public ::testing::Test {
     // and one published row for every element from 1 up to the one before the last, which
     // stays the repetition in progress.
     void Publish(const std::vector<float>& startTimes) {
-        state.Repetitions.assign(startTimes.size(), RepetitionRecord{});
+        std::vector<RepetitionRecord> repetitions(startTimes.size());
         for (std::size_t k = 0; k < startTimes.size(); ++k) {
-            state.Repetitions[k].StartTime = startTimes[k];
-            state.Repetitions[k].ConcAvgSpeed = 400.0f + 10.0f * static_cast<float>(k);
-            state.Repetitions[k].ConcLasting = 1.0f;
+            repetitions[k].StartTime = startTimes[k];
+            repetitions[k].ConcAvgSpeed = 400.0f + 10.0f * static_cast<float>(k);
+            repetitions[k].ConcLasting = 1.0f;
         }
-        state.RepIndex = static_cast<std::int32_t>(startTimes.size()) - 1;
-        for (std::int32_t k = 1; k < state.RepIndex; ++k) {
-            const RepetitionRecord& rep = state.Repetitions[static_cast<std::size_t>(k)];
+        session.LoadRepetitions(std::move(repetitions));
+        for (std::int32_t k = 1; k < session.State().RepIndex; ++k) {
+            const RepetitionRecord& rep = session.Repetitions()[static_cast<std::size_t>(k)];
             FinishedRepetition f;
             f.number = k;
             f.columns = ValueRowOf(k, rep, locale);
@@ -115,9 +111,10 @@ class GraphWindowFixture : public ::testing::Test {
 
     QTemporaryDir dir;
     TestParameters parameters;
-    AcquisitionState state;
     LinkState link;
     TextLocale locale = TextLocale::C();
+    AcquisitionSession session{link, parameters, locale};
+    const AcquisitionState& state = session.State();
     ScriptedPrompts prompts;
     std::unique_ptr<QWidget> main;
     Frm_grafici* w = nullptr;

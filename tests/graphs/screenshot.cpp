@@ -12,10 +12,8 @@
 #include <cstdio>
 #include <sstream>
 
-#include "engine/analysis.h"
-#include "engine/block_processor.h"
+#include "engine/acquisition_session.h"
 #include "engine/board.h"
-#include "engine/capture_replay.h"
 #include "files/text_locale.h"
 #include "graphs/frm_edit_grafici.h"
 #include "graphs/frm_grafici.h"
@@ -37,13 +35,15 @@ int main(int argc, char** argv) {
     test.UpperLimitPct = 110;
     test.LowerLimitPct = 90;
     test.MinShiftMm = 100;
-    AcquisitionState state;
+    LinkState link;
+    const TextLocale locale = TextLocaleFrom(QLocale());
+    AcquisitionSession session(link, test, locale);
     tavrix::QuietPrompts prompts;
 
     QWidget mainWindow;
     const int width = 1280, height = 800;
     mainWindow.resize(width, height);
-    Frm_grafici window(test, state, state.Repetitions, prompts, folder.path(), &mainWindow);
+    Frm_grafici window(test, session, prompts, folder.path(), &mainWindow);
     const TwipsScale scale = TwipsScale::For(&mainWindow);
     window.riposiziona(scale.ToTwips(width), scale.ToTwips(height));
     window.ripristina_grafico();
@@ -59,22 +59,18 @@ int main(int argc, char** argv) {
     set.eccentricSpeed = 400;
     set.noiseMm = 2;
     const auto bytes = sim::SerialCapture(sim::MotionProfile::Squats(set), 1);
-    LinkState link;
     UseBoardScales(link, ScalesForBoardType(1));
-    link.SerialLink = true;
-    state.BeginAcquisition();
+    link.Kind = LinkKind::Serial;
+    session.Begin();
     window.AcquisitionDataReset();
-    const TextLocale locale = TextLocaleFrom(QLocale());
-    RepetitionAnalysis analysis(state, test, window, locale);
-    BlockProcessor processor(state, link, analysis);
+    session.ShowOn(window);
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
-    ReplayCapture(in, LinkKind::Serial, link, processor,
-                  [&window](std::span<const ChartPoint> points) {
-                      if (window.TimeGraphVisible())
-                          window.ChartBlock(points);
-                  });
-    if (state.Repetitions.size() > 3) {
-        state.Repetitions[3].Note = "good depth";
+    session.ReplayCapture(in, LinkKind::Serial, [&window](std::span<const ChartPoint> points) {
+        if (window.TimeGraphVisible())
+            window.ChartBlock(points);
+    });
+    if (session.Repetitions().size() > 3) {
+        session.SetNote(3, "good depth");
         window.Lst_valori[kValueListColumns - 1]->item(2)->setText("good depth");
     }
     for (kit::Graph* g : window.Grafico)

@@ -170,8 +170,10 @@ TEST_F(ValuesList, ANoteGoesToTheRowClickedWhateverHappensWhileItIsTyped) {
     prompts.inputAnswers = {QString("bar slowed")};
     prompts.whileInputOpen = [this] {
         for (int k = 5; k <= 7; ++k) {
-            state.Repetitions.emplace_back();
-            state.Repetitions.back().StartTime = 40.0f + static_cast<float>(k);
+            std::vector<RepetitionRecord> repetitions = state.Repetitions;
+            repetitions.emplace_back();
+            repetitions.back().StartTime = 40.0f + static_cast<float>(k);
+            session.LoadRepetitions(std::move(repetitions));
             FinishedRepetition f;
             f.number = k;
             f.columns = ValueRowOf(k, state.Repetitions[static_cast<std::size_t>(k)], locale);

@@ -28,7 +28,7 @@ std::string Bytes(std::initializer_list<int> values) {
 tavrix::LinkState SerialLinkOf(int boardType) {
     tavrix::LinkState link;
     tavrix::UseBoardScales(link, tavrix::ScalesForBoardType(boardType));
-    link.SerialLink = true;
+    link.Kind = tavrix::LinkKind::Serial;
     return link;
 }
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/block_processor.h"
+#include "engine/acquisition_session.h"
 #include "engine/board.h"
 #include "engine/decoders.h"
 #include "simulation/captures.h"
@@ -32,8 +32,7 @@ SquatSet TwoSquats() {
 LinkState LinkFor(int boardType, RecordLink link) {
     LinkState state;
     UseBoardScales(state, ScalesForBoardType(boardType));
-    state.SerialLink = link == RecordLink::Serial;
-    state.HidLink = link == RecordLink::Hid;
+    state.Kind = link == RecordLink::Serial ? LinkKind::Serial : LinkKind::Hid;
     return state;
 }
 
@@ -77,17 +76,6 @@ TEST_P(CaptureRoundTrip, DecodesToTheProfile) {
                                                     : HidCapture(profile, boardType);
     const auto blocks = Decode(capture, link, state);
 
-    AcquisitionState acquisition;
-    TestParameters test;
-    struct : AnalysisDisplay {
-        void RepetitionFinished(const FinishedRepetition&) override {}
-        void TimeGraphCleared() override {}
-        void CursorsMoved(float, float) override {}
-    } display;
-    const TextLocale locale = TextLocale::C();
-    RepetitionAnalysis analysis(acquisition, test, display, locale);
-    const BlockProcessor processor(acquisition, state, analysis);
-
     const double step = CountsPerRecord(link) * state.PositionScale;
     const double peak = std::numbers::pi / 2 * 600;
     double clock = 0;  // s, as ElapsedTime advances
@@ -104,7 +92,7 @@ TEST_P(CaptureRoundTrip, DecodesToTheProfile) {
 
             const double expected = profile.SpeedAt(clock - std::fabs(period) / 2);
             if (period != 0 && std::fabs(expected) > 0.3 * peak) {
-                const double speed = processor.SpeedOf(block.Periods[i]);
+                const double speed = SpeedOf(block.Periods[i], state);
                 worstSpeedError =
                     std::max(worstSpeedError, std::fabs(speed - expected) / std::fabs(expected));
                 ++compared;
@@ -141,8 +129,6 @@ TEST_P(CaptureRoundTrip, AnalysesAsTheRepetitionsOfTheSet) {
     const auto capture = link == RecordLink::Serial ? SerialCapture(profile, boardType)
                                                     : HidCapture(profile, boardType);
 
-    AcquisitionState acquisition;
-    acquisition.BeginAcquisition();
     TestParameters test;
     test.MinShiftMm = 100;
     struct : AnalysisDisplay {
@@ -152,16 +138,16 @@ TEST_P(CaptureRoundTrip, AnalysesAsTheRepetitionsOfTheSet) {
         void CursorsMoved(float, float) override {}
     } display;
     const TextLocale locale = TextLocale::C();
-    RepetitionAnalysis analysis(acquisition, test, display, locale);
-    BlockProcessor processor(acquisition, state, analysis);
+    AcquisitionSession acquisition(state, test, locale, display);
+    acquisition.Begin();
     for (const SampleBlock& block : Decode(capture, link, state))
-        processor.Elabora_blocco(block, 0, false);
+        acquisition.TakeBlock(block, 0, false);
 
     ASSERT_EQ(display.finished.size(), 3u);
     const double step = CountsPerRecord(link) * state.PositionScale;
     for (const FinishedRepetition& rep : display.finished) {
         SCOPED_TRACE(rep.number);
-        const RepetitionRecord& r = acquisition.Repetitions[static_cast<std::size_t>(rep.number)];
+        const RepetitionRecord& r = acquisition.Repetitions()[static_cast<std::size_t>(rep.number)];
         // A bottom is seen a step or two into the lift, once the speed clears 20 mm/s.
         EXPECT_LE(r.ConcShift, 450);
         EXPECT_GE(r.ConcShift, 450 - 3 * step);

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/acquisition_session.h"
 #include "engine/board.h"
-#include "engine/capture_replay.h"
 #include "engine/insight.h"
 #include "simulation/captures.h"
 #include "simulation/motion_profile.h"
@@ -220,11 +220,9 @@ std::vector<SetRow> Analysed(const RecordedSet& set, float cutoff, Ends ends) {
     test.VelocityLossCutoffPct = cutoff;
     LinkState link;
     UseBoardScales(link, ScalesForBoardType(1));
-    link.HidLink = true;
+    link.Kind = LinkKind::Hid;
     const auto bytes = CaptureOf(set, ends);
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
-    AcquisitionState state;
-    state.BeginAcquisition();
     struct Nothing : AnalysisDisplay {
         void RepetitionFinished(const FinishedRepetition&) override {}
         void TimeGraphCleared() override {}
@@ -232,9 +230,8 @@ std::vector<SetRow> Analysed(const RecordedSet& set, float cutoff, Ends ends) {
     } nothing;
     InsightDisplay insight(nothing, test);
     TextLocale locale;
-    RepetitionAnalysis analysis(state, test, insight, locale);
-    BlockProcessor processor(state, link, analysis);
-    ReplayCapture(in, LinkKind::Hid, link, processor);
+    AcquisitionSession session(link, test, locale, insight);
+    session.ReplayCapture(in, LinkKind::Hid);
     return insight.Set().Rows();
 }
 

@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include "engine/acquisition_session.h"
 #include "engine/board.h"
-#include "engine/capture_replay.h"
 #include "engine/csv_files.h"
 #include "engine/insight.h"
 #include "files/text_locale.h"
@@ -157,25 +157,22 @@ int main(int argc, char** argv) {
     }
     LinkState link;
     UseBoardScales(link, scales);
-    link.SerialLink = kind == LinkKind::Serial;
-    link.HidLink = kind == LinkKind::Hid;
+    link.Kind = kind;
 
-    AcquisitionState state;
-    state.BeginAcquisition();
-    state.MemoOn = parser.isSet(QStringLiteral("memo")) || parser.isSet(QStringLiteral("samples"));
     ValuesList list;
     InsightDisplay insight(list, test);
-    RepetitionAnalysis analysis(state, test, insight, locale);
-    BlockProcessor processor(state, link, analysis);
+    AcquisitionSession session(link, test, locale, insight);
+    session.SetRecording(parser.isSet(QStringLiteral("memo")) ||
+                         parser.isSet(QStringLiteral("samples")));
 
-    const ReplayOutcome outcome = ReplayCapture(capture, kind, link, processor);
+    const ReplayOutcome outcome = session.ReplayCapture(capture, kind);
     if (outcome.readError)
         return Fail(QStringLiteral("cannot read %1").arg(args[0]));
 
     if (parser.isSet(QStringLiteral("insight"))) {
         WriteInsightTable(std::cout, insight.Set().Rows(), locale, "\r\n");
     } else {
-        WriteRepetitionsCsv(std::cout, list.rows, state.Repetitions, test,
+        WriteRepetitionsCsv(std::cout, list.rows, session.Repetitions(), test,
                             DateTimeFrom(QDateTime::currentDateTime()), locale);
     }
     std::cout.flush();
@@ -185,7 +182,7 @@ int main(int argc, char** argv) {
         std::string error;
         const std::string path =
             parser.value(QStringLiteral("samples")).toLocal8Bit().toStdString();
-        if (!SaveSamplesCsv(path, state.Samples, locale, &error)) {
+        if (!SaveSamplesCsv(path, session.Samples(), locale, &error)) {
             status = Fail(QString::fromLocal8Bit(error.c_str()));
         }
     }

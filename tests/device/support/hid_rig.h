@@ -15,9 +15,9 @@ class HidRig {
     explicit HidRig(int boardType = 1,
                     const sim::MotionProfile& profile = sim::MotionProfile::Squats({}))
         : board(boardType, profile),
-          receiver(rig.state, rig.link, rig.port, rig.processor, rig.views, rig.views, rig.locale),
+          receiver(rig.session, rig.reception),
           hid(board, rig.link, rig.status, receiver, rig.views, rig.prompts) {
-        rig.link.SerialLink = false;
+        rig.link.Kind = LinkKind::None;
         rig.commands.SetHidDevice(&hid);
         QObject::connect(&hid, &HidTransport::BoardLost, &rig.control,
                          &AcquisitionControl::OnHidBoardLost);

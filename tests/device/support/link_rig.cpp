@@ -5,7 +5,7 @@ namespace tavrix::test {
 namespace {
 LinkState SerialLinkState() {
     LinkState link;
-    link.SerialLink = true;
+    link.Kind = LinkKind::Serial;
     return link;
 }
 TestParameters SquatTest() {
@@ -22,16 +22,28 @@ TestParameters SquatTest() {
 LinkRig::LinkRig()
     : link(SerialLinkState()),
       test(SquatTest()),
+      session(link, test, locale, views),
       settings(settingsDir.filePath(QStringLiteral("Tavrix.ini")), QSettings::IniFormat),
       store(settings, prompts),
       port(io),
-      commands(port, state, link, status, clock),
-      analysis(state, test, views, locale),
-      processor(state, link, analysis),
-      receiver(port, state, link, processor, views, views, locale),
+      commands(port, session, link, status, clock),
+      reception(session, views, views, locale),
+      receiver(port, session, reception),
       discovery(port, commands, link, status, store, ports, prompts),
-      control(state, link, port, commands, prompts, views, views) {
+      control(session, link, port, commands, prompts, views, views) {
     control.SetBoardIdentification(&discovery, &status);
+}
+
+void LinkRig::LeaveAnEarlierSet() {
+    const bool recording = session.Recording();
+    session.SetRecording(true);
+    SampleBlock one;
+    one.LastIndex = 0;
+    one.Positions[0] = 1;
+    one.Periods[0] = 2;
+    session.TakeBlock(one, 0, false);
+    session.SetRecording(recording);
+    session.LoadRepetitions(std::vector<RepetitionRecord>(3));
 }
 
 bool LinkRig::OpenOn(const QString& path) {

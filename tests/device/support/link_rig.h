@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "acquisition/acquisition_control.h"
+#include "device/block_reception.h"
 #include "device/comm_port.h"
 #include "device/command_layer.h"
 #include "device/discovery.h"
 #include "device/port_settings_store.h"
 #include "device/qt_serial_port_io.h"
 #include "device/serial_receiver.h"
-#include "engine/analysis.h"
-#include "engine/block_processor.h"
+#include "engine/acquisition_session.h"
 #include "support/scripted_prompts.h"
 
 namespace tavrix::test {
@@ -89,19 +89,29 @@ class LinkRig {
         views.startButton = true;
         control.Button_start_ValueChanged(true);
     }
+    // What an earlier set leaves: one recorded sample, repetition 2 in progress.
+    void LeaveAnEarlierSet();
+    // Blocks taken as in an acquisition streaming over serial, recording on, without a board.
+    void StreamWithoutABoard() {
+        session.SetRecording(true);
+        session.Begin();
+        session.SetSerialStream(true);
+    }
+
     void PressStop() {
         views.startButton = false;
         control.Button_start_ValueChanged(false);
     }
 
     TextLocale locale = TextLocale::C();
-    AcquisitionState state;
     LinkState link;
     TestParameters test;
     DeviceStatus status;
     MonotonicClock clock;
     RecordingPrompts prompts;
     RecordingViews views;
+    AcquisitionSession session;
+    const AcquisitionState& state = session.State();
     ListedPorts ports;
 
     QTemporaryDir settingsDir;
@@ -111,8 +121,7 @@ class LinkRig {
     QtSerialPortIo io;
     CommPort port;
     CommandLayer commands;
-    RepetitionAnalysis analysis;
-    BlockProcessor processor;
+    BlockReception reception;
     SerialReceiver receiver;
     Discovery discovery;
     AcquisitionControl control;

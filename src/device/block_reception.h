@@ -1,0 +1,37 @@
+#pragma once
+
+// The one path from a decoded block into the acquisition session, for both links: the newest
+// position is shown, the block goes to the session with the backlog still waiting behind it,
+// and the points the session charts go to the time graph.
+
+#include <QtGlobal>
+#include <cstddef>
+
+#include "device/live_views.h"
+#include "engine/acquisition_session.h"
+#include "engine/decoders.h"
+#include "engine/text_format.h"
+
+namespace tavrix {
+
+class BlockReception {
+  public:
+    BlockReception(AcquisitionSession& session, LiveShiftLabel& shiftLabel, LiveTimeGraph& graph,
+                   const TextLocale& locale)
+        : session_(session), shiftLabel_(shiftLabel), graph_(graph), locale_(locale) {}
+
+    // Takes one block whose last index is valid. backlogBytes waits on the link after it.
+    void Take(const SampleBlock& block, std::size_t backlogBytes);
+
+    // Blocks taken since construction; for figures.
+    qint64 Blocks() const { return blocks_; }
+
+  private:
+    AcquisitionSession& session_;
+    LiveShiftLabel& shiftLabel_;
+    LiveTimeGraph& graph_;
+    const TextLocale& locale_;
+    qint64 blocks_ = 0;
+};
+
+}  // namespace tavrix

@@ -1,0 +1,117 @@
+#include "engine/acquisition_session.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tavrix {
+
+namespace {
+
+// Where the analysis publishes until the session is shown on a display.
+class NoDisplay : public AnalysisDisplay {
+  public:
+    void RepetitionFinished(const FinishedRepetition&) override {}
+    void TimeGraphCleared() override {}
+    void CursorsMoved(float, float) override {}
+};
+
+AnalysisDisplay& Nowhere() {
+    static NoDisplay nowhere;
+    return nowhere;
+}
+
+}  // namespace
+
+AcquisitionSession::AcquisitionSession(const LinkState& link, const TestParameters& test,
+                                       const TextLocale& locale)
+    : AcquisitionSession(link, test, locale, Nowhere()) {}
+
+AcquisitionSession::AcquisitionSession(const LinkState& link, const TestParameters& test,
+                                       const TextLocale& locale, AnalysisDisplay& display)
+    : link_(&link), analysis_(state_, test, display, locale), processor_(state_, link, analysis_) {}
+
+void AcquisitionSession::ShowOn(AnalysisDisplay& display) {
+    analysis_.ShowOn(display);
+}
+
+void AcquisitionSession::RestartClock() {
+    state_.LivePlot = true;
+    state_.ElapsedTime = 0;
+    state_.PhaseState[0] = 1;
+    state_.PhaseState[1] = 0;
+    analysis_.Restart();
+}
+
+void AcquisitionSession::Begin() {
+    Reset();
+    state_.Acquiring = true;
+    RestartClock();
+}
+
+void AcquisitionSession::Stop() {
+    state_.Acquiring = false;
+}
+
+void AcquisitionSession::Reset() {
+    state_.ResetAcquisitionData();
+}
+
+void AcquisitionSession::SetRecording(bool on) {
+    state_.SetRecording(on);
+}
+
+std::span<const ChartPoint> AcquisitionSession::TakeBlock(const SampleBlock& block,
+                                                          std::size_t backlogBytes,
+                                                          bool timeGraphVisible) {
+    return processor_.Elabora_blocco(block, backlogBytes, timeGraphVisible);
+}
+
+void AcquisitionSession::SetNote(std::int32_t k, std::string note) {
+    if (k < 0 || static_cast<std::size_t>(k) >= state_.Repetitions.size())
+        return;
+    state_.Repetitions[static_cast<std::size_t>(k)].Note = std::move(note);
+}
+
+ReplayOutcome AcquisitionSession::ReplayCapture(std::istream& in, LinkKind kind,
+                                                const ChartCallback& onChart,
+                                                const BlockCallback& onBlock) {
+    Reset();
+    RestartClock();
+    // The file's kind decides how its records are read, the board's scales how they measure.
+    LinkState replayLink = *link_;
+    replayLink.Kind = kind;
+    processor_.UseLink(replayLink);
+    const ReplayOutcome outcome =
+        tavrix::ReplayCapture(in, kind, replayLink, processor_, onChart, onBlock);
+    processor_.UseLink(*link_);
+    return outcome;
+}
+
+void AcquisitionSession::BeginSamplesReplay() {
+    Reset();
+    analysis_.Restart();
+    state_.LivePlot = true;
+    replayStarted_ = false;
+}
+
+void AcquisitionSession::ReplaySample(const SampleRecord& row) {
+    if (!replayStarted_) {
+        replayStarted_ = true;
+        state_.RepIndex = 1;
+        state_.Repetitions.assign(2, RepetitionRecord{});
+        state_.Repetitions[1].StartPos = row.Position;
+        state_.RepStartPos = row.Position;
+        state_.PhaseState[0] = state_.PhaseState[1] = 1;
+    }
+    state_.ElapsedTime = row.Time;
+    state_.Samples.push_back(row);
+    analysis_.Elabora_dati(row.Position, row.Speed);
+}
+
+void AcquisitionSession::LoadRepetitions(std::vector<RepetitionRecord> repetitions) {
+    state_.Repetitions = std::move(repetitions);
+    state_.Repetitions.resize(std::max<std::size_t>(state_.Repetitions.size(), 2));
+    state_.RepIndex = static_cast<std::int32_t>(state_.Repetitions.size()) - 1;
+}
+
+}  // namespace tavrix

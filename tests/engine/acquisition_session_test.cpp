@@ -1,0 +1,157 @@
+#include "engine/acquisition_session.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "engine/board.h"
+#include "recording_display.h"
+#include "simulation/captures.h"
+#include "simulation/motion_profile.h"
+
+namespace tavrix {
+namespace {
+
+std::vector<std::uint8_t> FourSquats(LinkKind kind) {
+    sim::SquatSet set;
+    set.reps = 4;
+    set.depthMm = 500;
+    set.concentricSpeed = 500;
+    set.eccentricSpeed = 400;
+    const auto profile = sim::MotionProfile::Squats(set);
+    return kind == LinkKind::Serial ? sim::SerialCapture(profile, 1) : sim::HidCapture(profile, 1);
+}
+
+class AcquisitionSessionTest : public ::testing::Test {
+  protected:
+    AcquisitionSessionTest() {
+        UseBoardScales(link, ScalesForBoardType(1));
+        test.Vmax = 500;
+        test.UpperLimitPct = 110;
+        test.LowerLimitPct = 90;
+        test.MinShiftMm = 100;
+    }
+
+    ReplayOutcome Replay(AcquisitionSession& s, LinkKind kind) {
+        const auto bytes = FourSquats(kind);
+        std::istringstream in(std::string(bytes.begin(), bytes.end()));
+        return s.ReplayCapture(in, kind);
+    }
+
+    LinkState link;
+    TestParameters test;
+    TextLocale locale = TextLocale::C();
+    test::RecordingDisplay display;
+    AcquisitionSession session{link, test, locale, display};
+};
+
+// A capture is measured as its own link sends records, with the board's scales, whatever link
+// is in use; the link in use is what the next live block is measured on.
+TEST_F(AcquisitionSessionTest, ACaptureReplaysOnItsOwnLinkAndTheLiveLinkStays) {
+    for (const LinkKind file : {LinkKind::Serial, LinkKind::Hid}) {
+        link.Kind = file;
+        display.finished.clear();
+        Replay(session, file);
+        const std::vector<FinishedRepetition> reference = display.finished;
+        ASSERT_EQ(reference.size(), 3u);
+        for (const LinkKind live : {LinkKind::None, LinkKind::Serial, LinkKind::Hid}) {
+            SCOPED_TRACE(testing::Message() << "file " << static_cast<int>(file) << ", live "
+                                            << static_cast<int>(live));
+            link.Kind = live;
+            display.finished.clear();
+            session.SetRecording(true);
+            const ReplayOutcome outcome = Replay(session, file);
+            EXPECT_EQ(outcome.danglingBytes, 0u);
+            ASSERT_EQ(display.finished.size(), reference.size());
+            for (std::size_t i = 0; i < reference.size(); ++i)
+                EXPECT_EQ(display.finished[i].columns, reference[i].columns) << i;
+            EXPECT_GT(session.SampleCount(), 0);
+            session.EndReplay();
+            EXPECT_FALSE(session.LivePlot());
+
+            SampleBlock block;
+            block.LastIndex = 0;
+            block.Positions[0] = 0;
+            block.Periods[0] = 10;
+            session.Begin();
+            session.SetRecording(true);
+            session.TakeBlock(block, 0, false);
+            EXPECT_FLOAT_EQ(session.Samples()[0].Speed, static_cast<float>(SpeedOf(10, link)));
+            EXPECT_EQ(session.Samples()[0].Speed == 0, live == LinkKind::None);
+        }
+    }
+}
+
+// What a start, a stop, a reset and the recording switch do to what the session holds.
+TEST_F(AcquisitionSessionTest, BeginStopResetAndRecordingKeepTheirPromises) {
+    link.Kind = LinkKind::Serial;
+    session.SetRecording(true);
+    Replay(session, LinkKind::Serial);
+    const std::int32_t samples = session.SampleCount();
+    ASSERT_GT(samples, 0);
+    ASSERT_GE(session.State().RepIndex, 4);
+
+    session.Stop();  // a stop keeps everything received
+    EXPECT_FALSE(session.Acquiring());
+    EXPECT_EQ(session.SampleCount(), samples);
+
+    session.SetRecording(false);  // off keeps the recording to be saved
+    EXPECT_EQ(session.SampleCount(), samples);
+    session.SetRecording(true);  // on starts a new one
+    EXPECT_EQ(session.SampleCount(), 0);
+
+    session.SetNote(2, "kept until the next start");
+    session.Begin();
+    EXPECT_TRUE(session.Acquiring());
+    EXPECT_TRUE(session.LivePlot());
+    EXPECT_EQ(session.State().RepIndex, 0);
+    EXPECT_EQ(session.State().ElapsedTime, 0);
+    EXPECT_EQ(session.State().PhaseState[0], 1);
+    EXPECT_EQ(session.State().PhaseState[1], 0);
+    EXPECT_EQ(session.Repetitions()[0].Note, "");
+    EXPECT_FLOAT_EQ(session.State().UpStartPos, 1024.0f);
+}
+
+// A samples file starts just after the first counted top: its first row opens repetition 1,
+// and the rows are the samples, whatever the recording switch.
+TEST_F(AcquisitionSessionTest, ASamplesFileReplaysIntoTheSameRepetitionsAsItsCapture) {
+    link.Kind = LinkKind::Serial;
+    session.SetRecording(true);
+    Replay(session, LinkKind::Serial);
+    const std::vector<FinishedRepetition> live = display.finished;
+    std::vector<SampleRecord> rows;
+    session.Samples().for_each([&](const SampleRecord& s) { rows.push_back(s); });
+
+    display.finished.clear();
+    session.SetRecording(false);
+    session.BeginSamplesReplay();
+    for (const SampleRecord& row : rows)
+        session.ReplaySample(row);
+    session.EndReplay();
+    EXPECT_EQ(session.SampleCount(), static_cast<std::int32_t>(rows.size()));
+    ASSERT_EQ(display.finished.size(), live.size());
+    for (std::size_t i = 0; i < live.size(); ++i)
+        EXPECT_EQ(display.finished[i].columns, live[i].columns) << i;
+}
+
+TEST_F(AcquisitionSessionTest, LoadedRepetitionsAndNotesStayWithinTheList) {
+    std::vector<RepetitionRecord> loaded(4);
+    loaded[1].ConcAvgSpeed = 480;
+    session.LoadRepetitions(loaded);
+    EXPECT_EQ(session.State().RepIndex, 3);
+    EXPECT_EQ(session.Repetitions()[1].ConcAvgSpeed, 480);
+
+    session.SetNote(2, "slow");
+    session.SetNote(4, "past the end");
+    session.SetNote(-1, "before the start");
+    EXPECT_EQ(session.Repetitions()[2].Note, "slow");
+    EXPECT_EQ(session.Repetitions().size(), 4u);
+
+    session.LoadRepetitions({});  // still a movement before and one in progress
+    EXPECT_EQ(session.Repetitions().size(), 2u);
+    EXPECT_EQ(session.State().RepIndex, 1);
+}
+
+}  // namespace
+}  // namespace tavrix
