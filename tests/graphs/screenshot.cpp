@@ -73,10 +73,8 @@ int main(int argc, char** argv) {
                       if (window.TimeGraphVisible())
                           window.ChartBlock(points);
                   });
-    if (state.Repetitions.size() > 3) {
-        state.Repetitions[3].Note = "good depth";
-        window.Lst_valori[kValueListColumns - 1]->item(2)->setText("good depth");
-    }
+    if (state.Repetitions.size() > 3)
+        window.ValuesModel()->SetNote(2, "good depth");
     for (kit::Graph* g : window.Grafico)
         g->repaintNow();
     app.processEvents();
