@@ -93,6 +93,25 @@ void ValuesTableView::updateGeometries() {
     // The table's own geometry puts the margins of its (hidden) headers in place of ours.
     if (viewportMargins() != kFrameMargins)
         setViewportMargins(kFrameMargins);
+    KeepWholeRowsAtTheEnd();
+}
+
+void ValuesTableView::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    if (dy != 0)
+        KeepWholeRowsAtTheEnd();
+}
+
+void ValuesTableView::KeepWholeRowsAtTheEnd() {
+    // Scrolled to the end, a table sets its last row on the bottom edge and cuts the top one;
+    // a list of rows keeps whole rows from the top, the last one whole too.
+    const QScrollBar* bar = verticalScrollBar();
+    QHeaderView* rows = verticalHeader();
+    if (bar->maximum() > 0 && bar->value() == bar->maximum() &&
+        rows->offset() != rows->sectionPosition(bar->value())) {
+        rows->setOffsetToSectionPosition(bar->value());
+        viewport()->update();
+    }
 }
 
 QRect ValuesTableView::ColumnRect(int column) const {

@@ -56,11 +56,13 @@ class ValuesTableView : public QTableView {
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
     void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
 
   private:
     int ColumnAt(const QPoint& viewportPos) const;
     QColor FrameColour() const;
     void FitRowHeight();
+    void KeepWholeRowsAtTheEnd();
 
     std::array<QColor, kValueListColumns> backgrounds_;
     std::array<int, kValueListColumns> widths_{};

@@ -91,6 +91,10 @@ TEST_F(ValuesList, ScrollingMovesEveryColumnAndAClickInTheFirstStillAligns) {
     Click(0, Table().TopRow() + 1);
     const int top = Table().TopRow();
     ASSERT_GT(top, 0);  // the last row was scrolled into view on publication
+    // Whole rows from the top, the last one whole too.
+    QApplication::processEvents();
+    EXPECT_EQ(Table().CellRect(top, 0).top(), 0);
+    EXPECT_LE(Table().CellRect(77, 0).bottom(), Table().viewport()->height() - 1);
 
     Table().verticalScrollBar()->setValue(0);
     EXPECT_EQ(Table().TopRow(), 0);
