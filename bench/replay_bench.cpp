@@ -77,9 +77,17 @@ struct Setup {
     }
     RecordingOpener Opener(AnalysisDisplay& display, LiveTimeGraph& chart) {
         session.ShowOn(display);
-        return RecordingOpener(RecordingOpenerServices{session, samplingTime, test, display, chart,
-                                                       prompts, locale, [this] { session.Reset(); },
-                                                       [] { return QString(); }, nullptr});
+        return RecordingOpener(RecordingOpenerServices{session,
+                                                       samplingTime,
+                                                       test,
+                                                       display,
+                                                       chart,
+                                                       prompts,
+                                                       locale,
+                                                       [this] { session.Reset(); },
+                                                       [] { return QString(); },
+                                                       nullptr,
+                                                       {}});
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -82,16 +83,22 @@ Frm_grafici::Frm_grafici(const TestParameters& test, AcquisitionSession& session
         title->setFont(SansSerifFont(7.5, true));
         title->setTextMargins(0, 0, 0, 0);
         Txt_dettaglio[k] = title;
-
-        auto* list = new ValuesListBox(i, this);
-        list->setObjectName(QStringLiteral("Lst_valori_%1").arg(i));
-        Lst_valori[k] = list;
-        connect(list, &ValuesListBox::keyReleased, this, &Frm_grafici::Allinea_liste);
-        connect(list, &ValuesListBox::leftPressed, this, &Frm_grafici::Allinea_liste);
-        if (i == 0)
-            connect(list, &ValuesListBox::listDoubleClicked, this,
-                    [this](int, int row) { NoteEntry(row); });
     }
+
+    model_ = new ValuesTableModel(
+        [this](std::int32_t repetition, const std::string& note) {
+            session_.SetNote(repetition, note);
+        },
+        this);
+    table_ = new ValuesTableView(this);
+    table_->setObjectName(QStringLiteral("Tbl_valori"));
+    table_->setModel(model_);
+    connect(table_, &ValuesTableView::keyReleased, this, &Frm_grafici::Allinea_liste);
+    connect(table_, &ValuesTableView::leftPressed, this, &Frm_grafici::Allinea_liste);
+    connect(table_, &ValuesTableView::cellDoubleClicked, this, [this](int column, int row) {
+        if (column == 0)
+            NoteEntry(row);
+    });
 
     // As designed: the numeric display stands in for the time graph until the time toggle
     // switches the graph in.
@@ -132,10 +139,13 @@ void Frm_grafici::LayOutControls() {
         place(Txt_dettaglio[i], layout_.titles[i]);
         Txt_dettaglio[i]->setVisible(true);
     }
-    for (std::size_t i = 0; i < Lst_valori.size(); ++i) {
-        place(Lst_valori[i], layout_.lists[i]);
-        Lst_valori[i]->setVisible(true);
+    std::array<QRect, kValueListColumns> columns;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const QRectF& r = layout_.lists[i];
+        columns[i] = scale.ToPixels(r.left(), r.top(), r.width(), r.height());
     }
+    table_->PlaceColumns(columns);
+    table_->setVisible(true);
     FitNumericFont();
     SetUpColumns();
     FitHeadingFont();
@@ -162,12 +172,13 @@ void Frm_grafici::FitHeadingFont() {
 
 void Frm_grafici::SetUpColumns() {
     const auto& columns = ValueColumns();
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        QPalette palette = Lst_valori[i]->palette();
-        palette.setColor(QPalette::Base, columns[i].background);
-        palette.setColor(QPalette::Text, Qt::black);
-        Lst_valori[i]->setPalette(palette);
-    }
+    std::array<QColor, kValueListColumns> backgrounds;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        backgrounds[i] = columns[i].background;
+    table_->SetColumnBackgrounds(backgrounds);
+    QPalette palette = table_->palette();
+    palette.setColor(QPalette::Text, Qt::black);
+    table_->setPalette(palette);
     Lbl_valori->setText(ValuesHeading());
     for (std::size_t i = 0; i < columns.size(); ++i)
         Txt_dettaglio[i]->setText(QString::fromLatin1(columns[i].title));
@@ -191,15 +202,12 @@ void Frm_grafici::ripristina_grafico() {
 // --- What the acquisition publishes -----------------------------------------------------------
 
 void Frm_grafici::RepetitionFinished(const FinishedRepetition& repetition) {
+    model_->Append(repetition.columns);
     if (replaying_) {
-        for (std::size_t i = 0; i < Lst_valori.size(); ++i)
-            held_.rows[i].append(QString::fromLatin1(repetition.columns[i]));
         held_.row = repetition.number - 1;
         held_.speed = repetition.concAvgSpeed;
         held_.colour = repetition.colour;
     } else {
-        for (std::size_t i = 0; i < Lst_valori.size(); ++i)
-            Lst_valori[i]->addItem(QString::fromLatin1(repetition.columns[i]));
         ShowListRow(repetition.number - 1);
         ShowSpeed(repetition.concAvgSpeed, repetition.colour);
     }
@@ -207,11 +215,9 @@ void Frm_grafici::RepetitionFinished(const FinishedRepetition& repetition) {
 }
 
 void Frm_grafici::ShowListRow(int row) {
-    for (ValuesListBox* list : Lst_valori) {
-        list->selectRow(row);
-        if (QListWidgetItem* item = list->item(row))
-            list->scrollToItem(item);
-    }
+    table_->SelectRow(row);
+    if (row >= 0 && row < model_->rowCount())
+        table_->scrollTo(model_->index(row, 0));
 }
 
 void Frm_grafici::ShowSpeed(float speed, BandColour colour) {
@@ -224,6 +230,7 @@ void Frm_grafici::ShowSpeed(float speed, BandColour colour) {
 void Frm_grafici::BeginReplay() {
     replaying_ = true;
     held_ = HeldRepetitions{};
+    model_->BeginReplay();
     setUpdatesEnabled(false);
 }
 
@@ -231,9 +238,8 @@ void Frm_grafici::EndReplay() {
     if (!replaying_)
         return;
     replaying_ = false;
-    if (!held_.rows[0].isEmpty()) {
-        for (std::size_t i = 0; i < Lst_valori.size(); ++i)
-            Lst_valori[i]->addItems(held_.rows[i]);
+    model_->EndReplay();
+    if (held_.row >= 0) {
         ShowListRow(held_.row);
         ShowSpeed(held_.speed, held_.colour);
     }
@@ -253,8 +259,7 @@ void Frm_grafici::CursorsMoved(float cursor1X, float cursor2X) {
 
 void Frm_grafici::AcquisitionDataReset() {
     ++listResets_;
-    for (ValuesListBox* list : Lst_valori)
-        list->clear();
+    model_->Clear();
     held_ = HeldRepetitions{};
     Grafico[1]->clearPlots();
     Slide->setValue(0);
@@ -381,11 +386,11 @@ void Frm_grafici::ShowCursorReadouts(double x, double y) {
 }
 
 void Frm_grafici::RepetitionCursorMoved(double x) {
-    if (const auto row = RowAtCursor(x, Lst_valori[0]->count()))
-        Lst_valori[0]->selectRow(*row);
+    if (const auto row = RowAtCursor(x, model_->rowCount()))
+        table_->SelectRow(*row);
 }
 
-// --- Values list ------------------------------------------------------------------------------
+// --- Values table ------------------------------------------------------------------------------
 
 const RepetitionRecord* Frm_grafici::RepetitionAt(int index) const {
     const std::vector<RepetitionRecord>& repetitions = session_.Repetitions();
@@ -395,19 +400,11 @@ const RepetitionRecord* Frm_grafici::RepetitionAt(int index) const {
 }
 
 void Frm_grafici::Allinea_liste(int index) {
-    ValuesListBox* first = Lst_valori[0];
-    const int r = first->currentRow();
-    if (index != 0) {
-        if (index > 0 && index < kValueListColumns)
-            Lst_valori[static_cast<std::size_t>(index)]->selectRow(r);
+    // The row is selected across the table already; a click or key in another column leaves
+    // it and the graphs as they are.
+    if (index != 0)
         return;
-    }
-    for (std::size_t i = 1; i < Lst_valori.size(); ++i) {
-        Lst_valori[i]->setTopRow(first->topRow());
-        Lst_valori[i]->selectRow(r);
-        // Selecting may scroll the row into view; the columns keep the first one's rows.
-        Lst_valori[i]->setTopRow(first->topRow());
-    }
+    const int r = table_->CurrentRow();
 
     kit::Graph& reps = *Grafico[1];
     reps.setCursorX(1, r);
@@ -426,7 +423,7 @@ void Frm_grafici::Allinea_liste(int index) {
 }
 
 void Frm_grafici::NoteEntry(int r) {
-    if (r < 0 || r >= Lst_valori[0]->count())
+    if (r < 0 || r >= model_->rowCount())
         return;  // no row to write a note for
     // Repetitions keep arriving while the box is open and move the selection to the newest
     // row: the note goes to the row clicked, unless the list was emptied meanwhile.
@@ -440,24 +437,15 @@ void Frm_grafici::NoteEntry(int r) {
         prompts_.Message(kNoteNotLatin1.arg(*note), MessageIcon::Exclamation);
         return;
     }
-    session_.SetNote(r + 1, note->toLatin1().toStdString());
-    if (QListWidgetItem* item = Lst_valori[kValueListColumns - 1]->item(r))
-        item->setText(*note);
+    model_->SetNote(r, note->toLatin1().toStdString());
 }
 
 int Frm_grafici::RowCount() const {
-    return Lst_valori[0]->count();
+    return model_->rowCount();
 }
 
 std::vector<ValueRow> Frm_grafici::ValueRows() const {
-    std::vector<ValueRow> rows(static_cast<std::size_t>(RowCount()));
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (std::size_t c = 0; c < Lst_valori.size(); ++c) {
-            if (const QListWidgetItem* item = Lst_valori[c]->item(static_cast<int>(r)))
-                rows[r][c] = item->text().toLatin1().toStdString();
-        }
-    }
-    return rows;
+    return model_->Rows();
 }
 
 // --- Graph properties -------------------------------------------------------------------------

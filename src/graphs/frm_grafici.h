@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <vector>
@@ -26,7 +25,9 @@
 #include "graphs/kit/graph.h"
 #include "graphs/kit/numeric_box.h"
 #include "graphs/kit/slide.h"
-#include "graphs/values_list.h"
+#include "graphs/values_columns.h"
+#include "graphs/values_table_model.h"
+#include "graphs/values_table_view.h"
 
 namespace tavrix {
 
@@ -63,9 +64,8 @@ class Frm_grafici : public QWidget,
     // Points are appended at once; the graph draws them at its next frame.
     void ChartBlock(std::span<const ChartPoint> points) override;
 
-    // A recording being reopened: the window paints nothing and the list takes its rows in one
-    // go at the end, selecting and showing the last one as if it had come live. Rows taken one
-    // by one would have every list lay itself out again at each row.
+    // A recording being reopened: the window paints nothing and the table takes its rows in
+    // one go at the end, selecting and showing the last one as if it had come live.
     void BeginReplay();
     void EndReplay();
 
@@ -82,11 +82,15 @@ class Frm_grafici : public QWidget,
     // The time graph alone (the right-button release on the time button).
     void TimeView();
 
-    // --- Values list --------------------------------------------------------------------------
+    // --- Values table -------------------------------------------------------------------------
+    // Brings the graphs in step with the row selected in the table; index is the column in
+    // which the user acted, and only the first column moves anything.
     void Allinea_liste(int index);
-    // The texts of every row, notes included, in list order.
+    // The texts of every row, notes included, in table order.
     std::vector<ValueRow> ValueRows() const;
     int RowCount() const;
+    ValuesTableView* ValuesTable() const { return table_; }
+    ValuesTableModel* ValuesModel() const { return model_; }
 
     // --- Graph properties ---------------------------------------------------------------------
     // Shows the properties dialog (created on first use) and selects graph `graph` in it.
@@ -102,7 +106,6 @@ class Frm_grafici : public QWidget,
     kit::NumericBox* Num_vel;
     QLabel* Lbl_valori;
     std::array<QLineEdit*, kValueListColumns> Txt_dettaglio;
-    std::array<ValuesListBox*, kValueListColumns> Lst_valori;
 
   signals:
     // The check marks of the Show menu: time graph alone, repetition graph alone, both.
@@ -115,9 +118,9 @@ class Frm_grafici : public QWidget,
     void FitHeadingFont();
     void ShowCursorReadouts(double x, double y);
     void RepetitionCursorMoved(double x);
-    // A note for row `row` of the list, asked for in an input box.
+    // A note for row `row` of the table, asked for in an input box.
     void NoteEntry(int row);
-    // Selects row `row` in every column and scrolls it into view.
+    // Selects row `row` and scrolls it into view.
     void ShowListRow(int row);
     // The speed bar and the numeric display at a repetition's mean concentric speed.
     void ShowSpeed(float speed, BandColour colour);
@@ -131,15 +134,16 @@ class Frm_grafici : public QWidget,
     QString programFolder_;
     GraphWindowControls layout_;  // the last layout, in twips
     QPointer<frm_edit_grafici> propertiesDialog_;
-    // What a replay has published so far: the rows, and the last row and speed to show.
+    ValuesTableModel* model_;
+    ValuesTableView* table_;
+    // What a replay has published so far (the model holds the rows): the last row and speed.
     struct HeldRepetitions {
-        std::array<QStringList, kValueListColumns> rows;
         int row = -1;
         float speed = 0;
         BandColour colour{};
     };
     bool replaying_ = false;
-    std::uint64_t listResets_ = 0;  // how often the list has been emptied
+    std::uint64_t listResets_ = 0;  // how often the table has been emptied
     HeldRepetitions held_;
 };
 

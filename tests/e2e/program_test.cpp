@@ -295,10 +295,9 @@ TEST_F(ProgramTest, AFatiguedSetReachesTheCutOffWithOneAlarm) {
     EXPECT_EQ(insight.Marker().X(), 3);
     // Laid out over the time graph: the values list stays uncovered.
     const QRect panel = insight.Panel().geometry();
-    for (const QWidget* list : app->GraphWindow().Lst_valori) {
-        const QRect r(list->mapTo(app->MainWindow().ClientArea(), QPoint(0, 0)), list->size());
-        EXPECT_FALSE(panel.intersects(r));
-    }
+    const QWidget* table = app->GraphWindow().ValuesTable();
+    const QRect r(table->mapTo(app->MainWindow().ClientArea(), QPoint(0, 0)), table->size());
+    EXPECT_FALSE(panel.intersects(r));
 }
 
 TEST_F(ProgramTest, TheCutOffIsSetPerTestFromTheSettingsMenu) {

@@ -109,6 +109,22 @@ class GraphWindowFixture : public ::testing::Test {
         }
     }
 
+    // For each column, the row selected in it (-1 for none).
+    std::vector<int> SelectedRows() const {
+        const ValuesTableView& table = *w->ValuesTable();
+        std::vector<int> rows;
+        for (int c = 0; c < kValueListColumns; ++c) {
+            int selected = -1;
+            for (int r = 0; r < w->RowCount(); ++r) {
+                if (table.IsSelected(r, c))
+                    selected = r;
+            }
+            rows.push_back(selected);
+        }
+        return rows;
+    }
+    static std::vector<int> All(int row) { return std::vector<int>(kValueListColumns, row); }
+
     QTemporaryDir dir;
     TestParameters parameters;
     LinkState link;

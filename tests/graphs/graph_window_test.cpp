@@ -40,16 +40,18 @@ TEST_F(GraphWindow, LaysItselfAndItsControlsOutForTwoSizes) {
         EXPECT_EQ(w->Grafico[1]->x(), w->Grafico[0]->x() + w->Grafico[0]->width());
         EXPECT_NEAR(w->Grafico[1]->x() + w->Grafico[1]->width(), w->width(), 1);
         EXPECT_EQ(w->Lbl_valori->geometry(), Pixels(c.heading, w));
+        const ValuesTableView& table = *w->ValuesTable();
         for (std::size_t i = 0; i < kValueListColumns; ++i) {
             EXPECT_EQ(w->Txt_dettaglio[i]->geometry(), Pixels(c.titles[i], w));
-            EXPECT_EQ(w->Lst_valori[i]->geometry(), Pixels(c.lists[i], w));
+            const int column = static_cast<int>(i);
+            EXPECT_EQ(table.ColumnRect(column), Pixels(c.lists[i], w));
             if (i > 0) {
-                EXPECT_EQ(w->Lst_valori[i]->x(),
-                          w->Lst_valori[i - 1]->x() + w->Lst_valori[i - 1]->width());
+                EXPECT_EQ(table.ColumnRect(column).x(),
+                          table.ColumnRect(column - 1).x() + table.ColumnRect(column - 1).width());
             }
         }
-        EXPECT_NEAR(w->Lst_valori[14]->geometry().right() + 1, w->width(), 1);
-        EXPECT_EQ(w->Lst_valori[0]->geometry().bottom() + 1, w->height());
+        EXPECT_NEAR(table.ColumnRect(14).right() + 1, w->width(), 1);
+        EXPECT_EQ(table.ColumnRect(0).bottom() + 1, w->height());
     }
 }
 
@@ -57,9 +59,15 @@ TEST_F(GraphWindow, ShowsItsColumnsAndStartsWithTheNumericDisplay) {
     const char* titles[] = {"N\xB0Rep", "Time",        "Duration",    "Shift",       "AVGspeed",
                             "MAXspeed", "TonMAXspeed", "SonMAXspeed", "Duration",    "Shift",
                             "AVGspeed", "MAXspeed",    "TonMAXspeed", "SonMAXspeed", "NOTE"};
+    // The backgrounds as drawn, below the (absent) rows.
+    const ValuesTableView& table = *w->ValuesTable();
+    const QImage drawn = table.viewport()->grab().toImage();
     for (std::size_t i = 0; i < kValueListColumns; ++i) {
         EXPECT_EQ(w->Txt_dettaglio[i]->text(), QString::fromLatin1(titles[i]));
-        const QColor base = w->Lst_valori[i]->palette().color(QPalette::Base);
+        const int column = static_cast<int>(i);
+        const QColor base =
+            drawn.pixelColor(table.columnViewportPosition(column) + table.columnWidth(column) / 2,
+                             drawn.height() / 2);
         const QColor expected = i == 14              ? QColor(0, 255, 0)
                                 : (i >= 2 && i <= 7) ? QColor(255, 255, 0)
                                                      : QColor(255, 255, 255);
@@ -178,8 +186,7 @@ TEST_F(GraphWindow, AStreamedSessionFillsTheListGraphsBarAndDisplay) {
         EXPECT_EQ(listed[static_cast<std::size_t>(k - 1)],
                   ValueRowOf(k, state.Repetitions[static_cast<std::size_t>(k)], locale));
     }
-    for (ValuesListBox* list : w->Lst_valori)
-        EXPECT_EQ(list->currentRow(), rows - 1);
+    EXPECT_EQ(SelectedRows(), All(rows - 1));
 
     // The bar, its pointer colour and the numeric display show the last repetition.
     const RepetitionRecord& last = state.Repetitions[static_cast<std::size_t>(rows)];
@@ -236,8 +243,7 @@ TEST_F(GraphWindow, AReplayShowsAtItsEndWhatTheSameSetShowedLive) {
 
     EXPECT_TRUE(w->updatesEnabled());
     EXPECT_EQ(w->ValueRows(), live);
-    for (ValuesListBox* list : w->Lst_valori)
-        EXPECT_EQ(list->currentRow(), static_cast<int>(live.size()) - 1);
+    EXPECT_EQ(SelectedRows(), All(static_cast<int>(live.size()) - 1));
     EXPECT_EQ(w->Slide->value(), speed);
     EXPECT_EQ(w->Slide->pointerColor(), colour);
     EXPECT_EQ(w->Num_vel->value(), speed);
@@ -269,8 +275,7 @@ TEST_F(GraphWindow, AResetEmptiesListsGraphsAndBar) {
     w->AcquisitionDataReset();
 
     EXPECT_EQ(w->RowCount(), 0);
-    for (ValuesListBox* list : w->Lst_valori)
-        EXPECT_EQ(list->count(), 0);
+    EXPECT_EQ(w->ValuesTable()->model()->rowCount(), 0);
     for (int plot = 1; plot <= 3; ++plot)
         EXPECT_TRUE(w->Grafico[1]->plotData(plot).empty());
     EXPECT_EQ(w->Slide->value(), 0);

@@ -69,10 +69,8 @@ int main(int argc, char** argv) {
         if (window.TimeGraphVisible())
             window.ChartBlock(points);
     });
-    if (session.Repetitions().size() > 3) {
-        session.SetNote(3, "good depth");
-        window.Lst_valori[kValueListColumns - 1]->item(2)->setText("good depth");
-    }
+    if (session.Repetitions().size() > 3)
+        window.ValuesModel()->SetNote(2, "good depth");
     for (kit::Graph* g : window.Grafico)
         g->repaintNow();
     app.processEvents();

@@ -1,4 +1,4 @@
-// The values list kept in step with itself and with the graphs, and the notes typed into it.
+// The values table kept in step with the graphs, and the notes typed into it.
 
 #include <QScrollBar>
 #include <QTest>
@@ -19,24 +19,19 @@ class ValuesList : public GraphWindowFixture {
         ASSERT_EQ(w->RowCount(), 4);
     }
 
-    QPoint RowCentre(ValuesListBox* list, int row) {
-        return list->visualItemRect(list->item(row)).center();
-    }
+    ValuesTableView& Table() const { return *w->ValuesTable(); }
+    QPoint CellCentre(int column, int row) const { return Table().CellRect(row, column).center(); }
     void Click(int column, int row, Qt::MouseButton button = Qt::LeftButton) {
-        ValuesListBox* list = w->Lst_valori[static_cast<std::size_t>(column)];
-        QTest::mouseClick(list->viewport(), button, {}, RowCentre(list, row));
+        QTest::mouseClick(Table().viewport(), button, {}, CellCentre(column, row));
     }
-    void DoubleClick(int column, QPoint where) {
-        QTest::mouseDClick(w->Lst_valori[static_cast<std::size_t>(column)]->viewport(),
-                           Qt::LeftButton, {}, where);
+    void DoubleClick(QPoint where) {
+        QTest::mouseDClick(Table().viewport(), Qt::LeftButton, {}, where);
     }
-    std::vector<int> SelectedRows() const {
-        std::vector<int> rows;
-        for (ValuesListBox* list : w->Lst_valori)
-            rows.push_back(list->currentRow());
-        return rows;
+    // The note column as shown.
+    QString NoteShown(int row) const {
+        const QAbstractItemModel& model = *Table().model();
+        return model.data(model.index(row, kValueListColumns - 1)).toString();
     }
-    static std::vector<int> All(int row) { return std::vector<int>(kValueListColumns, row); }
 };
 
 TEST_F(ValuesList, AClickInTheFirstColumnMovesEveryColumnAndTheCursors) {
@@ -57,16 +52,22 @@ TEST_F(ValuesList, AClickInTheFirstColumnMovesEveryColumnAndTheCursors) {
 TEST_F(ValuesList, AnotherColumnShowsTheFirstColumnsRowAgain) {
     Click(0, 2);
     Click(5, 0);  // a row not selected in column 0: back to it
-    EXPECT_EQ(w->Lst_valori[5]->currentRow(), 2);
+    EXPECT_EQ(SelectedRows()[5], 2);
     Click(5, 2);  // the row column 0 has: stays
-    EXPECT_EQ(w->Lst_valori[5]->currentRow(), 2);
+    EXPECT_EQ(SelectedRows()[5], 2);
     EXPECT_EQ(SelectedRows(), All(2));
+
+    // A key there leaves the row too, and the graphs with it.
+    const double cursor = w->Grafico[0]->cursorX(1);
+    QTest::keyClick(&Table(), Qt::Key_Down);
+    EXPECT_EQ(SelectedRows(), All(2));
+    EXPECT_EQ(w->Grafico[0]->cursorX(1), cursor);
 }
 
 TEST_F(ValuesList, TheDownArrowInTheFirstColumnMovesEverything) {
     Click(0, 0);
-    w->Lst_valori[0]->setFocus();
-    QTest::keyClick(w->Lst_valori[0], Qt::Key_Down);
+    Table().setFocus();
+    QTest::keyClick(&Table(), Qt::Key_Down);
     EXPECT_EQ(SelectedRows(), All(1));
     EXPECT_FLOAT_EQ(static_cast<float>(w->Grafico[0]->cursorX(1)), 33.5f);
     EXPECT_FLOAT_EQ(static_cast<float>(w->Grafico[0]->cursorX(2)), 25.0f);
@@ -75,33 +76,35 @@ TEST_F(ValuesList, TheDownArrowInTheFirstColumnMovesEverything) {
 TEST_F(ValuesList, ARightButtonPressDoesNotAlign) {
     Click(0, 1);
     Click(3, 0, Qt::RightButton);
-    // Whatever the box did with the press itself, nothing else moved.
-    for (std::size_t i = 0; i < kValueListColumns; ++i) {
-        if (i != 3) {
-            EXPECT_EQ(w->Lst_valori[i]->currentRow(), 1) << "column " << i;
-        }
-    }
+    // Nothing moved, not even the column pressed.
+    EXPECT_EQ(SelectedRows(), All(1));
+    Click(0, 3, Qt::RightButton);
+    EXPECT_EQ(SelectedRows(), All(1));
     EXPECT_EQ(w->Grafico[1]->cursorX(1), 1);
 }
 
-TEST_F(ValuesList, ScrollingOneColumnMovesItAloneUntilTheNextClickInTheFirst) {
+// One table, one scroll bar: the columns scroll together, a row at a time.
+TEST_F(ValuesList, ScrollingMovesEveryColumnAndAClickInTheFirstStillAligns) {
     w->AcquisitionDataReset();
     Publish(std::vector<float>(80, 1.0f));
     ASSERT_EQ(w->RowCount(), 78);
-    Click(0, w->Lst_valori[0]->topRow() + 1);
-    const int top = w->Lst_valori[0]->topRow();
+    Click(0, Table().TopRow() + 1);
+    const int top = Table().TopRow();
     ASSERT_GT(top, 0);  // the last row was scrolled into view on publication
+    // Whole rows from the top, the last one whole too.
+    QApplication::processEvents();
+    EXPECT_EQ(Table().CellRect(top, 0).top(), 0);
+    EXPECT_LE(Table().CellRect(77, 0).bottom(), Table().viewport()->height() - 1);
 
-    w->Lst_valori[7]->verticalScrollBar()->setValue(0);
-    EXPECT_EQ(w->Lst_valori[7]->topRow(), 0);
-    EXPECT_EQ(w->Lst_valori[6]->topRow(), top);
+    Table().verticalScrollBar()->setValue(0);
+    EXPECT_EQ(Table().TopRow(), 0);
+    for (int c = 0; c < kValueListColumns; ++c)
+        EXPECT_EQ(Table().CellRect(0, c).top(), 0) << "column " << c;
 
-    const int row = top + 2;
+    const int row = Table().TopRow() + 2;
     Click(0, row);
-    for (ValuesListBox* list : w->Lst_valori) {
-        EXPECT_EQ(list->topRow(), w->Lst_valori[0]->topRow());
-        EXPECT_EQ(list->currentRow(), row);
-    }
+    EXPECT_EQ(SelectedRows(), All(row));
+    EXPECT_EQ(w->Grafico[1]->cursorX(1), row);
 }
 
 TEST_F(ValuesList, TheTimeWindowFollowsTheRecordAboveTheSelectedRow) {
@@ -124,41 +127,45 @@ TEST_F(ValuesList, TheTimeWindowFollowsTheRecordAboveTheSelectedRow) {
     }
 }
 
-TEST_F(ValuesList, TheRepetitionCursorSelectsARowOfTheFirstColumnOnly) {
+TEST_F(ValuesList, TheRepetitionCursorSelectsARowAndLeavesTheTimeGraph) {
     kit::Graph& reps = *w->Grafico[1];
     reps.setAxisRange(1, -0.5, 9.5);
     Click(0, 0);
+    const double cursor1 = w->Grafico[0]->cursorX(1), cursor2 = w->Grafico[0]->cursorX(2);
     DragOnGraph(reps, 0.0, 2.0);
-    EXPECT_EQ(w->Lst_valori[0]->currentRow(), 2);
-    EXPECT_EQ(w->Lst_valori[5]->currentRow(), 0);  // the others follow at the next click
-    DragOnGraph(reps, 2.0, 8.0);                   // beyond the last row: the last row
-    EXPECT_EQ(w->Lst_valori[0]->currentRow(), 3);
+    EXPECT_EQ(Table().CurrentRow(), 2);
+    EXPECT_EQ(SelectedRows(), All(2));
+    // The time graph follows at the next click in the first column.
+    EXPECT_EQ(w->Grafico[0]->cursorX(1), cursor1);
+    EXPECT_EQ(w->Grafico[0]->cursorX(2), cursor2);
+    DragOnGraph(reps, 2.0, 8.0);  // beyond the last row: the last row
+    EXPECT_EQ(Table().CurrentRow(), 3);
 }
 
 TEST_F(ValuesList, ADoubleClickInTheFirstColumnTakesANote) {
     prompts.inputAnswers = {QString::fromLatin1("felt heavy \xE8"), std::nullopt, QString()};
-    DoubleClick(0, RowCentre(w->Lst_valori[0], 1));
+    DoubleClick(CellCentre(0, 1));
     ASSERT_EQ(prompts.inputPrompts.size(), 1u);
     EXPECT_EQ(prompts.inputPrompts[0], "Insert text");
     EXPECT_EQ(state.Repetitions[2].Note, "felt heavy \xE8");  // 8-bit text
-    EXPECT_EQ(w->Lst_valori[14]->item(1)->text(), QString::fromLatin1("felt heavy \xE8"));
+    EXPECT_EQ(NoteShown(1), QString::fromLatin1("felt heavy \xE8"));
     EXPECT_EQ(w->ValueRows()[1][14], "felt heavy \xE8");
 
     // A cancel keeps the note as it was.
-    DoubleClick(0, RowCentre(w->Lst_valori[0], 1));
+    DoubleClick(CellCentre(0, 1));
     EXPECT_EQ(state.Repetitions[2].Note, "felt heavy \xE8");
-    EXPECT_EQ(w->Lst_valori[14]->item(1)->text(), QString::fromLatin1("felt heavy \xE8"));
+    EXPECT_EQ(NoteShown(1), QString::fromLatin1("felt heavy \xE8"));
 
     // An empty answer clears it.
-    DoubleClick(0, RowCentre(w->Lst_valori[0], 1));
+    DoubleClick(CellCentre(0, 1));
     EXPECT_EQ(state.Repetitions[2].Note, "");
-    EXPECT_EQ(w->Lst_valori[14]->item(1)->text(), "");
+    EXPECT_EQ(NoteShown(1), "");
     EXPECT_EQ(prompts.inputPrompts.size(), 3u);
 }
 
 TEST_F(ValuesList, ANoteForTheFirstRowBelongsToRepetitionOne) {
     prompts.inputAnswers = {QString("warm-up")};
-    DoubleClick(0, RowCentre(w->Lst_valori[0], 0));
+    DoubleClick(CellCentre(0, 0));
     EXPECT_EQ(state.Repetitions[1].Note, "warm-up");
     EXPECT_EQ(state.Repetitions[0].Note, "");
     EXPECT_EQ(w->ValueRows()[0][14], "warm-up");
@@ -180,9 +187,9 @@ TEST_F(ValuesList, ANoteGoesToTheRowClickedWhateverHappensWhileItIsTyped) {
             w->RepetitionFinished(f);
         }
     };
-    DoubleClick(0, RowCentre(w->Lst_valori[0], 1));
+    DoubleClick(CellCentre(0, 1));
     ASSERT_EQ(w->RowCount(), 7);
-    EXPECT_EQ(w->Lst_valori[0]->currentRow(), 6);  // the newest row is shown
+    EXPECT_EQ(Table().CurrentRow(), 6);  // the newest row is shown
     EXPECT_EQ(state.Repetitions[2].Note, "bar slowed");
     EXPECT_EQ(w->ValueRows()[1][14], "bar slowed");
     for (int r : {0, 2, 3, 4, 5, 6})
@@ -194,7 +201,7 @@ TEST_F(ValuesList, ANoteGoesToTheRowClickedWhateverHappensWhileItIsTyped) {
         w->AcquisitionDataReset();
         Publish({1.0f, 2.0f, 3.0f, 4.0f});
     };
-    DoubleClick(0, RowCentre(w->Lst_valori[0], 1));
+    DoubleClick(CellCentre(0, 1));
     for (const RepetitionRecord& rep : state.Repetitions)
         EXPECT_EQ(rep.Note, "");
     for (const ValueRow& row : w->ValueRows())
@@ -204,32 +211,32 @@ TEST_F(ValuesList, ANoteGoesToTheRowClickedWhateverHappensWhileItIsTyped) {
 
 TEST_F(ValuesList, ANoteTheFilesCannotHoldIsRefusedWithAMessage) {
     prompts.inputAnswers = {QString::fromLatin1("ok è")};
-    DoubleClick(0, RowCentre(w->Lst_valori[0], 2));
+    DoubleClick(CellCentre(0, 2));
     for (const QString& typed :
          {QString::fromUtf8("knee → pain"), QString::fromUtf8("Łukasz"), QString::fromUtf8("💪")}) {
         SCOPED_TRACE(typed.toStdString());
         prompts.messages.clear();
         prompts.inputAnswers = {typed};
-        DoubleClick(0, RowCentre(w->Lst_valori[0], 2));
+        DoubleClick(CellCentre(0, 2));
         ASSERT_EQ(prompts.messages.size(), 1u);
         EXPECT_TRUE(prompts.messages[0].text.contains(typed));
         EXPECT_TRUE(prompts.messages[0].text.contains("Latin-1"));
         EXPECT_EQ(state.Repetitions[3].Note, "ok è");  // as it was
-        EXPECT_EQ(w->Lst_valori[14]->item(2)->text(), QString::fromLatin1("ok è"));
+        EXPECT_EQ(NoteShown(2), QString::fromLatin1("ok è"));
     }
 }
 
 TEST_F(ValuesList, NoInputBoxOutsideTheFirstColumnOrBelowItsRows) {
     prompts.inputAnswers = {QString("never asked")};
-    DoubleClick(3, RowCentre(w->Lst_valori[3], 1));
+    DoubleClick(CellCentre(3, 1));
     EXPECT_TRUE(prompts.inputPrompts.empty());
 
-    const QRect last = w->Lst_valori[0]->visualItemRect(w->Lst_valori[0]->item(3));
-    DoubleClick(0, last.center() + QPoint(0, 3 * last.height()));  // below the last row
+    const QRect last = Table().CellRect(3, 0);
+    DoubleClick(last.center() + QPoint(0, 3 * last.height()));  // below the last row
     EXPECT_TRUE(prompts.inputPrompts.empty());
 
     w->AcquisitionDataReset();
-    DoubleClick(0, QPoint(10, 10));  // an empty list: no row to write to
+    DoubleClick(QPoint(10, 10));  // an empty list: no row to write to
     EXPECT_TRUE(prompts.inputPrompts.empty());
 }
 
