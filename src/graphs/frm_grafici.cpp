@@ -21,6 +21,10 @@ namespace {
 
 constexpr double kNumericPoints = 120;
 
+// The time graph's shared series: position and speed at the same x.
+constexpr int kPositionColumn = 0;
+constexpr int kSpeedColumn = 1;
+
 const QString kNoteNotLatin1 = QStringLiteral(
     "The note \"%1\" was not kept: a note can hold only the letters and signs of "
     "Western European languages (Latin-1), as the files store them.");
@@ -54,6 +58,8 @@ Frm_grafici::Frm_grafici(const TestParameters& test, const AcquisitionState& /*s
         connect(graph, &kit::Graph::doubleClicked, this, [this, i] { ShowGraphProperties(i); });
     }
     BuildTimeGraph(*Grafico[0]);
+    Grafico[0]->sharePlot(kTimePositionPlot, timeSeries_, kPositionColumn);
+    Grafico[0]->sharePlot(kTimeSpeedPlot, timeSeries_, kSpeedColumn);
     BuildRepetitionGraph(*Grafico[1]);
     connect(Grafico[0], &kit::Graph::cursorMoved, this,
             [this](int, double x, double y, bool) { ShowCursorReadouts(x, y); });
@@ -107,6 +113,8 @@ Frm_grafici::Frm_grafici(const TestParameters& test, const AcquisitionState& /*s
 
 Frm_grafici::~Frm_grafici() {
     delete propertiesDialog_.data();
+    // The time graph reads timeSeries_, which goes before the children do.
+    delete Grafico[0];
 }
 
 // --- Layout --------------------------------------------------------------------------------
@@ -273,11 +281,11 @@ bool Frm_grafici::TimeGraphVisible() const {
 }
 
 void Frm_grafici::ChartBlock(std::span<const ChartPoint> points) {
-    kit::Graph& time = *Grafico[0];
     for (const ChartPoint& p : points) {
-        time.appendValue(kTimePositionPlot, p.position, p.dx);
-        time.appendValue(kTimeSpeedPlot, p.speed, p.dx);
+        timeSeries_.append(kPositionColumn, p.position, p.dx);
+        timeSeries_.append(kSpeedColumn, p.speed, p.dx);
     }
+    Grafico[0]->pointsAdded();
 }
 
 // --- Axes and graph files ---------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "graphs/graph_window_layout.h"
 #include "graphs/kit/graph.h"
 #include "graphs/kit/numeric_box.h"
+#include "graphs/kit/shared_x_series.h"
 #include "graphs/kit/slide.h"
 #include "graphs/values_list.h"
 
@@ -131,6 +132,8 @@ class Frm_grafici : public QWidget,
     QString programFolder_;
     GraphWindowControls layout_;  // the last layout, in twips
     QPointer<frm_edit_grafici> propertiesDialog_;
+    // The time graph's position and speed, which always arrive together: their x is kept once.
+    kit::SharedXSeries timeSeries_{2};
     // What a replay has published so far: the rows, and the last row and speed to show.
     struct HeldRepetitions {
         std::array<QStringList, kValueListColumns> rows;
