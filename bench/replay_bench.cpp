@@ -5,8 +5,10 @@
 // Four runs: the capture and the samples file, each into displays that only count what they
 // are given (the opener's own cost: reading, decoding, analysis, progress and events) and
 // into the real graph window, which lists every row and charts every point of the hour.
-// --window or --samples picks one of them.
-//   tavrix-bench-replay [--window] [--samples] [records] [path]
+// --window or --samples picks one of them. With --store the window's time graph reads the
+// recorded samples themselves (recording on), keeping only its envelopes, instead of a series
+// of its own.
+//   tavrix-bench-replay [--window] [--samples] [--store] [records] [path]
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -39,6 +41,22 @@ class CountingDisplay final : public AnalysisDisplay, public LiveTimeGraph {
 
     std::uint64_t repetitions = 0;
     std::uint64_t charted = 0;
+};
+
+// Tells the window how many samples the store holds after every block, where the points
+// themselves would be charted.
+class StoreAnnouncer final : public LiveTimeGraph {
+  public:
+    StoreAnnouncer(Frm_grafici& window, const SampleStore& store)
+        : window_(window), store_(store) {}
+    bool TimeGraphVisible() const override { return window_.TimeGraphVisible(); }
+    void ChartBlock(std::span<const ChartPoint>) override {
+        window_.SamplesAppended(store_.size());
+    }
+
+  private:
+    Frm_grafici& window_;
+    const SampleStore& store_;
 };
 
 void WriteCapture(const std::string& path, std::uint64_t records) {
@@ -82,7 +100,7 @@ struct Setup {
 };
 
 // Opens the capture at `capture`, or its samples file, and prints how long it took.
-int Run(const std::string& capture, std::uint64_t records, bool window, bool samples) {
+int Run(const std::string& capture, std::uint64_t records, bool window, bool samples, bool store) {
     std::string opened = capture;
     if (samples) {
         // The samples file the program saves after recording the capture live.
@@ -108,6 +126,7 @@ int Run(const std::string& capture, std::uint64_t records, bool window, bool sam
     Frm_grafici* graphs = nullptr;
     AnalysisDisplay* display = &setup.counting;
     LiveTimeGraph* chart = &setup.counting;
+    std::unique_ptr<StoreAnnouncer> announcer;
     if (window) {
         main = std::make_unique<QWidget>();
         main->resize(1200, 800);
@@ -122,6 +141,12 @@ int Run(const std::string& capture, std::uint64_t records, bool window, bool sam
         QCoreApplication::processEvents();
         display = graphs;
         chart = graphs;
+        if (store) {
+            setup.state.SetRecording(true);
+            graphs->AttachSamples(setup.state.Samples);
+            announcer = std::make_unique<StoreAnnouncer>(*graphs, setup.state.Samples);
+            chart = announcer.get();
+        }
     }
     RecordingOpener opener = setup.Opener(*display, *chart);
 
@@ -139,10 +164,10 @@ int Run(const std::string& capture, std::uint64_t records, bool window, bool sam
     const double withFrame = timer.nsecsElapsed() / 1e9;
     if (graphs) {
         std::printf(
-            "opened %s as kind %d into the graph window: %d rows listed, first frame "
+            "opened %s as kind %d into the graph window%s: %d rows listed, first frame "
             "after %.2f s, %.0f MB resident\n",
-            opened.c_str(), static_cast<int>(kind), graphs->RowCount(), withFrame,
-            ResidentBytes() / 1e6);
+            opened.c_str(), static_cast<int>(kind), store ? " (time graph on the samples)" : "",
+            graphs->RowCount(), withFrame, ResidentBytes() / 1e6);
     } else {
         std::printf("opened %s as kind %d: %llu repetitions listed, %llu points charted\n",
                     opened.c_str(), static_cast<int>(kind),
@@ -165,6 +190,7 @@ int main(int argc, char** argv) {
     QStringList args = QCoreApplication::arguments().mid(1);
     const bool window = args.removeAll(QStringLiteral("--window")) > 0;
     const bool samples = args.removeAll(QStringLiteral("--samples")) > 0;
+    const bool store = args.removeAll(QStringLiteral("--store")) > 0;
     const std::uint64_t records = args.size() > 0 ? args[0].toULongLong() : 28'800'000ULL;
     const std::string path = args.size() > 1
                                  ? args[1].toStdString()
@@ -176,10 +202,10 @@ int main(int argc, char** argv) {
     }
 
     if (window || samples)
-        return Run(path, records, window, samples);
+        return Run(path, records, window, samples, store);
     for (const bool intoWindow : {false, true}) {
         for (const bool fromSamples : {false, true}) {
-            if (const int failed = Run(path, records, intoWindow, fromSamples))
+            if (const int failed = Run(path, records, intoWindow, fromSamples, store))
                 return failed;
         }
     }

@@ -251,7 +251,35 @@ void Frm_grafici::EndReplay() {
 }
 
 void Frm_grafici::TimeGraphCleared() {
+    RestartSamples();
     Grafico[0]->clearPlots();
+}
+
+void Frm_grafici::AttachSamples(const SampleStore& store) {
+    // The plots leave the points they read before they go.
+    auto position = std::make_unique<SamplePoints>(store, &SampleRecord::Position);
+    auto speed = std::make_unique<SamplePoints>(store, &SampleRecord::Speed);
+    Grafico[0]->attachPlot(kTimePositionPlot, *position);
+    Grafico[0]->attachPlot(kTimeSpeedPlot, *speed);
+    positionSamples_ = std::move(position);
+    speedSamples_ = std::move(speed);
+    timeSeries_.clear();
+    SamplesAppended(store.size());
+}
+
+void Frm_grafici::SamplesAppended(std::size_t n) {
+    if (!positionSamples_)
+        return;
+    positionSamples_->ShowUpTo(n);
+    speedSamples_->ShowUpTo(n);
+    Grafico[0]->pointsAdded();
+}
+
+void Frm_grafici::RestartSamples() {
+    if (!positionSamples_)
+        return;
+    positionSamples_->Restart();
+    speedSamples_->Restart();
 }
 
 void Frm_grafici::CursorsMoved(float cursor1X, float cursor2X) {
@@ -268,9 +296,12 @@ void Frm_grafici::AcquisitionDataReset() {
     Grafico[1]->clearPlots();
     Slide->setValue(0);
     kit::Graph& time = *Grafico[0];
+    RestartSamples();
     time.clearPlots();
-    time.appendValue(kTimeSpeedPlot, 0, 0);
-    time.appendValue(kTimePositionPlot, 0, 0);
+    if (!positionSamples_) {
+        time.appendValue(kTimeSpeedPlot, 0, 0);
+        time.appendValue(kTimePositionPlot, 0, 0);
+    }
     // A new acquisition is followed from its start again, whatever window was browsed last.
     time.setAxisAutoScale(kTimeAxis, true);
     time.repaintNow();
@@ -281,6 +312,8 @@ bool Frm_grafici::TimeGraphVisible() const {
 }
 
 void Frm_grafici::ChartBlock(std::span<const ChartPoint> points) {
+    if (positionSamples_)
+        return;  // the graph reads the samples themselves
     for (const ChartPoint& p : points) {
         timeSeries_.append(kPositionColumn, p.position, p.dx);
         timeSeries_.append(kSpeedColumn, p.speed, p.dx);

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "acquisition/acquisition_views.h"
@@ -26,6 +27,7 @@
 #include "graphs/kit/numeric_box.h"
 #include "graphs/kit/shared_x_series.h"
 #include "graphs/kit/slide.h"
+#include "graphs/sample_points.h"
 #include "graphs/values_list.h"
 
 namespace tavrix {
@@ -63,6 +65,14 @@ class Frm_grafici : public QWidget,
     bool TimeGraphVisible() const override;
     // Points are appended at once; the graph draws them at its next frame.
     void ChartBlock(std::span<const ChartPoint> points) override;
+
+    // The time graph draws position and speed straight from `store` from now on (x = Time),
+    // keeping only their envelopes; ChartBlock is then ignored. The store must outlive the
+    // window.
+    void AttachSamples(const SampleStore& store);
+    // The attached store holds n samples now: the time graph takes in the new ones and draws
+    // them at its next frame. Fewer than before: the store was cleared and filled again.
+    void SamplesAppended(std::size_t n);
 
     // A recording being reopened: the window paints nothing and the list takes its rows in one
     // go at the end, selecting and showing the last one as if it had come live. Rows taken one
@@ -111,6 +121,8 @@ class Frm_grafici : public QWidget,
 
   private:
     void LayOutControls();
+    // The attached samples were cleared: the time graph shows none until told again.
+    void RestartSamples();
     void SetUpColumns();
     void FitNumericFont();
     void FitHeadingFont();
@@ -134,6 +146,9 @@ class Frm_grafici : public QWidget,
     QPointer<frm_edit_grafici> propertiesDialog_;
     // The time graph's position and speed, which always arrive together: their x is kept once.
     kit::SharedXSeries timeSeries_{2};
+    // Or the recorded samples, once attached.
+    std::unique_ptr<SamplePoints> positionSamples_;
+    std::unique_ptr<SamplePoints> speedSamples_;
     // What a replay has published so far: the rows, and the last row and speed to show.
     struct HeldRepetitions {
         std::array<QStringList, kValueListColumns> rows;
