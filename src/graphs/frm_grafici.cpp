@@ -314,9 +314,11 @@ bool Frm_grafici::TimeGraphVisible() const {
 void Frm_grafici::ChartBlock(std::span<const ChartPoint> points) {
     if (positionSamples_)
         return;  // the graph reads the samples themselves
+    std::array<double, 2> row{};
     for (const ChartPoint& p : points) {
-        timeSeries_.append(kPositionColumn, p.position, p.dx);
-        timeSeries_.append(kSpeedColumn, p.speed, p.dx);
+        row[kPositionColumn] = p.position;
+        row[kSpeedColumn] = p.speed;
+        timeSeries_.appendRow(p.dx, row);
     }
     Grafico[0]->pointsAdded();
 }

@@ -58,11 +58,15 @@ TEST(SharedXSeries, EveryColumnHoldsWhatAPlotOfItsOwnWould) {
         const int a = action(rng);
         if (a < 85) {
             const double increment = increments[pick(rng)];
-            for (int c = 0; c < 2; ++c) {
-                const double y = value(rng);
-                series.append(c, y, increment);
-                plots[static_cast<std::size_t>(c)].append(y, increment);
+            const std::vector<double> row = {value(rng), value(rng)};
+            if (a % 2) {
+                series.appendRow(increment, row);
+            } else {
+                series.append(0, row[0], increment);
+                series.append(1, row[1], increment);
             }
+            plots[0].append(row[0], increment);
+            plots[1].append(row[1], increment);
         } else if (a < 97) {
             const int c = a % 2;
             const double y = value(rng);
@@ -89,8 +93,8 @@ TEST(SharedXSeries, ColumnsInStepKeepTheirXOnce) {
     SharedXSeries series(2);
     const std::size_t n = 3'000'000;
     for (std::size_t i = 0; i < n; ++i) {
-        series.append(0, std::sin(i * 1e-3) * 500, 0.000125f);
-        series.append(1, std::cos(i * 1e-3) * 900, 0.000125f);
+        const double row[] = {std::sin(i * 1e-3) * 500, std::cos(i * 1e-3) * 900};
+        series.appendRow(0.000125f, row);
     }
     // 8 bytes of x and 4 of each y a point, in chunks of 2 MiB: no second x.
     const std::size_t chunk = std::size_t{2} << 20;

@@ -43,6 +43,32 @@ void SharedXSeries::append(int column, double y, double xIncrement) {
     col.ys.push_back(static_cast<float>(y));
 }
 
+void SharedXSeries::appendRow(double xIncrement, std::span<const double> ys) {
+    const std::size_t n = sharedSize_;
+    const bool inStep = ys.size() >= columns_.size() && n > 0 &&
+                        std::all_of(columns_.begin(), columns_.end(), [n](const Column& col) {
+                            return col.followsShared && col.ys.size() == n;
+                        });
+    if (!inStep) {
+        const std::size_t count = std::min(ys.size(), columns_.size());
+        for (std::size_t c = 0; c < count; ++c) {
+            append(static_cast<int>(c), ys[c], xIncrement);
+        }
+        return;
+    }
+    const double step = (std::isfinite(xIncrement) && xIncrement > 0) ? xIncrement : 0.0;
+    const double x = xs_[n - 1] + step;
+    if (n < xs_.size()) {
+        xs_[n] = x;
+    } else {
+        xs_.push_back(x);
+    }
+    ++sharedSize_;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        columns_[c].ys.push_back(static_cast<float>(ys[c]));
+    }
+}
+
 void SharedXSeries::clear() {
     for (Column& col : columns_) {
         col.ys.clear();

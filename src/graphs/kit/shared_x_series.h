@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/sample_store.h"
@@ -30,6 +31,9 @@ class SharedXSeries {
 
     // Appends y to column `column` (from 0). A negative or non-finite increment counts as 0.
     void append(int column, double y, double xIncrement);
+    // Value c to column c, all at the same increment: the same as appending them one by one,
+    // done once for the x while the columns are in step. Extra values are ignored.
+    void appendRow(double xIncrement, std::span<const double> ys);
     void clear();
     void clear(int column);
 
