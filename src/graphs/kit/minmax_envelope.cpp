@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/sample_store.h"
+
 namespace tavrix::kit {
 
 // x in double, as the clock runs for hours; y in single precision, all a chart needs.

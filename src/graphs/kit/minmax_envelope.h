@@ -18,7 +18,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/sample_store.h"
 #include "graphs/kit/envelope_levels.h"
 #include "graphs/kit/point_source.h"
 
