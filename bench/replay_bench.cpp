@@ -5,7 +5,8 @@
 // Four runs: the capture and the samples file, each into displays that only count what they
 // are given (the opener's own cost: reading, decoding, analysis, progress and events) and
 // into the real graph window, which lists every row and charts every point of the hour.
-// --window or --samples picks one of them.
+// --window or --samples picks one of them. A samples file's time graph is drawn from the
+// samples the opener keeps; a capture's from a series of the graph's own.
 //   tavrix-bench-replay [--window] [--samples] [records] [path]
 
 #include <QApplication>
@@ -149,10 +150,10 @@ int Run(const std::string& capture, std::uint64_t records, bool window, bool sam
     const double withFrame = timer.nsecsElapsed() / 1e9;
     if (graphs) {
         std::printf(
-            "opened %s as kind %d into the graph window: %d rows listed, first frame "
+            "opened %s as kind %d into the graph window%s: %d rows listed, first frame "
             "after %.2f s, %.0f MB resident\n",
-            opened.c_str(), static_cast<int>(kind), graphs->RowCount(), withFrame,
-            ResidentBytes() / 1e6);
+            opened.c_str(), static_cast<int>(kind), samples ? " (time graph on the samples)" : "",
+            graphs->RowCount(), withFrame, ResidentBytes() / 1e6);
     } else {
         std::printf("opened %s as kind %d: %llu repetitions listed, %llu points charted\n",
                     opened.c_str(), static_cast<int>(kind),

@@ -4,9 +4,11 @@
 // the time graph. The header and the graph window implement these.
 
 #include <QString>
+#include <cstddef>
 #include <span>
 
 #include "engine/block_processor.h"
+#include "engine/model.h"
 
 namespace tavrix {
 
@@ -24,6 +26,11 @@ class LiveTimeGraph {
     // The points of one block, in order: each position goes to plot 6 and each speed to
     // plot 1 after advancing x by dx. Valid only during the call.
     virtual void ChartBlock(std::span<const ChartPoint> points) = 0;
+    // The session's samples are the points to chart (a samples file reopened): a graph that
+    // can draw straight from them says yes and keeps no copy, until the next reset; it is then
+    // told how many there are as they come. A graph that says no goes on with ChartBlock.
+    virtual bool ChartFromSamples(const SampleStore& /*samples*/) { return false; }
+    virtual void SamplesAdded(std::size_t /*count*/) {}
 };
 
 }  // namespace tavrix

@@ -156,10 +156,16 @@ RecordingOpener::Kind RecordingOpener::OpenSamplesFile(const QString& path) {
     session.BeginSamplesReplay();
     OpenProgress progress(s_.progressParent, QFileInfo(path).size());
 
+    // The rows are the session's samples as they stand: a graph that can draw from them
+    // keeps no second copy of an hour.
+    const bool fromSamples =
+        s_.graph.TimeGraphVisible() && s_.graph.ChartFromSamples(session.Samples());
     std::vector<ChartPoint> chart;
     chart.reserve(kMaxBlockRecords);
     auto flush = [&] {
-        if (!chart.empty() && s_.graph.TimeGraphVisible())
+        if (fromSamples)
+            s_.graph.SamplesAdded(session.Samples().size());
+        else if (!chart.empty() && s_.graph.TimeGraphVisible())
             s_.graph.ChartBlock(chart);
         chart.clear();
     };
@@ -169,12 +175,16 @@ RecordingOpener::Kind RecordingOpener::OpenSamplesFile(const QString& path) {
     for (auto batch = rows.Next(); !batch.empty(); batch = rows.Next()) {
         for (const SamplesFileRow& row : batch) {
             session.ReplaySample({row.position, row.dt, row.time, row.speed});
-            chart.push_back({row.time - previousTime, row.position, row.speed});
+            if (!fromSamples)
+                chart.push_back({row.time - previousTime, row.position, row.speed});
             previousTime = row.time;
             if (chart.size() == kMaxBlockRecords)
                 flush();
-            if (++count % kSamplesPerBreath == 0)
+            if (++count % kSamplesPerBreath == 0) {
+                if (fromSamples)
+                    flush();
                 progress.At(rows.BytesDone());
+            }
         }
     }
     flush();

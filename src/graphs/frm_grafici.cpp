@@ -22,6 +22,10 @@ namespace {
 
 constexpr double kNumericPoints = 120;
 
+// The time graph's shared series: position and speed at the same x.
+constexpr int kPositionColumn = 0;
+constexpr int kSpeedColumn = 1;
+
 const QString kNoteNotLatin1 = QStringLiteral(
     "The note \"%1\" was not kept: a note can hold only the letters and signs of "
     "Western European languages (Latin-1), as the files store them.");
@@ -54,6 +58,8 @@ Frm_grafici::Frm_grafici(const TestParameters& test, AcquisitionSession& session
         connect(graph, &kit::Graph::doubleClicked, this, [this, i] { ShowGraphProperties(i); });
     }
     BuildTimeGraph(*Grafico[0]);
+    Grafico[0]->sharePlot(kTimePositionPlot, timeSeries_, kPositionColumn);
+    Grafico[0]->sharePlot(kTimeSpeedPlot, timeSeries_, kSpeedColumn);
     BuildRepetitionGraph(*Grafico[1]);
     connect(Grafico[0], &kit::Graph::cursorMoved, this,
             [this](int, double x, double y, bool) { ShowCursorReadouts(x, y); });
@@ -113,6 +119,8 @@ Frm_grafici::Frm_grafici(const TestParameters& test, AcquisitionSession& session
 
 Frm_grafici::~Frm_grafici() {
     delete propertiesDialog_.data();
+    // The time graph reads timeSeries_, which goes before the children do.
+    delete Grafico[0];
 }
 
 // --- Layout --------------------------------------------------------------------------------
@@ -248,7 +256,65 @@ void Frm_grafici::EndReplay() {
 }
 
 void Frm_grafici::TimeGraphCleared() {
+    RestartSamples();
     Grafico[0]->clearPlots();
+}
+
+void Frm_grafici::AttachSamples(const SampleStore& store) {
+    // The plots leave the points they read before they go.
+    auto position = std::make_unique<SamplePoints>(store, &SampleRecord::Position);
+    auto speed = std::make_unique<SamplePoints>(store, &SampleRecord::Speed);
+    Grafico[0]->attachPlot(kTimePositionPlot, *position);
+    Grafico[0]->attachPlot(kTimeSpeedPlot, *speed);
+    positionSamples_ = std::move(position);
+    speedSamples_ = std::move(speed);
+    timeSeries_.clear();
+    SamplesAppended(store.size());
+}
+
+void Frm_grafici::SamplesAppended(std::size_t n) {
+    if (!positionSamples_)
+        return;
+    positionSamples_->ShowUpTo(n);
+    speedSamples_->ShowUpTo(n);
+    Grafico[0]->pointsAdded();
+}
+
+bool Frm_grafici::ChartFromSamples(const SampleStore& samples) {
+    AttachSamples(samples);
+    return true;
+}
+
+void Frm_grafici::DetachSamples(bool keepPoints) {
+    if (!positionSamples_)
+        return;
+    kit::Graph& time = *Grafico[0];
+    timeSeries_.clear();
+    if (keepPoints) {
+        // As the points would have come: the reset's point at 0, then each sample at its time.
+        std::array<double, 2> row{};
+        timeSeries_.appendRow(0, row);
+        double previous = 0;
+        for (std::size_t i = 0; i < positionSamples_->size(); ++i) {
+            row[kPositionColumn] = positionSamples_->y(i);
+            row[kSpeedColumn] = speedSamples_->y(i);
+            timeSeries_.appendRow(positionSamples_->x(i) - previous, row);
+            previous = positionSamples_->x(i);
+        }
+    }
+    // The plots leave the samples before the samples go.
+    time.sharePlot(kTimePositionPlot, timeSeries_, kPositionColumn);
+    time.sharePlot(kTimeSpeedPlot, timeSeries_, kSpeedColumn);
+    positionSamples_.reset();
+    speedSamples_.reset();
+    time.pointsAdded();
+}
+
+void Frm_grafici::RestartSamples() {
+    if (!positionSamples_)
+        return;
+    positionSamples_->Restart();
+    speedSamples_->Restart();
 }
 
 void Frm_grafici::CursorsMoved(float cursor1X, float cursor2X) {
@@ -264,6 +330,8 @@ void Frm_grafici::AcquisitionDataReset() {
     Grafico[1]->clearPlots();
     Slide->setValue(0);
     kit::Graph& time = *Grafico[0];
+    // Whatever comes next (a start, another file) brings points of its own.
+    DetachSamples();
     time.clearPlots();
     time.appendValue(kTimeSpeedPlot, 0, 0);
     time.appendValue(kTimePositionPlot, 0, 0);
@@ -277,11 +345,15 @@ bool Frm_grafici::TimeGraphVisible() const {
 }
 
 void Frm_grafici::ChartBlock(std::span<const ChartPoint> points) {
-    kit::Graph& time = *Grafico[0];
+    if (positionSamples_)
+        return;  // the graph reads the samples themselves
+    std::array<double, 2> row{};
     for (const ChartPoint& p : points) {
-        time.appendValue(kTimePositionPlot, p.position, p.dx);
-        time.appendValue(kTimeSpeedPlot, p.speed, p.dx);
+        row[kPositionColumn] = p.position;
+        row[kSpeedColumn] = p.speed;
+        timeSeries_.appendRow(p.dx, row);
     }
+    Grafico[0]->pointsAdded();
 }
 
 // --- Axes and graph files ---------------------------------------------------------------------

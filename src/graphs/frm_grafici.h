@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "acquisition/acquisition_views.h"
@@ -24,7 +25,9 @@
 #include "graphs/graph_window_layout.h"
 #include "graphs/kit/graph.h"
 #include "graphs/kit/numeric_box.h"
+#include "graphs/kit/shared_x_series.h"
 #include "graphs/kit/slide.h"
+#include "graphs/sample_points.h"
 #include "graphs/values_columns.h"
 #include "graphs/values_table_model.h"
 #include "graphs/values_table_view.h"
@@ -63,6 +66,19 @@ class Frm_grafici : public QWidget,
     bool TimeGraphVisible() const override;
     // Points are appended at once; the graph draws them at its next frame.
     void ChartBlock(std::span<const ChartPoint> points) override;
+
+    // The time graph draws position and speed straight from `store` from now on (x = Time),
+    // keeping only their envelopes; ChartBlock is then ignored, until DetachSamples. The store
+    // must outlive the window or the attachment.
+    void AttachSamples(const SampleStore& store);
+    // The attached store holds n samples now: the time graph takes in the new ones and draws
+    // them at its next frame. Fewer than before: the store was cleared and filled again.
+    void SamplesAppended(std::size_t n);
+    // Back to points of the time graph's own. With keepPoints the samples shown so far are
+    // copied into them first, for a store about to be emptied under the graph.
+    void DetachSamples(bool keepPoints = false);
+    bool ChartFromSamples(const SampleStore& samples) override;
+    void SamplesAdded(std::size_t count) override { SamplesAppended(count); }
 
     // A recording being reopened: the window paints nothing and the table takes its rows in
     // one go at the end, selecting and showing the last one as if it had come live.
@@ -113,6 +129,8 @@ class Frm_grafici : public QWidget,
 
   private:
     void LayOutControls();
+    // The attached samples were cleared: the time graph shows none until told again.
+    void RestartSamples();
     void SetUpColumns();
     void FitNumericFont();
     void FitHeadingFont();
@@ -136,6 +154,11 @@ class Frm_grafici : public QWidget,
     QPointer<frm_edit_grafici> propertiesDialog_;
     ValuesTableModel* model_;
     ValuesTableView* table_;
+    // The time graph's position and speed, which always arrive together: their x is kept once.
+    kit::SharedXSeries timeSeries_{2};
+    // Or the recorded samples, once attached.
+    std::unique_ptr<SamplePoints> positionSamples_;
+    std::unique_ptr<SamplePoints> speedSamples_;
     // What a replay has published so far (the model holds the rows): the last row and speed.
     struct HeldRepetitions {
         int row = -1;

@@ -225,6 +225,8 @@ void Application::Button_start_ValueChanged(bool value) {
 
 void Application::Button_Memo_ValueChanged(bool value) {
     if (value) {
+        // A reopened samples file is drawn from the samples that a new recording empties.
+        graphs_->DetachSamples(true);
         session_.SetRecording(true);
         return;
     }

@@ -172,6 +172,27 @@ TEST_F(RecordingOpenerTest, AReopenedRecordingListsTheRepetitionsItListedLive) {
     }
 }
 
+// A samples file's time graph is drawn from the samples the session keeps of it, which the
+// graph does not copy.
+TEST_F(RecordingOpenerTest, AReopenedSamplesFileIsChartedFromTheSamplesItKeeps) {
+    Session live(test, dir.path(), prompts);
+    const QString path = Record(live, 4, false);
+    Session reopened(test, dir.path(), prompts);
+    reopened.window->Button_Tempo_ValueChanged(true);
+    ASSERT_EQ(reopened.Opener(test, prompts).OpenFile(path), RecordingOpener::Kind::SamplesFile);
+    const SampleStore& samples = reopened.acquisition.Samples();
+    ASSERT_GT(samples.size(), 100u);
+    for (const int plot : {kTimePositionPlot, kTimeSpeedPlot}) {
+        const kit::MinMaxEnvelope& points = reopened.window->Grafico[0]->plotData(plot);
+        ASSERT_EQ(points.size(), samples.size()) << plot;
+        for (const std::size_t i : {std::size_t{0}, samples.size() / 2, samples.size() - 1}) {
+            EXPECT_EQ(points.x(i), samples[i].Time);
+            EXPECT_EQ(points.y(i),
+                      plot == kTimePositionPlot ? samples[i].Position : samples[i].Speed);
+        }
+    }
+}
+
 TEST_F(RecordingOpenerTest, RawCapturesReplayAsTheyWereStreamed) {
     for (const bool hid : {false, true}) {
         SCOPED_TRACE(hid ? "hid" : "serial");

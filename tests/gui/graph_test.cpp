@@ -13,6 +13,7 @@
 #include "graph_fixture.h"
 #include "graphs/kit/envelope_plottable.h"
 #include "graphs/kit/minmax_envelope.h"
+#include "graphs/kit/shared_x_series.h"
 #include "qt_printers.h"
 
 using tavrix::kit::Graph;
@@ -308,6 +309,76 @@ TEST_F(GraphTest, DoubleClickIsReported) {
     QSignalSpy clicked(&g, &Graph::doubleClicked);
     QTest::mouseDClick(plot(), Qt::LeftButton, {}, at(3.0).toPoint());
     EXPECT_EQ(clicked.count(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The same data into a graph of plots of their own and into one whose position and speed
+// share their x: every frame must be the same picture, and the cursors read the same values.
+TEST_F(GraphTest, PlotsSharingTheirXDrawWhatPlotsOfTheirOwnDraw) {
+    tavrix::kit::SharedXSeries series(2);
+    Graph shared;
+    buildTimeGraph(shared);
+    shared.sharePlot(6, series, 0);
+    shared.sharePlot(1, series, 1);
+    shared.resize(g.size());
+    shared.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shared));
+    for (Graph* graph : {&g, &shared}) {
+        graph->setAxisAutoScale(1, true);
+        graph->setAxisAutoScale(2, true);
+    }
+
+    // Squat-like motion at uneven periods, some of them 0 or negative as a board may send.
+    const float periods[] = {0.000125f, 0.00025f, 0.000125f, 0.0f, -0.0001f, 0.0005f};
+    auto feed = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const double position = -500 * (1 - std::cos(i * 2e-4));
+            const double speed = 100 * std::sin(i * 2e-4) + (i % 7) * 3.0;
+            const float dx = i == from && from == 0 ? 0.0f : periods[i % 6];
+            g.appendValue(6, position, dx);
+            g.appendValue(1, speed, dx);
+            const double row[] = {position, speed};
+            series.appendRow(dx, row);
+        }
+        shared.pointsAdded();
+    };
+    auto expectSamePicture = [&](const char* what) {
+        SCOPED_TRACE(what);
+        g.repaintNow();
+        shared.repaintNow();
+        for (int axis = 1; axis <= 3; ++axis) {
+            EXPECT_EQ(g.axisMinimum(axis), shared.axisMinimum(axis)) << "axis " << axis;
+            EXPECT_EQ(g.axisMaximum(axis), shared.axisMaximum(axis)) << "axis " << axis;
+        }
+        EXPECT_TRUE(g.grab().toImage() == shared.grab().toImage());
+        for (double x : {0.0, 0.3, 7.77, 41.0, 1e9}) {
+            g.setCursorX(1, x);
+            shared.setCursorX(1, x);
+            EXPECT_EQ(g.cursorY(1), shared.cursorY(1)) << "at " << x;
+        }
+    };
+
+    feed(0, 2000);
+    expectSamePicture("a few points, drawn as a line");
+    feed(2000, 300'000);
+    expectSamePicture("many points, drawn as bars");
+    for (Graph* graph : {&g, &shared}) {
+        graph->setAxisRange(1, 10.0, 10.2);
+    }
+    expectSamePicture("a zoom drawn as a line again");
+
+    // A clear of the plots and a new start.
+    g.clearPlots();
+    shared.clearPlots();
+    EXPECT_TRUE(shared.plotData(1).empty());
+    for (Graph* graph : {&g, &shared}) {
+        graph->setAxisAutoScale(1, true);
+    }
+    feed(0, 5000);
+    expectSamePicture("after a clear");
 }
 
 }  // namespace

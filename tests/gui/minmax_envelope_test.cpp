@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <stdexcept>
 #include <tuple>
 
 using tavrix::kit::MinMaxEnvelope;
@@ -230,4 +231,88 @@ TEST(MinMaxEnvelope, XNeverGoesBackAndNearestPrefersTheEarlierPoint) {
     EXPECT_EQ(e.overall().min, -7);
     EXPECT_EQ(e.overall().max, -7);
     EXPECT_EQ(e.extremes(0, 1).min, -7);
+}
+
+namespace {
+
+// Points kept elsewhere, as a shared series or a recording keeps them.
+class VectorPoints final : public tavrix::kit::PointSourceOf<VectorPoints> {
+  public:
+    std::size_t size() const final { return ys.size(); }
+    double x(std::size_t i) const final { return xs[i]; }
+    double y(std::size_t i) const final { return ys[i]; }
+    std::uint64_t generation() const final { return clears; }
+
+    std::vector<double> xs;
+    std::vector<float> ys;
+    std::uint64_t clears = 0;
+};
+
+}  // namespace
+
+TEST(MinMaxEnvelope, AnEnvelopeOverASourceAnswersAsOneOverItsOwnPoints) {
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<double> value(-1000, 1000);
+    std::uniform_int_distribution<int> step(0, 4);
+    VectorPoints points;
+    MinMaxEnvelope over(points);
+    MinMaxEnvelope own;
+    EXPECT_TRUE(over.attached());
+    EXPECT_THROW(over.append(0, 0), std::logic_error);
+
+    double x = 0;
+    // Grown in uneven steps across bucket edges of every size up to 4096; the envelope sees
+    // only what it was told of.
+    for (std::size_t target : {1u, 7u, 8u, 9u, 513u, 4096u, 4097u, 70'001u, 300'000u}) {
+        while (points.size() < target) {
+            const double y = value(rng);
+            points.xs.push_back(x);
+            points.ys.push_back(static_cast<float>(y));
+            own.append(x, y);
+            x += step(rng) * 0.001;
+        }
+        EXPECT_LT(over.size(), target);
+        over.update();
+        ASSERT_EQ(over.size(), target);
+        SCOPED_TRACE(testing::Message() << target << " points");
+        expectSame(over.overall(), own.overall());
+        std::uniform_int_distribution<std::size_t> index(0, target - 1);
+        for (int trial = 0; trial < 50; ++trial) {
+            std::size_t a = index(rng);
+            std::size_t b = index(rng);
+            if (a > b) {
+                std::swap(a, b);
+            }
+            expectSame(over.extremes(a, b + 1), bruteForce(own, a, b + 1));
+            const double v = own.x(a) + (trial % 2 ? 0.0005 : 0.0);
+            ASSERT_EQ(over.lowerIndex(v), own.lowerIndex(v)) << v;
+            ASSERT_EQ(over.lowerIndex(v, a / 2), own.lowerIndex(v)) << v;
+            ASSERT_EQ(over.upperIndex(v, a / 2), own.upperIndex(v)) << v;
+            ASSERT_EQ(over.nearestIndex(v), own.nearestIndex(v)) << v;
+        }
+        const double width = std::max(own.lastX(), 0.001) / 700;
+        const std::int64_t to = MinMaxEnvelope::columnOf(own.lastX(), width);
+        expectSameColumns(over.columns(width, -3, to + 3), bruteColumns(own, width, -3, to + 3));
+    }
+
+    // A source cleared and filled again is summed up afresh, and the cached results of the
+    // earlier data can tell they are stale.
+    const std::uint64_t before = over.generation();
+    points.xs.assign({5.0, 6.0});
+    points.ys.assign({3.0f, -4.0f});
+    ++points.clears;
+    EXPECT_EQ(over.size(), 2u);  // until the update, what the source still holds
+    over.update();
+    EXPECT_GT(over.generation(), before);
+    ASSERT_EQ(over.size(), 2u);
+    EXPECT_EQ(over.overall().min, -4);
+    EXPECT_EQ(over.overall().max, 3);
+    EXPECT_EQ(over.nearestIndex(5.6), 1u);
+
+    // Back to points of its own: empty, and appending works again.
+    over.attach(nullptr);
+    EXPECT_FALSE(over.attached());
+    EXPECT_TRUE(over.empty());
+    over.append(1.0, 2.0);
+    EXPECT_EQ(over.y(0), 2.0);
 }

@@ -283,6 +283,23 @@ void Graph::clearPlot(int plot) {
     requestRepaint();
 }
 
+void Graph::sharePlot(int plot, SharedXSeries& series, int column) {
+    plotAt(plot).share(series, column);
+    requestRepaint();
+}
+
+void Graph::attachPlot(int plot, const PointSource& points) {
+    plotAt(plot).attach(points);
+    requestRepaint();
+}
+
+void Graph::pointsAdded() {
+    for (auto& p : plots_) {
+        p->update();
+    }
+    requestRepaint();
+}
+
 const MinMaxEnvelope& Graph::plotData(int plot) const {
     return plotAt(plot).series();
 }

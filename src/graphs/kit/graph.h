@@ -34,6 +34,8 @@ class GraphAnnotation;
 class GraphCursor;
 class GraphInteraction;
 class GraphPlot;
+class PointSource;
+class SharedXSeries;
 
 class Graph : public QWidget {
     Q_OBJECT
@@ -88,6 +90,16 @@ class Graph : public QWidget {
     void appendToAll(std::span<const float> values);
     void clearPlots();
     void clearPlot(int plot);
+    // The plot keeps its points in `column` of `series` from now on, sharing their x with the
+    // other columns; appending and clearing here go to that column. `series` must outlive the
+    // graph's use of it.
+    void sharePlot(int plot, SharedXSeries& series, int column);
+    // The plot reads its points from `points`, kept and added to elsewhere; the plot adds only
+    // its envelope. Appending to it is refused (std::logic_error).
+    void attachPlot(int plot, const PointSource& points);
+    // Points were added straight to the shared series or sources of the plots: they take them
+    // in and a frame is asked for.
+    void pointsAdded();
     const MinMaxEnvelope& plotData(int plot) const;
     // The y of the plot's point nearest to x; 0 for an empty plot.
     double plotValueAt(int plot, double x) const;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "graphs/kit/envelope_plottable.h"
+#include "graphs/kit/shared_x_series.h"
 
 namespace tavrix::kit {
 
@@ -17,6 +18,11 @@ GraphPlot::~GraphPlot() {
 }
 
 void GraphPlot::append(double value, double xIncrement) {
+    if (shared_) {
+        shared_->append(column_, value, xIncrement);
+        series_.update();
+        return;
+    }
     if (series_.empty()) {
         series_.append(0.0, value);
         return;
@@ -26,7 +32,23 @@ void GraphPlot::append(double value, double xIncrement) {
 }
 
 void GraphPlot::clear() {
+    if (shared_) {
+        shared_->clear(column_);
+        series_.update();
+        return;
+    }
     series_.clear();
+}
+
+void GraphPlot::share(SharedXSeries& series, int column) {
+    shared_ = &series;
+    column_ = column;
+    series_.attach(&series.points(column));
+}
+
+void GraphPlot::attach(const PointSource& points) {
+    shared_ = nullptr;
+    series_.attach(&points);
 }
 
 double GraphPlot::valueNear(double x) const {

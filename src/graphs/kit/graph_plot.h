@@ -1,7 +1,8 @@
 #pragma once
 
-// One plot of a Graph: its name, its full series with the min/max envelope, and the plottable
-// that draws the series on the graph's axes.
+// One plot of a Graph: its name, its series with the min/max envelope, and the plottable that
+// draws the series on the graph's axes. The points are the plot's own, a column of a series
+// shared with other plots, or a source kept elsewhere that the plot only reads.
 
 #include <QString>
 
@@ -12,6 +13,7 @@ class QCPAxis;
 namespace tavrix::kit {
 
 class EnvelopePlottable;
+class SharedXSeries;
 
 class GraphPlot {
   public:
@@ -25,9 +27,19 @@ class GraphPlot {
     const MinMaxEnvelope& series() const { return series_; }
 
     // The first value after a clear sits at x = 0, each later one at the previous x plus its
-    // increment. A negative or non-finite increment counts as 0 so x never goes back.
+    // increment. A negative or non-finite increment counts as 0 so x never goes back. A plot
+    // that reads a source refuses values (std::logic_error): they go to the source.
     void append(double value, double xIncrement);
+    // Empties the plot's points (its column of a shared series); a plot reading a source
+    // forgets what it took in and reads the source again from its start at the next update.
     void clear();
+
+    // Keeps the points in `column` of `series` from now on; what the plot held is dropped.
+    void share(SharedXSeries& series, int column);
+    // Reads the points from `points`, kept and added to elsewhere.
+    void attach(const PointSource& points);
+    // Takes in the points its shared series or source gained.
+    void update() { series_.update(); }
 
     // The y of the point nearest to x (0 when the plot is empty).
     double valueNear(double x) const;
@@ -35,6 +47,8 @@ class GraphPlot {
   private:
     QString name_;
     MinMaxEnvelope series_;
+    SharedXSeries* shared_ = nullptr;
+    int column_ = 0;
     EnvelopePlottable* plottable_;
 };
 

@@ -1,0 +1,199 @@
+// The time graph drawn straight from the recorded samples: the points over a sample store, and
+// the graph window attached to a store filled by a streamed session.
+
+#include "graphs/sample_points.h"
+
+#include <algorithm>
+#include <random>
+#include <sstream>
+
+#include "graph_window_fixture.h"
+#include "graphs/graph_designs.h"
+#include "graphs/kit/envelope_plottable.h"
+#include "graphs/kit/minmax_envelope.h"
+
+namespace tavrix::test {
+namespace {
+
+using kit::MinMaxEnvelope;
+
+TEST(SamplePoints, AnEnvelopeOverTheStoreMatchesTheSamplesOneByOne) {
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> value(-900, 900);
+    std::uniform_int_distribution<int> period(1, 3);
+    SampleStore store;
+    SamplePoints position(store, &SampleRecord::Position);
+    SamplePoints speed(store, &SampleRecord::Speed);
+    MinMaxEnvelope positionPlot(position);
+    MinMaxEnvelope speedPlot(speed);
+
+    double time = 0;
+    for (const std::size_t n : {1u, 9u, 4096u, 200'000u}) {
+        while (store.size() < n) {
+            time += period(rng) * 0.000125;
+            store.push_back({value(rng), 0.000125f, static_cast<float>(time), value(rng)});
+        }
+        // A sample not announced yet is not shown.
+        positionPlot.update();
+        EXPECT_LT(positionPlot.size(), n);
+        position.ShowUpTo(n);
+        speed.ShowUpTo(n);
+        positionPlot.update();
+        speedPlot.update();
+        SCOPED_TRACE(testing::Message() << n << " samples");
+        ASSERT_EQ(positionPlot.size(), n);
+        ASSERT_EQ(speedPlot.size(), n);
+
+        std::uniform_int_distribution<std::size_t> index(0, n - 1);
+        for (int trial = 0; trial < 40; ++trial) {
+            std::size_t a = index(rng);
+            std::size_t b = index(rng);
+            if (a > b)
+                std::swap(a, b);
+            float lo = store[a].Speed;
+            float hi = lo;
+            for (std::size_t i = a; i <= b; ++i) {
+                lo = std::min(lo, store[i].Speed);
+                hi = std::max(hi, store[i].Speed);
+            }
+            const auto e = speedPlot.extremes(a, b + 1);
+            ASSERT_EQ(e.min, lo) << a << ".." << b;
+            ASSERT_EQ(e.max, hi) << a << ".." << b;
+            ASSERT_EQ(positionPlot.x(a), store[a].Time);
+            ASSERT_EQ(positionPlot.y(b), store[b].Position);
+            // The nearest sample to a sample's own time is the first with that time.
+            const std::size_t near = positionPlot.nearestIndex(store[b].Time);
+            EXPECT_EQ(store[near].Time, store[b].Time);
+            EXPECT_TRUE(near == 0 || store[near - 1].Time < store[b].Time);
+        }
+        // Every pixel column of the whole recording holds the extremes of its samples.
+        const double width = std::max(positionPlot.lastX(), 0.001) / 500;
+        for (const auto& c : positionPlot.columns(width, 0, 500)) {
+            float lo = store[c.first].Position;
+            float hi = lo;
+            for (std::size_t i = c.first; i < c.last; ++i) {
+                lo = std::min(lo, store[i].Position);
+                hi = std::max(hi, store[i].Position);
+                ASSERT_EQ(MinMaxEnvelope::columnOf(store[i].Time, width), c.index);
+            }
+            ASSERT_EQ(c.extremes.min, lo);
+            ASSERT_EQ(c.extremes.max, hi);
+        }
+    }
+
+    // The store cleared and filled again, announced with fewer samples than before: the plot
+    // starts over and shows only the new ones.
+    store.clear();
+    for (int i = 0; i < 3; ++i)
+        store.push_back({100.0f + i, 0.1f, 0.1f * static_cast<float>(i + 1), 0});
+    position.ShowUpTo(store.size());
+    positionPlot.update();
+    ASSERT_EQ(positionPlot.size(), 3u);
+    EXPECT_EQ(positionPlot.overall().min, 100);
+    EXPECT_EQ(positionPlot.overall().max, 102);
+
+    // A restart hides everything until the next announcement.
+    position.Restart();
+    positionPlot.update();
+    EXPECT_TRUE(positionPlot.empty());
+}
+
+class SamplesGraphWindow : public GraphWindowFixture {
+  protected:
+    // Plays `reps` squats through the session with recording on, the time graph reading the
+    // recorded samples and told of them after every block.
+    void StreamIntoStore(int reps) {
+        sim::SquatSet set;
+        set.reps = reps;
+        set.depthMm = 500;
+        set.noiseMm = 0.5;
+        const auto bytes = sim::SerialCapture(sim::MotionProfile::Squats(set), 1);
+        UseBoardScales(link, ScalesForBoardType(1));
+        link.Kind = LinkKind::Serial;
+
+        session.Begin();
+        session.SetRecording(true);
+        session.ShowOn(*w);
+        std::istringstream in(std::string(bytes.begin(), bytes.end()));
+        session.ReplayCapture(in, LinkKind::Serial, [this](std::span<const ChartPoint> points) {
+            w->ChartBlock(points);  // ignored: the graph reads the store
+            w->SamplesAppended(session.Samples().size());
+        });
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(SamplesGraphWindow, TheTimeGraphShowsTheRecordedSamplesAndReadsThemAtItsCursors) {
+    w->Button_Tempo_ValueChanged(true);
+    w->AcquisitionDataReset();
+    ASSERT_TRUE(w->ChartFromSamples(session.Samples()));
+    StreamIntoStore(4);
+
+    kit::Graph& time = *w->Grafico[0];
+    const SampleStore& store = session.Samples();
+    ASSERT_GT(store.size(), 300u);
+    for (const int plot : {kTimePositionPlot, kTimeSpeedPlot}) {
+        const MinMaxEnvelope& data = time.plotData(plot);
+        ASSERT_EQ(data.size(), store.size()) << "plot " << plot;
+        float lo = 0;
+        float hi = 0;
+        for (std::size_t i = 0; i < store.size(); ++i) {
+            const float y = plot == kTimePositionPlot ? store[i].Position : store[i].Speed;
+            lo = i ? std::min(lo, y) : y;
+            hi = i ? std::max(hi, y) : y;
+            ASSERT_EQ(data.x(i), store[i].Time);
+            ASSERT_EQ(data.y(i), y);
+        }
+        EXPECT_EQ(data.overall().min, lo);
+        EXPECT_EQ(data.overall().max, hi);
+    }
+    // The cursors read the sample under them.
+    const std::size_t k = store.size() / 3;
+    time.setCursorX(1, store[k].Time);
+    EXPECT_EQ(time.cursorY(1),
+              store[time.plotData(kTimePositionPlot).nearestIndex(store[k].Time)].Position);
+    // The time axis follows the recording from its first sample, and a frame draws it.
+    time.repaintNow();
+    EXPECT_EQ(time.axisMinimum(kTimeAxis), store[0].Time);
+    const kit::EnvelopePlottable* drawn = time.plottable(kTimePositionPlot);
+    EXPECT_GT(drawn->drawnBars() + drawn->drawnLinePoints(), 100);
+
+    // Before the samples go (a new recording empties them), the graph takes a copy of its own,
+    // as the points would have come: the reset's point at 0, then each sample at its time.
+    std::vector<SampleRecord> shown;
+    store.for_each([&](const SampleRecord& sample) { shown.push_back(sample); });
+    w->DetachSamples(true);
+    session.SetRecording(true);
+    ASSERT_TRUE(store.empty());
+    for (const int plot : {kTimePositionPlot, kTimeSpeedPlot}) {
+        const MinMaxEnvelope& data = time.plotData(plot);
+        ASSERT_EQ(data.size(), shown.size() + 1) << "plot " << plot;
+        EXPECT_EQ(data.x(0), 0);
+        EXPECT_EQ(data.y(0), 0);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            ASSERT_EQ(data.x(i + 1), shown[i].Time) << i;
+            ASSERT_EQ(data.y(i + 1),
+                      plot == kTimePositionPlot ? shown[i].Position : shown[i].Speed);
+        }
+    }
+}
+
+// A reset goes back to points of the graph's own: the next acquisition charts into them.
+TEST_F(SamplesGraphWindow, AResetLeavesTheSamplesForPointsOfItsOwn) {
+    w->Button_Tempo_ValueChanged(true);
+    ASSERT_TRUE(w->ChartFromSamples(session.Samples()));
+    StreamIntoStore(2);
+    kit::Graph& time = *w->Grafico[0];
+    ASSERT_EQ(time.plotData(kTimeSpeedPlot).size(), session.Samples().size());
+
+    session.SetRecording(false);
+    session.Begin();
+    w->AcquisitionDataReset();
+    ASSERT_EQ(time.plotData(kTimeSpeedPlot).size(), 1u);  // the reset's point at 0
+    Stream(2);
+    EXPECT_GT(time.plotData(kTimeSpeedPlot).size(), 100u);
+    EXPECT_EQ(session.SampleCount(), 0);  // recording off: the graph's points are its own
+}
+
+}  // namespace
+}  // namespace tavrix::test
