@@ -28,7 +28,10 @@ AcquisitionSession::AcquisitionSession(const LinkState& link, const TestParamete
 
 AcquisitionSession::AcquisitionSession(const LinkState& link, const TestParameters& test,
                                        const TextLocale& locale, AnalysisDisplay& display)
-    : link_(&link), analysis_(state_, test, display, locale), processor_(state_, link, analysis_) {}
+    : link_(&link),
+      locale_(locale),
+      analysis_(state_, test, display, locale),
+      processor_(state_, link, analysis_) {}
 
 void AcquisitionSession::ShowOn(AnalysisDisplay& display) {
     analysis_.ShowOn(display);

@@ -48,6 +48,8 @@ class AcquisitionSession {
     bool SerialStreamOn() const { return state_.SerialStreamOn; }
     bool LivePlot() const { return state_.LivePlot; }
     const LinkState& Link() const { return *link_; }
+    // The locale the analysis writes the values list's texts in.
+    const TextLocale& Locale() const { return locale_; }
 
     // --- The acquisition ----------------------------------------------------------------------
     // What a start does once the board streams: the data reset, the clock and the phase
@@ -93,6 +95,7 @@ class AcquisitionSession {
     void RestartClock();
 
     const LinkState* link_;
+    const TextLocale& locale_;
     AcquisitionState state_;
     RepetitionAnalysis analysis_;
     BlockProcessor processor_;

@@ -92,6 +92,7 @@ Frm_grafici::Frm_grafici(const TestParameters& test, AcquisitionSession& session
     }
 
     model_ = new ValuesTableModel(
+        session_.Repetitions(), session_.Locale(),
         [this](std::int32_t repetition, const std::string& note) {
             session_.SetNote(repetition, note);
         },
@@ -210,7 +211,7 @@ void Frm_grafici::ripristina_grafico() {
 // --- What the acquisition publishes -----------------------------------------------------------
 
 void Frm_grafici::RepetitionFinished(const FinishedRepetition& repetition) {
-    model_->Append(repetition.columns);
+    model_->Append();
     if (replaying_) {
         held_.row = repetition.number - 1;
         held_.speed = repetition.concAvgSpeed;

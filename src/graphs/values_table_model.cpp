@@ -6,11 +6,30 @@
 
 namespace tavrix {
 
-ValuesTableModel::ValuesTableModel(NoteWriter writeNote, QObject* parent)
-    : QAbstractTableModel(parent), writeNote_(std::move(writeNote)) {}
+ValuesTableModel::ValuesTableModel(const std::vector<RepetitionRecord>& records,
+                                   const TextLocale& locale, NoteWriter writeNote, QObject* parent)
+    : QAbstractTableModel(parent),
+      records_(records),
+      locale_(locale),
+      writeNote_(std::move(writeNote)) {}
+
+ValueRow ValuesTableModel::RowAt(int row) const {
+    const auto k = static_cast<std::size_t>(row) + 1;
+    if (k >= records_.size())
+        return ValueRow{};
+    return ValueRowOf(static_cast<std::int32_t>(k), records_[k], locale_);
+}
+
+std::vector<ValueRow> ValuesTableModel::Rows() const {
+    std::vector<ValueRow> rows;
+    rows.reserve(static_cast<std::size_t>(rows_));
+    for (int r = 0; r < rows_; ++r)
+        rows.push_back(RowAt(r));
+    return rows;
+}
 
 int ValuesTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : rows_;
 }
 
 int ValuesTableModel::columnCount(const QModelIndex& parent) const {
@@ -20,8 +39,7 @@ int ValuesTableModel::columnCount(const QModelIndex& parent) const {
 QVariant ValuesTableModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
-    const std::string& text =
-        rows_[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())];
+    const std::string text = RowAt(index.row())[static_cast<std::size_t>(index.column())];
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -38,53 +56,47 @@ Qt::ItemFlags ValuesTableModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
-void ValuesTableModel::Append(const ValueRow& row) {
+void ValuesTableModel::Append() {
     if (replaying_) {
-        held_.push_back(row);
+        ++held_;
         return;
     }
-    const int at = static_cast<int>(rows_.size());
-    beginInsertRows({}, at, at);
-    rows_.push_back(row);
+    beginInsertRows({}, rows_, rows_);
+    ++rows_;
     endInsertRows();
 }
 
 void ValuesTableModel::BeginReplay() {
     replaying_ = true;
-    held_.clear();
+    held_ = 0;
 }
 
 void ValuesTableModel::EndReplay() {
     if (!replaying_)
         return;
     replaying_ = false;
-    if (!held_.empty()) {
-        const int first = static_cast<int>(rows_.size());
-        beginInsertRows({}, first, first + static_cast<int>(held_.size()) - 1);
-        rows_.insert(rows_.end(), std::make_move_iterator(held_.begin()),
-                     std::make_move_iterator(held_.end()));
+    if (held_ > 0) {
+        beginInsertRows({}, rows_, rows_ + held_ - 1);
+        rows_ += held_;
         endInsertRows();
     }
-    held_.clear();
-    held_.shrink_to_fit();
+    held_ = 0;
 }
 
 void ValuesTableModel::Clear() {
-    held_.clear();
-    if (rows_.empty())
+    held_ = 0;
+    if (rows_ == 0)
         return;
     beginResetModel();
-    rows_.clear();
+    rows_ = 0;
     endResetModel();
 }
 
 bool ValuesTableModel::SetNote(int row, const std::string& note) {
-    if (row < 0 || static_cast<std::size_t>(row) >= rows_.size())
+    if (row < 0 || row >= rows_)
         return false;
-    const auto r = static_cast<std::size_t>(row);
     if (writeNote_)
-        writeNote_(static_cast<std::int32_t>(r) + 1, note);
-    rows_[r][kNoteColumn] = note;
+        writeNote_(static_cast<std::int32_t>(row) + 1, note);
     const QModelIndex cell = index(row, kNoteColumn);
     emit dataChanged(cell, cell, {Qt::DisplayRole});
     return true;

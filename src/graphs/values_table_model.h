@@ -1,10 +1,8 @@
 #pragma once
 
-// The values table's rows: one per finished repetition, row r for the repetition numbered
-// r + 1, in fifteen columns of text. A row keeps the texts it was published with, the note
-// column changing only through SetNote, so what the table shows and what the repetitions file
-// writes are one and the same whatever later happens to the records (a reset, a reopened file,
-// another locale).
+// The values table: row r is repetition r + 1 of the session, in fifteen columns of text read
+// from its record as the analysis left it. The rows are the repetitions published so far: the
+// records of those are final, their notes aside, which change only through SetNote.
 
 #include <QAbstractTableModel>
 #include <cstdint>
@@ -26,7 +24,9 @@ class ValuesTableModel : public QAbstractTableModel {
     // Where a note typed for row r goes: the record of repetition r + 1.
     using NoteWriter = std::function<void(std::int32_t repetition, const std::string& note)>;
 
-    explicit ValuesTableModel(NoteWriter writeNote, QObject* parent = nullptr);
+    // `records` (the session's repetitions) and `locale` must outlive the model.
+    ValuesTableModel(const std::vector<RepetitionRecord>& records, const TextLocale& locale,
+                     NoteWriter writeNote, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -38,8 +38,9 @@ class ValuesTableModel : public QAbstractTableModel {
     // Selectable, never editable in place: a note is typed in a box of its own.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // One repetition published: its row goes below the others, or is held during a replay.
-    void Append(const ValueRow& row);
+    // One more repetition published: its row goes below the others, or is held during a
+    // replay.
+    void Append();
     // A recording being reopened: rows appended meanwhile are held and all come in at the end
     // in one insertion, so the view lays itself out once rather than once a row.
     void BeginReplay();
@@ -52,12 +53,17 @@ class ValuesTableModel : public QAbstractTableModel {
     // nothing changed, for a row that does not exist.
     bool SetNote(int row, const std::string& note);
 
-    const std::vector<ValueRow>& Rows() const { return rows_; }
+    // The texts of every row, as shown.
+    std::vector<ValueRow> Rows() const;
 
   private:
+    ValueRow RowAt(int row) const;
+
+    const std::vector<RepetitionRecord>& records_;
+    const TextLocale& locale_;
     NoteWriter writeNote_;
-    std::vector<ValueRow> rows_;
-    std::vector<ValueRow> held_;
+    int rows_ = 0;
+    int held_ = 0;
     bool replaying_ = false;
 };
 

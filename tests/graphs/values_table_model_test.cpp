@@ -1,5 +1,5 @@
-// The values table's model: rows as published, one insertion for a replay, a reset, notes, all
-// under Qt's own model checker.
+// The values table's model: rows read from the records published, one insertion for a replay, a
+// reset, notes, all under Qt's own model checker.
 
 #include <gtest/gtest.h>
 
@@ -40,10 +40,10 @@ class ValuesTableModelTest : public ::testing::Test {
     std::vector<RepetitionRecord> repetitions;
     std::vector<ValueRow> rows;
     // As the session keeps a note: in the record of its repetition, if there is one.
-    ValuesTableModel model{[this](std::int32_t k, const std::string& note) {
-        if (k >= 0 && static_cast<std::size_t>(k) < repetitions.size())
-            repetitions[static_cast<std::size_t>(k)].Note = note;
-    }};
+    ValuesTableModel model{repetitions, locale, [this](std::int32_t k, const std::string& note) {
+                               if (k >= 0 && static_cast<std::size_t>(k) < repetitions.size())
+                                   repetitions[static_cast<std::size_t>(k)].Note = note;
+                           }};
     QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
     QSignalSpy inserted{&model, &QAbstractItemModel::rowsInserted};
 };
@@ -51,8 +51,8 @@ class ValuesTableModelTest : public ::testing::Test {
 TEST_F(ValuesTableModelTest, ARowForEveryRepetitionPublishedWithItsTexts) {
     Records(3);
     EXPECT_EQ(model.columnCount(), 15);
-    for (const ValueRow& row : rows)
-        model.Append(row);
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        model.Append();
     ASSERT_EQ(model.rowCount(), 3);
     EXPECT_EQ(inserted.size(), 3);
     EXPECT_EQ(model.Rows(), rows);
@@ -66,12 +66,12 @@ TEST_F(ValuesTableModelTest, ARowForEveryRepetitionPublishedWithItsTexts) {
 
 TEST_F(ValuesTableModelTest, AReplayComesInAsOneInsertionAfterTheRowsThere) {
     Records(5);
-    model.Append(rows[0]);
+    model.Append();
     inserted.clear();
 
     model.BeginReplay();
     for (std::size_t k = 1; k < rows.size(); ++k)
-        model.Append(rows[k]);
+        model.Append();
     EXPECT_EQ(model.rowCount(), 1);  // held until the end
     EXPECT_TRUE(inserted.isEmpty());
     model.EndReplay();
@@ -90,25 +90,25 @@ TEST_F(ValuesTableModelTest, AReplayComesInAsOneInsertionAfterTheRowsThere) {
 
 TEST_F(ValuesTableModelTest, AResetEmptiesTheTableAndDropsWhatAReplayHeld) {
     Records(4);
-    model.Append(rows[0]);
-    model.Append(rows[1]);
+    model.Append();
+    model.Append();
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     model.Clear();
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(reset.size(), 1);
 
     model.BeginReplay();
-    model.Append(rows[2]);
+    model.Append();
     model.Clear();
-    model.Append(rows[3]);
+    model.Append();
     model.EndReplay();
-    EXPECT_EQ(model.Rows(), std::vector<ValueRow>{rows[3]});
+    EXPECT_EQ(model.Rows(), std::vector<ValueRow>{rows[0]});  // the first of a new set
 }
 
 TEST_F(ValuesTableModelTest, ANoteGoesToTheRecordBelowItsRowAndIntoTheNoteColumn) {
     Records(3);
-    for (const ValueRow& row : rows)
-        model.Append(row);
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        model.Append();
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
     EXPECT_TRUE(model.SetNote(0, "warm-up \xE8"));
@@ -133,11 +133,9 @@ TEST_F(ValuesTableModelTest, ANoteGoesToTheRecordBelowItsRowAndIntoTheNoteColumn
     for (const RepetitionRecord& r : repetitions)
         EXPECT_EQ(r.Note, "");
 
-    // The rows keep their published texts when the records are rewritten behind them.
-    repetitions.assign(1, RepetitionRecord{});
-    EXPECT_EQ(Cell(2, 1), rows[2][1]);
-    EXPECT_TRUE(model.SetNote(2, "no record"));
-    EXPECT_EQ(Cell(2, 14), "no record");
+    // The rows show the records as they stand: a note set on the record shows too.
+    repetitions[3].Note = "from the record";
+    EXPECT_EQ(Cell(2, 14), "from the record");
 }
 
 }  // namespace
