@@ -11,7 +11,6 @@ void BlockReception::Take(const SampleBlock& block, std::size_t backlogBytes) {
     shiftLabel_.ShowShift(QString::fromStdString(session_.Link().SerialLink()
                                                      ? SerialShiftText(newest, locale_)
                                                      : HidShiftText(newest, locale_)));
-    ++blocks_;
     const auto points = session_.TakeBlock(block, backlogBytes, graph_.TimeGraphVisible());
     if (!points.empty())
         graph_.ChartBlock(points);

@@ -4,7 +4,6 @@
 // position is shown, the block goes to the session with the backlog still waiting behind it,
 // and the points the session charts go to the time graph.
 
-#include <QtGlobal>
 #include <cstddef>
 
 #include "device/live_views.h"
@@ -23,15 +22,11 @@ class BlockReception {
     // Takes one block whose last index is valid. backlogBytes waits on the link after it.
     void Take(const SampleBlock& block, std::size_t backlogBytes);
 
-    // Blocks taken since construction; for figures.
-    qint64 Blocks() const { return blocks_; }
-
   private:
     AcquisitionSession& session_;
     LiveShiftLabel& shiftLabel_;
     LiveTimeGraph& graph_;
     const TextLocale& locale_;
-    qint64 blocks_ = 0;
 };
 
 }  // namespace tavrix
