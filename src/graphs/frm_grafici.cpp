@@ -259,12 +259,15 @@ void Frm_grafici::EndReplay() {
 void Frm_grafici::TimeGraphCleared() {
     RestartSamples();
     Grafico[0]->clearPlots();
+    // The analysis has just emptied the samples along with the graph.
+    mayFollowSamples_ = session_.Samples().empty();
+    originShown_ = false;
 }
 
-void Frm_grafici::AttachSamples(const SampleStore& store) {
+void Frm_grafici::AttachSamples(const SampleStore& store, bool fromOrigin) {
     // The plots leave the points they read before they go.
-    auto position = std::make_unique<SamplePoints>(store, &SampleRecord::Position);
-    auto speed = std::make_unique<SamplePoints>(store, &SampleRecord::Speed);
+    auto position = std::make_unique<SamplePoints>(store, &SampleRecord::Position, fromOrigin);
+    auto speed = std::make_unique<SamplePoints>(store, &SampleRecord::Speed, fromOrigin);
     Grafico[0]->attachPlot(kTimePositionPlot, *position);
     Grafico[0]->attachPlot(kTimeSpeedPlot, *speed);
     positionSamples_ = std::move(position);
@@ -282,19 +285,19 @@ void Frm_grafici::SamplesAppended(std::size_t n) {
 }
 
 bool Frm_grafici::ChartFromSamples(const SampleStore& samples) {
-    AttachSamples(samples);
+    AttachSamples(samples, true);  // the opener has just reset the graph
     return true;
 }
 
 void Frm_grafici::DetachSamples(bool keepPoints) {
+    mayFollowSamples_ = false;
     if (!positionSamples_)
         return;
     kit::Graph& time = *Grafico[0];
     timeSeries_.clear();
     if (keepPoints) {
-        // As the points would have come: the reset's point at 0, then each sample at its time.
+        // As the points would have come, each at its time.
         std::array<double, 2> row{};
-        timeSeries_.appendRow(0, row);
         double previous = 0;
         for (std::size_t i = 0; i < positionSamples_->size(); ++i) {
             row[kPositionColumn] = positionSamples_->y(i);
@@ -331,11 +334,14 @@ void Frm_grafici::AcquisitionDataReset() {
     Grafico[1]->clearPlots();
     Slide->setValue(0);
     kit::Graph& time = *Grafico[0];
-    // Whatever comes next (a start, another file) brings points of its own.
+    // Whatever comes next (a start, another file) brings points of its own, or the samples
+    // it records.
     DetachSamples();
     time.clearPlots();
     time.appendValue(kTimeSpeedPlot, 0, 0);
     time.appendValue(kTimePositionPlot, 0, 0);
+    mayFollowSamples_ = session_.Samples().empty();
+    originShown_ = true;
     // A new acquisition is followed from its start again, whatever window was browsed last.
     time.setAxisAutoScale(kTimeAxis, true);
     time.repaintNow();
@@ -346,8 +352,15 @@ bool Frm_grafici::TimeGraphVisible() const {
 }
 
 void Frm_grafici::ChartBlock(std::span<const ChartPoint> points) {
-    if (positionSamples_)
-        return;  // the graph reads the samples themselves
+    // A recording keeps every sample already: drawn from there, an hour costs the graph only
+    // its envelopes, and the time axis is the samples' own even where charting paused.
+    const SampleStore& samples = session_.Samples();
+    if (!positionSamples_ && mayFollowSamples_ && session_.Recording() && !samples.empty())
+        AttachSamples(samples, originShown_);
+    if (positionSamples_) {
+        SamplesAppended(samples.size());
+        return;
+    }
     std::array<double, 2> row{};
     for (const ChartPoint& p : points) {
         row[kPositionColumn] = p.position;

@@ -64,18 +64,23 @@ class Frm_grafici : public QWidget,
     void CursorsMoved(float cursor1X, float cursor2X) override;
     void AcquisitionDataReset() override;
     bool TimeGraphVisible() const override;
-    // Points are appended at once; the graph draws them at its next frame.
+    // Points are appended at once; the graph draws them at its next frame. While the session
+    // records and the graph shows nothing but what it recorded since the last reset or clear,
+    // the graph draws from the recorded samples instead (see AttachSamples) and the points
+    // only tell it that more have come.
     void ChartBlock(std::span<const ChartPoint> points) override;
 
     // The time graph draws position and speed straight from `store` from now on (x = Time),
-    // keeping only their envelopes; ChartBlock is then ignored, until DetachSamples. The store
-    // must outlive the window or the attachment.
-    void AttachSamples(const SampleStore& store);
+    // keeping only their envelopes; ChartBlock is then ignored, until DetachSamples. With
+    // fromOrigin the samples follow the point a reset leaves at 0. The store must outlive the
+    // window or the attachment.
+    void AttachSamples(const SampleStore& store, bool fromOrigin);
     // The attached store holds n samples now: the time graph takes in the new ones and draws
     // them at its next frame. Fewer than before: the store was cleared and filled again.
     void SamplesAppended(std::size_t n);
-    // Back to points of the time graph's own. With keepPoints the samples shown so far are
-    // copied into them first, for a store about to be emptied under the graph.
+    // Back to points of the time graph's own, for the rest of the set. With keepPoints the
+    // samples shown so far are copied into them first, for a store about to be emptied under
+    // the graph or to stop growing (the recording switched on or off).
     void DetachSamples(bool keepPoints = false);
     bool ChartFromSamples(const SampleStore& samples) override;
     void SamplesAdded(std::size_t count) override { SamplesAppended(count); }
@@ -166,6 +171,10 @@ class Frm_grafici : public QWidget,
         BandColour colour{};
     };
     bool replaying_ = false;
+    // The graph holds nothing the session's samples lack (it was reset or cleared with them
+    // and the recording has not been switched since), so it may draw from them.
+    bool mayFollowSamples_ = false;
+    bool originShown_ = false;  // the reset's point at 0 leads the graph (no clear since)
     std::uint64_t listResets_ = 0;  // how often the table has been emptied
     HeldRepetitions held_;
 };

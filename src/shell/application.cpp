@@ -224,9 +224,11 @@ void Application::Button_start_ValueChanged(bool value) {
 }
 
 void Application::Button_Memo_ValueChanged(bool value) {
-    if (value) {
-        // A reopened samples file is drawn from the samples that a new recording empties.
+    // The time graph may be drawing from the samples. A new recording empties them, and one
+    // switched off during a set stops adding to them: the graph keeps a copy of what it shows.
+    if (value || session_.Acquiring())
         graphs_->DetachSamples(true);
+    if (value) {
         session_.SetRecording(true);
         return;
     }

@@ -22,6 +22,8 @@
 #include "files/text_locale.h"
 #include "graphs/frm_edit_grafici.h"
 #include "graphs/frm_grafici.h"
+#include "graphs/graph_designs.h"
+#include "graphs/kit/minmax_envelope.h"
 #include "history/athlete_history_window.h"
 #include "insight/cut_off_marker.h"
 #include "insight/set_insight.h"
@@ -150,6 +152,54 @@ TEST_F(ProgramTest, AcquisitionListsTheRepetitionsTheAnalysisPublished) {
     // The stop while recording wrote both files and the set file to the program folder.
     const QStringList written = QDir(data.path()).entryList({"*.csv"}, QDir::Files);
     EXPECT_EQ(written.size(), 3) << written.join(", ").toStdString();
+}
+
+// The time graph of a recorded set draws from its samples; switching the recording off in the
+// middle leaves the graph showing all it showed and charting the rest of the set.
+TEST_F(ProgramTest, RecordingSwitchedOffDuringASetStillChartsTheRest) {
+    // On USB, where no backlog pauses the charting.
+    sim::SquatSet set;
+    set.reps = 40;
+    set.pauseTopS = 0.3;
+    auto hid = std::make_unique<test::FakeHidBoard>(1, sim::MotionProfile::Squats(set));
+    hid->Plug();
+    auto app = Start(std::move(hid));
+    ASSERT_TRUE(app->Link().HidLink());
+    app->Test().MinShiftMm = 100;
+    app->GraphWindow().Button_Tempo_ValueChanged(true);
+    const kit::Graph& time = *app->GraphWindow().Grafico[0];
+    auto charted = [&] { return time.plotData(kTimeSpeedPlot).size(); };
+
+    Frm_cmd& panel = app->CommandPanel();
+    QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(
+        test::ProcessEventsUntil([&] {
+            return app->GraphWindow().RowCount() >= 1 && app->State().Samples.size() > 300;
+        }, 30000));
+    const std::size_t recorded = app->State().Samples.size();
+    ASSERT_GT(recorded, 100u);
+    const std::size_t shown = charted();
+    ASSERT_GT(shown, 100u);
+
+    QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
+    ASSERT_FALSE(app->State().MemoOn);
+    ASSERT_EQ(charted(), shown);
+    const int rows = app->GraphWindow().RowCount();
+    ASSERT_LT(rows, 30);
+    ASSERT_TRUE(test::ProcessEventsUntil(
+        [&] { return app->GraphWindow().RowCount() >= rows + 2; }, 30000));
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    const std::size_t kept = app->State().Samples.size();
+    EXPECT_LT(kept, recorded + 100);
+    EXPECT_GT(charted(), kept + 100);  // the graph went on after the samples stopped
+    // Where the graph drew from the samples (since the first lift's clear), it shows them
+    // still.
+    const kit::MinMaxEnvelope& data = time.plotData(kTimeSpeedPlot);
+    for (std::size_t i = 0; i < shown; ++i) {
+        ASSERT_EQ(data.x(i), app->State().Samples[i].Time) << i;
+        ASSERT_EQ(data.y(i), app->State().Samples[i].Speed) << i;
+    }
 }
 
 TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {

@@ -184,10 +184,13 @@ TEST_F(RecordingOpenerTest, AReopenedSamplesFileIsChartedFromTheSamplesItKeeps) 
     ASSERT_GT(samples.size(), 100u);
     for (const int plot : {kTimePositionPlot, kTimeSpeedPlot}) {
         const kit::MinMaxEnvelope& points = reopened.window->Grafico[0]->plotData(plot);
-        ASSERT_EQ(points.size(), samples.size()) << plot;
+        // The reset's point at 0 first, as when the file's rows were charted one by one.
+        ASSERT_EQ(points.size(), samples.size() + 1) << plot;
+        EXPECT_EQ(points.x(0), 0);
+        EXPECT_EQ(points.y(0), 0);
         for (const std::size_t i : {std::size_t{0}, samples.size() / 2, samples.size() - 1}) {
-            EXPECT_EQ(points.x(i), samples[i].Time);
-            EXPECT_EQ(points.y(i),
+            EXPECT_EQ(points.x(i + 1), samples[i].Time);
+            EXPECT_EQ(points.y(i + 1),
                       plot == kTimePositionPlot ? samples[i].Position : samples[i].Speed);
         }
     }

@@ -98,6 +98,31 @@ TEST(SamplePoints, AnEnvelopeOverTheStoreMatchesTheSamplesOneByOne) {
     EXPECT_TRUE(positionPlot.empty());
 }
 
+// After a reset the samples follow the point at 0 the reset left; a clear takes that away too.
+TEST(SamplePoints, PointsFromAResetBeginAtTheOrigin) {
+    SampleStore store;
+    SamplePoints points(store, &SampleRecord::Speed, true);
+    EXPECT_EQ(points.size(), 1u);
+    for (int i = 1; i <= 3; ++i)
+        store.push_back({0, 0.1f, 0.1f * static_cast<float>(i), 10.0f * static_cast<float>(i)});
+    points.ShowUpTo(2);
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points.x(0), 0);
+    EXPECT_EQ(points.y(0), 0);
+    EXPECT_EQ(points.x(2), store[1].Time);
+    EXPECT_EQ(points.y(2), store[1].Speed);
+
+    const auto before = points.generation();
+    points.Restart();
+    store.clear();
+    store.push_back({0, 0.1f, 0.1f, 5});
+    points.ShowUpTo(1);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points.x(0), store[0].Time);
+    EXPECT_EQ(points.y(0), 5);
+    EXPECT_NE(points.generation(), before);
+}
+
 class SamplesGraphWindow : public GraphWindowFixture {
   protected:
     // Plays `reps` squats through the session with recording on, the time graph reading the
@@ -159,7 +184,8 @@ TEST_F(SamplesGraphWindow, TheTimeGraphShowsTheRecordedSamplesAndReadsThemAtItsC
     EXPECT_GT(drawn->drawnBars() + drawn->drawnLinePoints(), 100);
 
     // Before the samples go (a new recording empties them), the graph takes a copy of its own,
-    // as the points would have come: the reset's point at 0, then each sample at its time.
+    // as the points would have come: each sample at its time (the first lift cleared the
+    // graph of the reset's point at 0).
     std::vector<SampleRecord> shown;
     store.for_each([&](const SampleRecord& sample) { shown.push_back(sample); });
     w->DetachSamples(true);
@@ -167,13 +193,10 @@ TEST_F(SamplesGraphWindow, TheTimeGraphShowsTheRecordedSamplesAndReadsThemAtItsC
     ASSERT_TRUE(store.empty());
     for (const int plot : {kTimePositionPlot, kTimeSpeedPlot}) {
         const MinMaxEnvelope& data = time.plotData(plot);
-        ASSERT_EQ(data.size(), shown.size() + 1) << "plot " << plot;
-        EXPECT_EQ(data.x(0), 0);
-        EXPECT_EQ(data.y(0), 0);
+        ASSERT_EQ(data.size(), shown.size()) << "plot " << plot;
         for (std::size_t i = 0; i < shown.size(); ++i) {
-            ASSERT_EQ(data.x(i + 1), shown[i].Time) << i;
-            ASSERT_EQ(data.y(i + 1),
-                      plot == kTimePositionPlot ? shown[i].Position : shown[i].Speed);
+            ASSERT_EQ(data.x(i), shown[i].Time) << i;
+            ASSERT_EQ(data.y(i), plot == kTimePositionPlot ? shown[i].Position : shown[i].Speed);
         }
     }
 }
@@ -193,6 +216,95 @@ TEST_F(SamplesGraphWindow, AResetLeavesTheSamplesForPointsOfItsOwn) {
     Stream(2);
     EXPECT_GT(time.plotData(kTimeSpeedPlot).size(), 100u);
     EXPECT_EQ(session.SampleCount(), 0);  // recording off: the graph's points are its own
+}
+
+// The time graph's plots as (x, y) pairs.
+std::vector<std::pair<double, double>> PlotPoints(const kit::Graph& graph, int plot) {
+    const MinMaxEnvelope& data = graph.plotData(plot);
+    std::vector<std::pair<double, double>> points;
+    for (std::size_t i = 0; i < data.size(); ++i)
+        points.emplace_back(data.x(i), data.y(i));
+    return points;
+}
+
+// Checks that `drawn` is the picture `charted` makes, to the float the samples keep their
+// times in. Charted points start again at the first lift's clear with the rest of the block
+// the lift ended in, the samples after the lift alone: those leftover points are skipped and
+// the charted x taken from the last of them.
+void ExpectSamePicture(const std::vector<std::pair<double, double>>& drawn,
+                       const std::vector<std::pair<double, double>>& charted) {
+    ASSERT_LE(drawn.size(), charted.size());
+    const std::size_t leftover = charted.size() - drawn.size();
+    ASSERT_LT(leftover, static_cast<std::size_t>(kMaxBlockRecords));
+    const double shift = leftover ? charted[leftover - 1].first : 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        ASSERT_NEAR(drawn[i].first, charted[i + leftover].first - shift, 1e-4) << i;
+        ASSERT_EQ(drawn[i].second, charted[i + leftover].second) << i;
+    }
+}
+
+// Live, with recording on, the graph draws from the recorded samples once it holds nothing
+// else; the picture is the one its own points make with recording off.
+TEST_F(SamplesGraphWindow, ARecordingSetIsDrawnFromItsSamplesAsItsPointsWouldBe) {
+    w->Button_Tempo_ValueChanged(true);
+    kit::Graph& time = *w->Grafico[0];
+    session.SetRecording(false);
+    Stream(4, 0.5);
+    const auto position = PlotPoints(time, kTimePositionPlot);
+    const auto speed = PlotPoints(time, kTimeSpeedPlot);
+    ASSERT_GT(position.size(), 300u);
+
+    session.SetRecording(true);
+    Stream(4, 0.5);
+    const SampleStore& store = session.Samples();
+    for (const int plot : {kTimePositionPlot, kTimeSpeedPlot}) {
+        SCOPED_TRACE(testing::Message() << "plot " << plot);
+        const auto& charted = plot == kTimePositionPlot ? position : speed;
+        const auto drawn = PlotPoints(time, plot);
+        // The first lift restarted the samples and the graph: each point is a sample, x its
+        // own recorded time.
+        ASSERT_EQ(drawn.size(), store.size());
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            ASSERT_EQ(drawn[i].first, store[i].Time) << i;
+        ExpectSamePicture(drawn, charted);
+    }
+}
+
+// The recording switched on in the middle of a set empties the samples: the graph goes on with
+// points of its own and loses none of those it showed.
+TEST_F(SamplesGraphWindow, RecordingSwitchedOnDuringASetKeepsWhatTheGraphShows) {
+    w->Button_Tempo_ValueChanged(true);
+    kit::Graph& time = *w->Grafico[0];
+    session.SetRecording(false);
+    Stream(3);
+    const auto unrecorded = PlotPoints(time, kTimeSpeedPlot);
+
+    // Recording from the start, then switched on again in the second repetition as the
+    // program does it: the graph takes a copy, then the samples are emptied.
+    session.SetRecording(true);
+    sim::SquatSet set;
+    set.reps = 3;
+    set.depthMm = 500;
+    set.concentricSpeed = 500;
+    set.eccentricSpeed = 400;
+    const auto bytes = sim::SerialCapture(sim::MotionProfile::Squats(set), 1);
+    session.Begin();
+    w->AcquisitionDataReset();
+    session.ShowOn(*w);
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    bool switched = false;
+    session.ReplayCapture(in, LinkKind::Serial, [&](std::span<const ChartPoint> points) {
+        w->ChartBlock(points);
+        if (!switched && state.RepIndex == 2) {
+            switched = true;
+            w->DetachSamples(true);
+            session.SetRecording(true);
+        }
+    });
+    ASSERT_TRUE(switched);
+    const auto drawn = PlotPoints(time, kTimeSpeedPlot);
+    ExpectSamePicture(drawn, unrecorded);
+    EXPECT_LT(session.Samples().size() + 100, drawn.size());  // the samples began anew
 }
 
 }  // namespace
