@@ -110,7 +110,19 @@ void AcquisitionControl::ResetAcquisitionData() {
 
 void AcquisitionControl::Button_start_ValueChanged(bool value) {
     if (value) {
+        if (starting_)
+            return;
+        starting_ = true;
+        stopWhenStarted_ = false;
         StartAcquisition();
+        starting_ = false;
+        // A stop pressed meanwhile: a start that failed has stopped already.
+        if (!stopWhenStarted_ || !session_.Acquiring())
+            return;
+    } else if (starting_) {
+        // Stopping now would send "$T" into the start's exchange and write the previous set's
+        // samples again.
+        stopWhenStarted_ = true;
         return;
     }
     StopAcquisition();

@@ -44,9 +44,12 @@ class AcquisitionControl : public QObject {
     void StartAcquisition();
     // False when the stop command could not be sent (the failure has been shown).
     bool StopAcquisition();
+    // A start is waiting for the board. Its waits run events, so the user can act meanwhile.
+    bool Starting() const { return starting_; }
     void ResetAcquisitionData();
 
-    // The command panel's buttons.
+    // The command panel's buttons. A stop pressed while a start is still waiting for the
+    // board takes effect once the start is through, so the two never interleave.
     void Button_start_ValueChanged(bool value);
     void Button_Segnale_ValueChanged();
     void Button_Reset_ValueChanged() { ResetAcquisitionData(); }
@@ -73,6 +76,8 @@ class AcquisitionControl : public QObject {
     MeasurementFiles* files_ = nullptr;
     Discovery* discovery_ = nullptr;
     const DeviceStatus* status_ = nullptr;
+    bool starting_ = false;
+    bool stopWhenStarted_ = false;
 };
 
 }  // namespace tavrix

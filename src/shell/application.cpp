@@ -193,7 +193,7 @@ void Application::ShowMainWindow() {
 
 void Application::mnuFileApri_Click() {
     // A recording replayed into the displays of a running acquisition would mix the two.
-    if (session_.Acquiring()) {
+    if (session_.Acquiring() || control_->Starting()) {
         prompts_.Message(QStringLiteral("Stop the acquisition before opening a recording."),
                          MessageIcon::Exclamation);
         return;

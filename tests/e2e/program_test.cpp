@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 #include "acquisition/ui/frm_intestazione.h"
@@ -152,6 +153,58 @@ TEST_F(ProgramTest, AcquisitionListsTheRepetitionsTheAnalysisPublished) {
     // The stop while recording wrote both files and the set file to the program folder.
     const QStringList written = QDir(data.path()).entryList({"*.csv"}, QDir::Files);
     EXPECT_EQ(written.size(), 3) << written.join(", ").toStdString();
+}
+
+// A double click on START: the stop lands while the start still waits for the board's answers.
+// It takes effect once the start is through, and "Open..." is refused meanwhile; the set
+// recorded before is not written again as a new set's files.
+TEST_F(ProgramTest, AStopPressedWhileTheStartWaitsStopsOnceStarted) {
+    test::BoardSimProcess board({"--fast", "--reps", "3", "--pause", "0.3"});
+    ASSERT_FALSE(board.PortPath().isEmpty());
+    options.port = board.PortPath();
+    auto app = Start();
+    app->Test().MinShiftMm = 100;
+    Frm_cmd& panel = app->CommandPanel();
+    QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(
+        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 2; }, 30000));
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    const QStringList first = QDir(data.path()).entryList({"*.csv"}, QDir::Files);
+    ASSERT_EQ(first.size(), 3);
+    const std::int64_t firstSamples = app->State().SampleCount();
+
+    bool stopDuringStart = false;
+    QTimer::singleShot(0, [&] {
+        stopDuringStart = !app->State().Acquiring;
+        QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+        app->MainWindow().mnuFileApri->trigger();
+    });
+    prompts.messages.clear();
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(stopDuringStart);  // the start's waits ran the click
+    EXPECT_FALSE(app->State().Acquiring);
+    EXPECT_FALSE(panel.Button_start->value());
+    ASSERT_GE(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text,
+              QStringLiteral("Stop the acquisition before opening a recording."));
+    EXPECT_TRUE(prompts.fileRequests.empty());
+    // Whatever the stop wrote, it was not the earlier set again.
+    EXPECT_NE(app->State().SampleCount(), firstSamples);
+    for (const QString& name : QDir(data.path()).entryList({"*.csv"}, QDir::Files)) {
+        if (first.contains(name))
+            continue;
+        QFile file(data.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_LT(file.readAll().count('\n'), firstSamples / 2) << name.toStdString();
+    }
+
+    // The board and the program agree: a new start runs as usual.
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(app->State().Acquiring);
+    EXPECT_TRUE(
+        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 2; }, 30000));
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
 }
 
 // The time graph of a recorded set draws from its samples; switching the recording off in the
