@@ -276,6 +276,8 @@ int Run(double minutes, bool hid) {
     const SampleDigest live = Recorded(app->State().Samples, expected.recorded.count());
     const int repetitions = app->GraphWindow().RowCount();
     const qint64 backlog = hid ? 0 : app->SerialReception().MaxBacklog();
+    const qint64 blocks = hid ? 0 : app->SerialReception().BlocksReceived();
+    const qint64 behind = hid ? 0 : app->SerialReception().BlocksBehind();
     const std::uint64_t boardSent = hid ? paced->RecordsSent() : 0;
 
     QElapsedTimer stop;
@@ -309,6 +311,10 @@ int Run(double minutes, bool hid) {
     std::printf("repetitions: %d\n", repetitions);
     std::printf("largest backlog after a block: %lld bytes (goal < 400)%s\n",
                 static_cast<long long>(backlog), hid ? ", the serial port is closed over USB" : "");
+    if (!hid) {
+        std::printf("blocks with 400 bytes or more behind: %lld of %lld\n",
+                    static_cast<long long>(behind), static_cast<long long>(blocks));
+    }
     std::printf("resident bytes per recorded sample: %.1f (goal <= 32; %.0f MB grown)\n", perSample,
                 (residentAfter - residentBefore) / 1e6);
     std::printf("wall time: %.1f s (%.2f x the board's time)\n", wallSeconds,

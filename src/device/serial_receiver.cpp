@@ -29,6 +29,8 @@ void SerialReceiver::OnSerialReceive() {
         const qint64 backlog = port_.Backlog();
         if (backlog > maxBacklog_)
             maxBacklog_ = backlog;
+        if (static_cast<std::size_t>(backlog) >= BlockProcessor::kStopChartingBacklog)
+            ++blocksBehind_;
         ++blocks_;
         reception_.Take(block, static_cast<std::size_t>(backlog));
     }

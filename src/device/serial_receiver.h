@@ -26,7 +26,9 @@ class SerialReceiver : public QObject {
     qint64 BlocksReceived() const { return blocks_; }
     // The largest backlog seen after taking a block; for figures.
     qint64 MaxBacklog() const { return maxBacklog_; }
-    void ResetFigures() { blocks_ = maxBacklog_ = 0; }
+    // Blocks after which the backlog was large enough to pause the charting; for figures.
+    qint64 BlocksBehind() const { return blocksBehind_; }
+    void ResetFigures() { blocks_ = maxBacklog_ = blocksBehind_ = 0; }
 
   private:
     CommPort& port_;
@@ -34,6 +36,7 @@ class SerialReceiver : public QObject {
     BlockReception& reception_;
     qint64 blocks_ = 0;
     qint64 maxBacklog_ = 0;
+    qint64 blocksBehind_ = 0;
 };
 
 }  // namespace tavrix
