@@ -110,8 +110,10 @@ void AcquisitionControl::ResetAcquisitionData() {
 
 void AcquisitionControl::Button_start_ValueChanged(bool value) {
     if (value) {
-        if (starting_)
+        if (starting_) {
+            stopWhenStarted_ = false;  // started again before the first start was through
             return;
+        }
         starting_ = true;
         stopWhenStarted_ = false;
         StartAcquisition();
