@@ -173,6 +173,9 @@ TEST_F(ProgramTest, AStopPressedWhileTheStartWaitsStopsOnceStarted) {
     const QStringList first = QDir(data.path()).entryList({"*.csv"}, QDir::Files);
     ASSERT_EQ(first.size(), 3);
     const std::int64_t firstSamples = app->State().SampleCount();
+    // A board streaming as fast as it is read still has the set's tail on the line after the
+    // stop; the user's next click comes after it has drained.
+    QTest::qWait(300);
 
     bool stopDuringStart = false;
     QTimer::singleShot(0, [&] {
@@ -185,9 +188,11 @@ TEST_F(ProgramTest, AStopPressedWhileTheStartWaitsStopsOnceStarted) {
     ASSERT_TRUE(stopDuringStart);  // the start's waits ran the click
     EXPECT_FALSE(app->State().Acquiring);
     EXPECT_FALSE(panel.Button_start->value());
-    ASSERT_GE(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0].text,
-              QStringLiteral("Stop the acquisition before opening a recording."));
+    QStringList said;
+    for (const auto& m : prompts.messages)
+        said << m.text;
+    ASSERT_EQ(said, QStringList{QStringLiteral("Stop the acquisition before opening a recording.")})
+        << said.join("\n---\n").toStdString();
     EXPECT_TRUE(prompts.fileRequests.empty());
     // Whatever the stop wrote, it was not the earlier set again.
     EXPECT_NE(app->State().SampleCount(), firstSamples);
@@ -200,6 +205,7 @@ TEST_F(ProgramTest, AStopPressedWhileTheStartWaitsStopsOnceStarted) {
     }
 
     // The board and the program agree: a new start runs as usual.
+    QTest::qWait(300);
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
     ASSERT_TRUE(app->State().Acquiring);
     EXPECT_TRUE(
