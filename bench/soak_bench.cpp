@@ -24,6 +24,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -45,6 +47,102 @@ constexpr double kSerialRecordsPerSecond = 115200.0 / 10 / 6;  // 10 bits a byte
 constexpr double kHidRecordsPerSecond = 8000;
 constexpr double kLegMm = 30000;   // within the 16-bit position count
 constexpr double kHidStep = 0.01;  // s of board time the clock moves at once
+
+// Times every event the user-interface thread delivers from its loop: one that takes longer
+// than the serial line's 400 bytes (about 35 ms) leaves a backlog behind it.
+class TimedApplication final : public QApplication {
+  public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (depth_ > 0)
+            return QApplication::notify(receiver, event);
+        ++depth_;
+        QElapsedTimer timer;
+        timer.start();
+        const bool serialRead = watching_ && event->type() == QEvent::SockAct &&
+                                receiver->parent() != nullptr &&
+                                receiver->parent()->inherits("QSerialPort");
+        if (serialRead) {
+            if (lastRead_.isValid()) {
+                const qint64 gap = lastRead_.elapsed();
+                longestGapMs_ = std::max(longestGapMs_, gap);
+                if (gap >= logMs_)
+                    std::fprintf(stderr, "%.3f s: %lld ms since the last read of the port\n",
+                                 clock_.nsecsElapsed() / 1e9, static_cast<long long>(gap));
+            }
+            lastRead_.start();
+        }
+        const bool done = QApplication::notify(receiver, event);
+        const qint64 ms = timer.elapsed();
+        --depth_;
+        if (serialRead && behind_ && behind_() > behindSeen_) {
+            behindSeen_ = behind_();
+            if (logMs_ < kNoLog)
+                std::fprintf(stderr, "%.3f s: a block taken with 400 bytes or more behind\n",
+                             clock_.nsecsElapsed() / 1e9);
+        }
+        if (ms >= logMs_)
+            std::fprintf(stderr, "%.3f s: %lld ms in %s\n", clock_.nsecsElapsed() / 1e9,
+                         static_cast<long long>(ms), Describe(receiver, event).toLocal8Bit().constData());
+        if (ms >= kLongMs) {
+            ++longEvents_;
+            if (ms > longestMs_) {
+                longestMs_ = ms;
+                longest_ = Describe(receiver, event);
+            }
+        }
+        return done;
+    }
+
+    // Blocks taken behind, watched so that the log can say when they happened.
+    void WatchBlocksBehind(std::function<qint64()> behind) {
+        watching_ = true;
+        behind_ = std::move(behind);
+        behindSeen_ = 0;
+        lastRead_.invalidate();
+        longestGapMs_ = 0;
+        clock_.start();
+    }
+    // The board has stopped moving and sends a record only now and then.
+    void StopWatching() { watching_ = false; }
+    // The longest time between two reads of the serial port: what the thread spent elsewhere,
+    // in events or not running at all.
+    qint64 LongestGapMs() const { return longestGapMs_; }
+
+    static constexpr qint64 kLongMs = 35;
+    qint64 LongEvents() const { return longEvents_; }
+    qint64 LongestMs() const { return longestMs_; }
+    QString Longest() const { return longest_; }
+
+  private:
+    // A timer or a notifier says little; its owner says where the work was.
+    static QString Describe(QObject* receiver, QEvent* event) {
+        QString text = QString::fromLatin1(receiver->metaObject()->className());
+        if (!receiver->objectName().isEmpty())
+            text += QStringLiteral(" \"%1\"").arg(receiver->objectName());
+        if (const QObject* owner = receiver->parent())
+            text += QStringLiteral(" in %1").arg(QString::fromLatin1(owner->metaObject()->className()));
+        return text + QStringLiteral(", event %1").arg(static_cast<int>(event->type()));
+    }
+
+    // TAVRIX_SOAK_LOG_MS=N logs, with their times, the events and the waits between reads of
+    // N ms or more, and the blocks taken behind.
+    static constexpr qint64 kNoLog = std::numeric_limits<qint64>::max();
+    const qint64 logMs_ = qEnvironmentVariableIsSet("TAVRIX_SOAK_LOG_MS")
+                              ? qEnvironmentVariableIntValue("TAVRIX_SOAK_LOG_MS")
+                              : kNoLog;
+    int depth_ = 0;
+    bool watching_ = false;
+    std::function<qint64()> behind_;
+    qint64 behindSeen_ = 0;
+    QElapsedTimer lastRead_;
+    QElapsedTimer clock_;
+    qint64 longestGapMs_ = 0;
+    qint64 longEvents_ = 0;
+    qint64 longestMs_ = 0;
+    QString longest_;
+};
 
 class NoPorts final : public PortEnumerator {
   public:
@@ -248,6 +346,11 @@ int Run(double minutes, bool hid) {
         return 1;
     }
 
+    auto* timed = dynamic_cast<TimedApplication*>(QCoreApplication::instance());
+    if (timed != nullptr && !hid) {
+        const SerialReceiver& reception = app->SerialReception();
+        timed->WatchBlocksBehind([&reception] { return reception.BlocksBehind(); });
+    }
     QTimer wake;  // no wait for events lasts longer than this
     wake.start(50);
     if (hid) {
@@ -264,6 +367,10 @@ int Run(double minutes, bool hid) {
     } else {
         // The board plays the profile in real time from "$F"; the stop comes when it has
         // ended and the still board has sent a few records more.
+        while (wall.elapsed() < seconds * 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (timed != nullptr)
+            timed->StopWatching();
         while (wall.elapsed() < (profile->Duration() + 0.5) * 1000)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
@@ -315,6 +422,18 @@ int Run(double minutes, bool hid) {
         std::printf("blocks with 400 bytes or more behind: %lld of %lld\n",
                     static_cast<long long>(behind), static_cast<long long>(blocks));
     }
+    if (timed != nullptr) {
+        std::printf("events of %lld ms or more on the user-interface thread: %lld",
+                    static_cast<long long>(TimedApplication::kLongMs),
+                    static_cast<long long>(timed->LongEvents()));
+        if (timed->LongEvents() > 0)
+            std::printf(", the longest %lld ms (%s)", static_cast<long long>(timed->LongestMs()),
+                        timed->Longest().toLocal8Bit().constData());
+        std::printf("\n");
+        if (!hid)
+            std::printf("longest time between two reads of the serial port: %lld ms\n",
+                        static_cast<long long>(timed->LongestGapMs()));
+    }
     std::printf("resident bytes per recorded sample: %.1f (goal <= 32; %.0f MB grown)\n", perSample,
                 (residentAfter - residentBefore) / 1e6);
     std::printf("wall time: %.1f s (%.2f x the board's time)\n", wallSeconds,
@@ -334,7 +453,7 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
     qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
-    QApplication app(argc, argv);
+    tavrix::TimedApplication app(argc, argv);
 
     double minutes = 60;
     bool hid = false;
