@@ -10,9 +10,17 @@
 // serial: the simulated board on a pseudo-terminal at the line's 1,920 records a second, in
 // real time. hid: a board at 8,000 samples a second whose clock the benchmark moves on as soon
 // as the program has read what is due, so the hour passes as fast as the program can take it.
+//
+// Over serial a backlog comes from the program, busy elsewhere, or from the machine, which now
+// and then runs neither the board nor the program for tens of milliseconds. To tell them apart
+// it also prints the user-interface thread's events of 35 ms or more and the longest time
+// between two reads of the port, with the part of it the program was busy; TAVRIX_SOAK_LOG_MS=N
+// logs every event and every wait between reads of N ms or more, and every block taken behind,
+// with its time.
 // The load runs 30 m up and down at the speed that gives those rates (board type 3: a count is
 // a millimetre), which keeps every record a moving one.
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -66,12 +74,18 @@ class TimedApplication final : public QApplication {
         if (serialRead) {
             if (lastRead_.isValid()) {
                 const qint64 gap = lastRead_.elapsed();
+                const qint64 busy = std::max<qint64>(0, gap - idleNs_ / 1'000'000);
                 longestGapMs_ = std::max(longestGapMs_, gap);
+                longestBusyMs_ = std::max(longestBusyMs_, busy);
                 if (gap >= logMs_)
-                    std::fprintf(stderr, "%.3f s: %lld ms since the last read of the port\n",
-                                 clock_.nsecsElapsed() / 1e9, static_cast<long long>(gap));
+                    std::fprintf(stderr,
+                                 "%.3f s: %lld ms since the last read of the port, %lld of them "
+                                 "busy\n",
+                                 clock_.nsecsElapsed() / 1e9, static_cast<long long>(gap),
+                                 static_cast<long long>(busy));
             }
             lastRead_.start();
+            idleNs_ = 0;
         }
         const bool done = QApplication::notify(receiver, event);
         const qint64 ms = timer.elapsed();
@@ -101,14 +115,29 @@ class TimedApplication final : public QApplication {
         behind_ = std::move(behind);
         behindSeen_ = 0;
         lastRead_.invalidate();
-        longestGapMs_ = 0;
+        longestGapMs_ = longestBusyMs_ = 0;
         clock_.start();
+        if (logMs_ < kNoLog)
+            std::fprintf(stderr, "the times logged count from %.3f s on the monotonic clock\n",
+                         clock_.nsecsElapsed() / 1e9 + clock_.msecsSinceReference() / 1e3);
+        // Time spent blocked in the event loop is time the port had nothing to read.
+        auto* dispatcher = QAbstractEventDispatcher::instance();
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                [this] { blocked_.start(); });
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] {
+            if (blocked_.isValid())
+                idleNs_ += blocked_.nsecsElapsed();
+            blocked_.invalidate();
+        });
     }
     // The board has stopped moving and sends a record only now and then.
     void StopWatching() { watching_ = false; }
     // The longest time between two reads of the serial port: what the thread spent elsewhere,
     // in events or not running at all.
     qint64 LongestGapMs() const { return longestGapMs_; }
+    // The same less the time the thread waited for events: what the program itself kept the
+    // port waiting.
+    qint64 LongestBusyMs() const { return longestBusyMs_; }
 
     static constexpr qint64 kLongMs = 35;
     qint64 LongEvents() const { return longEvents_; }
@@ -139,6 +168,9 @@ class TimedApplication final : public QApplication {
     QElapsedTimer lastRead_;
     QElapsedTimer clock_;
     qint64 longestGapMs_ = 0;
+    qint64 longestBusyMs_ = 0;
+    QElapsedTimer blocked_;
+    qint64 idleNs_ = 0;
     qint64 longEvents_ = 0;
     qint64 longestMs_ = 0;
     QString longest_;
@@ -431,8 +463,10 @@ int Run(double minutes, bool hid) {
                         timed->Longest().toLocal8Bit().constData());
         std::printf("\n");
         if (!hid)
-            std::printf("longest time between two reads of the serial port: %lld ms\n",
-                        static_cast<long long>(timed->LongestGapMs()));
+            std::printf("longest time between two reads of the serial port: %lld ms; the longest "
+                        "the program was busy between two reads: %lld ms\n",
+                        static_cast<long long>(timed->LongestGapMs()),
+                        static_cast<long long>(timed->LongestBusyMs()));
     }
     std::printf("resident bytes per recorded sample: %.1f (goal <= 32; %.0f MB grown)\n", perSample,
                 (residentAfter - residentBefore) / 1e6);
