@@ -135,8 +135,8 @@ class TimedApplication final : public QApplication {
     // The longest time between two reads of the serial port: what the thread spent elsewhere,
     // in events or not running at all.
     qint64 LongestGapMs() const { return longestGapMs_; }
-    // The same less the time the thread waited for events: what the program itself kept the
-    // port waiting.
+    // The same less the time the thread waited for events: what the program kept the port
+    // waiting. A pause of the whole machine while the thread runs counts as busy too.
     qint64 LongestBusyMs() const { return longestBusyMs_; }
 
     static constexpr qint64 kLongMs = 35;
