@@ -14,13 +14,12 @@
 // Over serial a backlog comes from the program, busy elsewhere, or from the machine, which now
 // and then runs neither the board nor the program for tens of milliseconds. To tell them apart
 // it also prints the user-interface thread's events of 35 ms or more and the longest time
-// between two reads of the port, with the part of it the program was busy; TAVRIX_SOAK_LOG_MS=N
-// logs every event and every wait between reads of N ms or more, and every block taken behind,
-// with its time.
+// between two reads of the port; TAVRIX_SOAK_LOG_MS=N logs every event and every wait between
+// reads of N ms or more, and every block taken behind, with its time on the monotonic clock,
+// to line up with what else ran.
 // The load runs 30 m up and down at the speed that gives those rates (board type 3: a count is
 // a millimetre), which keeps every record a moving one.
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -74,31 +73,25 @@ class TimedApplication final : public QApplication {
         if (serialRead) {
             if (lastRead_.isValid()) {
                 const qint64 gap = lastRead_.elapsed();
-                const qint64 busy = std::max<qint64>(0, gap - idleNs_ / 1'000'000);
                 longestGapMs_ = std::max(longestGapMs_, gap);
-                longestBusyMs_ = std::max(longestBusyMs_, busy);
                 if (gap >= logMs_)
-                    std::fprintf(stderr,
-                                 "%.3f s: %lld ms since the last read of the port, %lld of them "
-                                 "busy\n",
-                                 clock_.nsecsElapsed() / 1e9, static_cast<long long>(gap),
-                                 static_cast<long long>(busy));
+                    std::fprintf(stderr, "%.3f s: %lld ms since the last read of the port\n",
+                                 clock_.nsecsElapsed() / 1e9, static_cast<long long>(gap));
             }
             lastRead_.start();
-            idleNs_ = 0;
         }
         const bool done = QApplication::notify(receiver, event);
         const qint64 ms = timer.elapsed();
         --depth_;
-        if (serialRead && behind_ && behind_() > behindSeen_) {
+        if (serialRead && logMs_ < kNoLog && behind_() > behindSeen_) {
             behindSeen_ = behind_();
-            if (logMs_ < kNoLog)
-                std::fprintf(stderr, "%.3f s: a block taken with 400 bytes or more behind\n",
-                             clock_.nsecsElapsed() / 1e9);
+            std::fprintf(stderr, "%.3f s: a block taken with 400 bytes or more behind\n",
+                         clock_.nsecsElapsed() / 1e9);
         }
         if (ms >= logMs_)
             std::fprintf(stderr, "%.3f s: %lld ms in %s\n", clock_.nsecsElapsed() / 1e9,
-                         static_cast<long long>(ms), Describe(receiver, event).toLocal8Bit().constData());
+                         static_cast<long long>(ms),
+                         Describe(receiver, event).toLocal8Bit().constData());
         if (ms >= kLongMs) {
             ++longEvents_;
             if (ms > longestMs_) {
@@ -115,29 +108,17 @@ class TimedApplication final : public QApplication {
         behind_ = std::move(behind);
         behindSeen_ = 0;
         lastRead_.invalidate();
-        longestGapMs_ = longestBusyMs_ = 0;
+        longestGapMs_ = 0;
         clock_.start();
         if (logMs_ < kNoLog)
             std::fprintf(stderr, "the times logged count from %.3f s on the monotonic clock\n",
                          clock_.nsecsElapsed() / 1e9 + clock_.msecsSinceReference() / 1e3);
-        // Time spent blocked in the event loop is time the port had nothing to read.
-        auto* dispatcher = QAbstractEventDispatcher::instance();
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-                [this] { blocked_.start(); });
-        connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] {
-            if (blocked_.isValid())
-                idleNs_ += blocked_.nsecsElapsed();
-            blocked_.invalidate();
-        });
     }
     // The board has stopped moving and sends a record only now and then.
     void StopWatching() { watching_ = false; }
     // The longest time between two reads of the serial port: what the thread spent elsewhere,
-    // in events or not running at all.
+    // in events or not running at all, or the board sent nothing.
     qint64 LongestGapMs() const { return longestGapMs_; }
-    // The same less the time the thread waited for events: what the program kept the port
-    // waiting. A pause of the whole machine while the thread runs counts as busy too.
-    qint64 LongestBusyMs() const { return longestBusyMs_; }
 
     static constexpr qint64 kLongMs = 35;
     qint64 LongEvents() const { return longEvents_; }
@@ -151,7 +132,8 @@ class TimedApplication final : public QApplication {
         if (!receiver->objectName().isEmpty())
             text += QStringLiteral(" \"%1\"").arg(receiver->objectName());
         if (const QObject* owner = receiver->parent())
-            text += QStringLiteral(" in %1").arg(QString::fromLatin1(owner->metaObject()->className()));
+            text +=
+                QStringLiteral(" in %1").arg(QString::fromLatin1(owner->metaObject()->className()));
         return text + QStringLiteral(", event %1").arg(static_cast<int>(event->type()));
     }
 
@@ -168,9 +150,6 @@ class TimedApplication final : public QApplication {
     QElapsedTimer lastRead_;
     QElapsedTimer clock_;
     qint64 longestGapMs_ = 0;
-    qint64 longestBusyMs_ = 0;
-    QElapsedTimer blocked_;
-    qint64 idleNs_ = 0;
     qint64 longEvents_ = 0;
     qint64 longestMs_ = 0;
     QString longest_;
@@ -463,10 +442,8 @@ int Run(double minutes, bool hid) {
                         timed->Longest().toLocal8Bit().constData());
         std::printf("\n");
         if (!hid)
-            std::printf("longest time between two reads of the serial port: %lld ms; the longest "
-                        "the program was busy between two reads: %lld ms\n",
-                        static_cast<long long>(timed->LongestGapMs()),
-                        static_cast<long long>(timed->LongestBusyMs()));
+            std::printf("longest time between two reads of the serial port: %lld ms\n",
+                        static_cast<long long>(timed->LongestGapMs()));
     }
     std::printf("resident bytes per recorded sample: %.1f (goal <= 32; %.0f MB grown)\n", perSample,
                 (residentAfter - residentBefore) / 1e6);
