@@ -159,6 +159,19 @@ void BM_DecodeSpeedAnalysisOneLongAcquisition(benchmark::State& st) {
     RunPipeline(st, false, 0);
 }
 
+// The figures of one repetition at its end, from a concentric phase of one second sampled at
+// the USB board's 8,000 a second (a 40 ms smoothing window holds about 320 samples).
+void BM_FiguresOfUsbPhase(benchmark::State& st) {
+    std::vector<TracePoint> trace;
+    const double duration = 1.0, peak = 900, omega = M_PI / duration, stepMm = 0.05;
+    for (double s = 0; s <= duration; s += 1.0 / 8000)
+        trace.push_back(
+            {s, stepMm * std::floor(peak / omega * (1 - std::cos(omega * s)) / stepMm)});
+    for (auto _ : st)
+        benchmark::DoNotOptimize(FiguresOf(trace, 0.6, 80).peakPower);
+    st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations() * trace.size()));
+}
+
 // Heap in use, mapped blocks included.
 std::size_t HeapBytes() {
     const struct mallinfo2 m = mallinfo2();
@@ -191,6 +204,7 @@ BENCHMARK(BM_DecodeSpeedAnalysis)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DecodeSpeedAnalysisInsight)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DecodeSpeedAnalysisOneLongAcquisition)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DecodeSpeedAnalysisRecording)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_FiguresOfUsbPhase)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RecordingMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Prints nanoseconds per sample for each run and the ratio of the pipeline to the floor.

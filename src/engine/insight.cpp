@@ -7,44 +7,67 @@ namespace tavrix {
 
 namespace {
 
-// Slope and curvature at t = 0 of the least-squares parabola through (dt, dp).
-struct Parabola {
-    double slope = 0;      // dp/dt
-    double curvature = 0;  // d²p/dt²
+// Running sums of a window of samples for a least-squares parabola y = c0 + c1 x + c2 x²,
+// with x = time - origin.time and y = position - origin.position. Samples enter at the front
+// and leave at the back as the window slides, so a sample's fit costs a few additions however
+// many samples its window holds (some 320 at the USB board's rate). The origin is kept near
+// the window, so the sums stay small and lose no precision as samples leave them.
+class WindowSums {
+  public:
+    // Sums of [lo, hi] about `origin`.
+    void Reset(const std::vector<TracePoint>& trace, std::size_t origin, std::size_t lo,
+               std::size_t hi) {
+        t0_ = trace[origin].time;
+        p0_ = trace[origin].position;
+        s0_ = s1_ = s2_ = s3_ = s4_ = q0_ = q1_ = q2_ = 0;
+        for (std::size_t j = lo; j <= hi; ++j)
+            Add(trace[j], +1);
+    }
+    void Enter(const TracePoint& point) { Add(point, +1); }
+    void Leave(const TracePoint& point) { Add(point, -1); }
+    double Origin() const { return t0_; }
+
+    // Slope and curvature of the window's parabola at time t. False when the window's times
+    // are too few or too close for a parabola.
+    bool FitAt(double t, double* slope, double* curvature) const {
+        // Normal equations of the parabola, solved by Cramer's rule.
+        const double det = s0_ * (s2_ * s4_ - s3_ * s3_) - s1_ * (s1_ * s4_ - s3_ * s2_) +
+                           s2_ * (s1_ * s3_ - s2_ * s2_);
+        if (std::fabs(det) < 1e-300)
+            return false;
+        const double c1 = (s0_ * (q1_ * s4_ - s3_ * q2_) - q0_ * (s1_ * s4_ - s3_ * s2_) +
+                           s2_ * (s1_ * q2_ - q1_ * s2_)) /
+                          det;
+        const double c2 = (s0_ * (s2_ * q2_ - q1_ * s3_) - s1_ * (s1_ * q2_ - q1_ * s2_) +
+                           q0_ * (s1_ * s3_ - s2_ * s2_)) /
+                          det;
+        *slope = c1 + 2 * c2 * (t - t0_);
+        *curvature = 2 * c2;
+        return true;
+    }
+
+  private:
+    void Add(const TracePoint& point, double sign) {
+        const double x = point.time - t0_;
+        const double y = point.position - p0_;
+        const double x2 = x * x;
+        s0_ += sign;
+        s1_ += sign * x;
+        s2_ += sign * x2;
+        s3_ += sign * x2 * x;
+        s4_ += sign * x2 * x2;
+        q0_ += sign * y;
+        q1_ += sign * x * y;
+        q2_ += sign * x2 * y;
+    }
+
+    double t0_ = 0, p0_ = 0;
+    double s0_ = 0, s1_ = 0, s2_ = 0, s3_ = 0, s4_ = 0, q0_ = 0, q1_ = 0, q2_ = 0;
 };
 
-Parabola FitAt(const std::vector<TracePoint>& trace, std::size_t centre, std::size_t lo,
-               std::size_t hi) {
-    const double t0 = trace[centre].time;
-    const double p0 = trace[centre].position;
-    double s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, q0 = 0, q1 = 0, q2 = 0;
-    for (std::size_t j = lo; j <= hi; ++j) {
-        const double x = trace[j].time - t0;
-        const double y = trace[j].position - p0;
-        const double x2 = x * x;
-        s0 += 1;
-        s1 += x;
-        s2 += x2;
-        s3 += x2 * x;
-        s4 += x2 * x2;
-        q0 += y;
-        q1 += x * y;
-        q2 += x2 * y;
-    }
-    // Normal equations of y = c0 + c1 x + c2 x², solved by Cramer's rule.
-    const double det =
-        s0 * (s2 * s4 - s3 * s3) - s1 * (s1 * s4 - s3 * s2) + s2 * (s1 * s3 - s2 * s2);
-    if (std::fabs(det) < 1e-300) {
-        // Too few distinct times for a parabola: the straight line through the ends.
-        const double dt = trace[hi].time - trace[lo].time;
-        return {dt > 0 ? (trace[hi].position - trace[lo].position) / dt : 0, 0};
-    }
-    const double c1 =
-        (s0 * (q1 * s4 - s3 * q2) - q0 * (s1 * s4 - s3 * s2) + s2 * (s1 * q2 - q1 * s2)) / det;
-    const double c2 =
-        (s0 * (s2 * q2 - q1 * s3) - s1 * (s1 * q2 - q1 * s2) + q0 * (s1 * s3 - s2 * s2)) / det;
-    return {c1, 2 * c2};
-}
+// The sums are taken afresh about the current sample once it is this far from their origin:
+// about once a window's worth of samples, which keeps the cost per sample constant.
+constexpr double kReanchorDistance = 2 * kSmoothingHalfWindow;
 
 }  // namespace
 
@@ -55,27 +78,38 @@ Kinematics KinematicsOf(const std::vector<TracePoint>& trace) {
     k.acceleration.resize(n);
     if (n < 2)
         return k;
+    if (n == 2) {  // too few for a parabola: the straight line through both
+        const double dt = trace[1].time - trace[0].time;
+        const double slope = dt > 0 ? (trace[1].position - trace[0].position) / dt : 0;
+        k.velocity[0] = k.velocity[1] = slope / 1000;
+        return k;
+    }
+    // The window [lo, hi] slides with i: both ends only ever move forwards. With three samples
+    // or more it always holds at least three: two neighbours either side where the trace has
+    // them, so two on the one side at either end.
+    static_assert(kMinNeighbours >= 2);
+    WindowSums sums;
     std::size_t lo = 0, hi = 0;
+    sums.Reset(trace, 0, 0, 0);
     for (std::size_t i = 0; i < n; ++i) {
         const double t = trace[i].time;
-        // The window slides with i: both ends only ever move forwards.
         while (lo < i && t - trace[lo].time > kSmoothingHalfWindow &&
                i - lo > static_cast<std::size_t>(kMinNeighbours))
-            ++lo;
-        if (hi < i)
-            hi = i;
+            sums.Leave(trace[lo++]);
         while (hi + 1 < n && (trace[hi + 1].time - t <= kSmoothingHalfWindow ||
                               hi - i < static_cast<std::size_t>(kMinNeighbours)))
-            ++hi;
-        std::size_t from = lo, to = hi;
-        if (to - from < 2) {  // a parabola needs three samples
-            from = i >= 1 ? std::min(from, i - 1) : from;
-            to = std::min(n - 1, std::max(to, from + 2));
-            from = to >= 2 ? std::min(from, to - 2) : 0;
+            sums.Enter(trace[++hi]);
+        if (t - sums.Origin() > kReanchorDistance)
+            sums.Reset(trace, i, lo, hi);
+        double slope = 0, curvature = 0;
+        if (!sums.FitAt(t, &slope, &curvature)) {
+            // Too few distinct times for a parabola: the straight line through the ends.
+            const double dt = trace[hi].time - trace[lo].time;
+            slope = dt > 0 ? (trace[hi].position - trace[lo].position) / dt : 0;
+            curvature = 0;
         }
-        const Parabola fit = FitAt(trace, i, from, to);
-        k.velocity[i] = fit.slope / 1000;
-        k.acceleration[i] = fit.curvature / 1000;
+        k.velocity[i] = slope / 1000;
+        k.acceleration[i] = curvature / 1000;
     }
     return k;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -189,6 +190,114 @@ TEST(Insight, SineLiftsMatchTheirAnalyticFigures) {
         "worst relative errors: mean velocity %.2f %%, propulsive %.2f %%, peak velocity "
         "%.2f %%, peak power %.2f %%, mean power %.2f %%\n",
         100 * worst[0], 100 * worst[1], 100 * worst[2], 100 * worst[3], 100 * worst[4]);
+}
+
+// The model the sliding fit must agree with: each sample's window chosen and its parabola
+// fitted from scratch, about the sample itself.
+Kinematics BruteForceKinematics(const std::vector<TracePoint>& trace) {
+    const std::size_t n = trace.size();
+    Kinematics k;
+    k.velocity.resize(n);
+    k.acceleration.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t0 = trace[i].time, p0 = trace[i].position;
+        std::size_t lo = i, hi = i;
+        while (lo > 0 && (t0 - trace[lo - 1].time <= kSmoothingHalfWindow ||
+                          i - lo < static_cast<std::size_t>(kMinNeighbours)))
+            --lo;
+        while (hi + 1 < n && (trace[hi + 1].time - t0 <= kSmoothingHalfWindow ||
+                              hi - i < static_cast<std::size_t>(kMinNeighbours)))
+            ++hi;
+        double s[5] = {}, q[3] = {};
+        for (std::size_t j = lo; j <= hi; ++j) {
+            const double x = trace[j].time - t0, y = trace[j].position - p0;
+            for (int e = 0; e < 5; ++e)
+                s[e] += std::pow(x, e);
+            for (int e = 0; e < 3; ++e)
+                q[e] += std::pow(x, e) * y;
+        }
+        // y = c0 + c1 x + c2 x² at x = 0: slope c1, curvature 2 c2.
+        const double det = s[0] * (s[2] * s[4] - s[3] * s[3]) - s[1] * (s[1] * s[4] - s[3] * s[2]) +
+                           s[2] * (s[1] * s[3] - s[2] * s[2]);
+        const double c1 = (s[0] * (q[1] * s[4] - s[3] * q[2]) - q[0] * (s[1] * s[4] - s[3] * s[2]) +
+                           s[2] * (s[1] * q[2] - q[1] * s[2])) /
+                          det;
+        const double c2 = (s[0] * (s[2] * q[2] - q[1] * s[3]) - s[1] * (s[1] * q[2] - q[1] * s[2]) +
+                           q[0] * (s[1] * s[3] - s[2] * s[2])) /
+                          det;
+        k.velocity[i] = c1 / 1000;
+        k.acceleration[i] = 2 * c2 / 1000;
+    }
+    return k;
+}
+
+// A concentric phase as the board reports it: a half-sine speed of `peak` mm/s over
+// `duration` s from `start` s, either one record every `countsPerRecord` counts of `stepMm`
+// with its time on the board's 0.2 µs tick (serial), or one record every `period` s with the
+// position at the count it has reached (USB). Positions sit far from zero, as they do in a
+// set.
+std::vector<TracePoint> PhaseTrace(double start, double peak, double duration, double stepMm,
+                                   int countsPerRecord, double period) {
+    const double omega = kPi / duration, range = 2 * peak / omega;
+    const auto position = [&](double s) { return peak / omega * (1 - std::cos(omega * s)); };
+    std::vector<TracePoint> trace;
+    const double base = 2000;
+    if (period > 0) {
+        for (double s = 0; s <= duration; s += period)
+            trace.push_back({start + s, base + stepMm * std::floor(position(s) / stepMm)});
+        return trace;
+    }
+    const double rise = stepMm * countsPerRecord;
+    for (double p = 0; p <= range; p += rise) {
+        const double s = std::acos(std::max(-1.0, 1 - p * omega / peak)) / omega;
+        const double tick = 0.2e-6;
+        const double t = start + tick * std::round(s / tick);
+        if (trace.empty() || t > trace.back().time)
+            trace.push_back({t, base + p});
+    }
+    return trace;
+}
+
+TEST(Insight, KinematicsMatchAFreshFitAtEverySample) {
+    struct Case {
+        const char* name;
+        std::vector<TracePoint> trace;
+    } cases[] = {
+        {"serial, quick lift", PhaseTrace(12.5, 1600, 0.35, 0.2, 6, 0)},
+        {"serial, slow grind", PhaseTrace(40, 250, 2.5, 0.2, 6, 0)},
+        {"usb at 8,000 a second", PhaseTrace(7, 900, 0.8, 0.05, 1, 1.0 / 8000)},
+        {"usb an hour in", PhaseTrace(3600, 700, 1.0, 0.05, 1, 1.0 / 8000)},
+        {"sparse: fewer samples than a window", PhaseTrace(3, 300, 1.0, 0.2, 200, 0)},
+        {"three samples", {{1.0, 100}, {1.01, 103}, {1.03, 110}}},
+        {"four samples", {{1.0, 100}, {1.001, 100.5}, {1.2, 150}, {1.21, 151}}},
+        {"a pause inside the phase",
+         {{0, 0}, {0.004, 1}, {0.008, 2}, {0.012, 3}, {0.3, 4}, {0.304, 6}, {0.308, 8},
+          {0.312, 10}, {0.316, 12}, {0.9, 13}, {0.901, 14}}},
+    };
+    double worstVelocity = 0, worstAcceleration = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << ", " << c.trace.size() << " samples");
+        ASSERT_GE(c.trace.size(), 3u);
+        const Kinematics fast = KinematicsOf(c.trace);
+        const Kinematics model = BruteForceKinematics(c.trace);
+        double vScale = 0, aScale = 0;
+        for (std::size_t i = 0; i < c.trace.size(); ++i) {
+            vScale = std::max(vScale, std::fabs(model.velocity[i]));
+            aScale = std::max(aScale, std::fabs(model.acceleration[i]));
+        }
+        for (std::size_t i = 0; i < c.trace.size(); ++i) {
+            const double dv = std::fabs(fast.velocity[i] - model.velocity[i]) / vScale;
+            const double da = std::fabs(fast.acceleration[i] - model.acceleration[i]) / aScale;
+            // Rounding apart: a window a tenth of a millisecond narrower moves them by 1e-5 or more.
+            ASSERT_LT(dv, 1e-8) << "velocity at sample " << i;
+            ASSERT_LT(da, 1e-8) << "acceleration at sample " << i;
+            worstVelocity = std::max(worstVelocity, dv);
+            worstAcceleration = std::max(worstAcceleration, da);
+        }
+    }
+    std::printf("worst difference from the fresh fit, of the largest value: velocity %.1e, "
+                "acceleration %.1e\n",
+                worstVelocity, worstAcceleration);
 }
 
 TEST(Insight, VelocityLossAndCutOffFollowTheBestRepetitionSoFar) {
