@@ -116,8 +116,14 @@ void AcquisitionControl::Button_start_ValueChanged(bool value) {
         }
         starting_ = true;
         stopWhenStarted_ = false;
+        zeroWhenStarted_ = false;
         StartAcquisition();
         starting_ = false;
+        if (zeroWhenStarted_) {
+            zeroWhenStarted_ = false;
+            Zero();
+            return;
+        }
         // A stop pressed meanwhile: a start that failed has stopped already.
         if (!stopWhenStarted_ || !session_.Acquiring())
             return;
@@ -128,6 +134,10 @@ void AcquisitionControl::Button_start_ValueChanged(bool value) {
         return;
     }
     StopAcquisition();
+    SaveRecording();
+}
+
+void AcquisitionControl::SaveRecording() {
     if (session_.Recording() && files_ != nullptr) {
         files_->Save_Full_File_csv(QString());
         files_->Save_Data_File_csv(QString());
@@ -135,9 +145,23 @@ void AcquisitionControl::Button_start_ValueChanged(bool value) {
 }
 
 void AcquisitionControl::Button_Segnale_ValueChanged() {
+    // "$T" and "$Z" sent now would land inside the start's exchange. The zero is the user's
+    // order all the same, and a later press of start does not take it back.
+    if (starting_) {
+        zeroWhenStarted_ = true;
+        return;
+    }
+    Zero();
+}
+
+void AcquisitionControl::Zero() {
+    const bool stopsASet = session_.Acquiring();
     // A stop that could not be sent has been reported; the zero would fail the same way.
     if (!StopAcquisition())
         return;
+    // The set it ended is written as a stop would write it, or the next start would drop it.
+    if (stopsASet)
+        SaveRecording();
     commands_.FlushInput();
     (void)commands_.SendCommand(QStringLiteral("$Z"));
     commands_.ReadReplyBytes(2);
@@ -168,10 +192,7 @@ void AcquisitionControl::StopOnLinkLoss(const QString& message) {
     startButton_.SetStartButtonValue(false);
     prompts_.Message(message, MessageIcon::Critical);
     // Recording keeps its promise: what was recorded is written as a stop would write it.
-    if (session_.Recording() && files_ != nullptr) {
-        files_->Save_Full_File_csv(QString());
-        files_->Save_Data_File_csv(QString());
-    }
+    SaveRecording();
 }
 
 }  // namespace tavrix

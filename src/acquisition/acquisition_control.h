@@ -48,8 +48,9 @@ class AcquisitionControl : public QObject {
     bool Starting() const { return starting_; }
     void ResetAcquisitionData();
 
-    // The command panel's buttons. A stop pressed while a start is still waiting for the
-    // board takes effect once the start is through, so the two never interleave.
+    // The command panel's buttons. A stop or a zero pressed while a start is still waiting
+    // for the board takes effect once the start is through, so the two never interleave. A
+    // zero that stops a recorded acquisition writes its files as the stop button does.
     void Button_start_ValueChanged(bool value);
     void Button_Segnale_ValueChanged();
     void Button_Reset_ValueChanged() { ResetAcquisitionData(); }
@@ -65,6 +66,10 @@ class AcquisitionControl : public QObject {
     // The link went away under an acquisition: it stops where it is, keeps what came and
     // writes the files as a stop would.
     void StopOnLinkLoss(const QString& message);
+    // With recording on, both CSV writers with empty names: the set goes to its folder.
+    void SaveRecording();
+    // The zero: stops (writing a stopped recording), then the board takes its position as 0.
+    void Zero();
 
     AcquisitionSession& session_;
     const LinkState& link_;
@@ -78,6 +83,7 @@ class AcquisitionControl : public QObject {
     const DeviceStatus* status_ = nullptr;
     bool starting_ = false;
     bool stopWhenStarted_ = false;
+    bool zeroWhenStarted_ = false;
 };
 
 }  // namespace tavrix

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -212,6 +213,7 @@ TEST_F(AcquisitionTest, ZeroStopsTheAcquisitionAndTakesThePositionAsZero) {
     profile.write("time_s,position_mm\n0,0\n0.5,0\n1.0,300\n");
     profile.close();
     Connect({"--fast", "--profile", profile.fileName()});
+    rig.session.SetRecording(true);
 
     rig.PressStart();
     const auto shiftCm = [&] { return rig.views.shift.mid(12).toInt(); };
@@ -220,15 +222,56 @@ TEST_F(AcquisitionTest, ZeroStopsTheAcquisitionAndTakesThePositionAsZero) {
     rig.control.Button_Segnale_ValueChanged();
     EXPECT_FALSE(rig.state.Acquiring);
     EXPECT_FALSE(rig.views.startButton);
+    // The recorded set it stopped is written, or the next start would drop it.
+    EXPECT_EQ(files.calls, QStringList({"full:", "data:"}));
     const auto blocks = rig.receiver.BlocksReceived();
     RunEventsFor(300);
     EXPECT_EQ(rig.receiver.BlocksReceived(), blocks) << "the zero does not restart";
+    rig.control.Button_Segnale_ValueChanged();
+    EXPECT_EQ(files.calls.size(), 2) << "a zero with no set running writes nothing";
 
     rig.PressStart();
     ASSERT_TRUE(rig.state.Acquiring);
     ASSERT_TRUE(WaitUntil([&] { return rig.receiver.BlocksReceived() > blocks + 5; }));
     EXPECT_EQ(rig.views.shift, QStringLiteral("Shift(cm)=  0"));
     EXPECT_TRUE(rig.prompts.messages.empty());
+}
+
+// A zero pressed while the start waits for the board's answers: sent then, its "$T" and "$Z"
+// would be read as the start's answers. It runs once the start is through.
+TEST_F(AcquisitionTest, ZeroPressedWhileTheStartWaitsRunsOnceStarted) {
+    REQUIRE_BOARD_SIM();
+    // Every start plays the lift from 200 mm up to 300 mm.
+    QTemporaryDir dir;
+    QFile profile(dir.filePath("lift.csv"));
+    ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+    profile.write("time_s,position_mm\n0,200\n0.5,200\n1.0,300\n");
+    profile.close();
+    Connect({"--fast", "--profile", profile.fileName()});
+    rig.session.SetRecording(true);
+    bool zeroDuringStart = false;
+    QTimer::singleShot(0, [&] {
+        zeroDuringStart = rig.control.Starting();
+        rig.control.Button_Segnale_ValueChanged();
+    });
+    rig.PressStart();
+    ASSERT_TRUE(zeroDuringStart) << "the start's waits ran the press";
+    EXPECT_FALSE(rig.state.Acquiring);
+    EXPECT_FALSE(rig.views.startButton);
+    EXPECT_TRUE(rig.prompts.messages.empty());
+    EXPECT_EQ(files.calls, QStringList({"full:", "data:"}));
+
+    // The board took the zero somewhere between 200 and 300 mm: the lift played again ends
+    // at 10 cm or under, not at 30.
+    RunEventsFor(300);
+    rig.PressStart();
+    ASSERT_TRUE(rig.state.Acquiring);
+    RunEventsFor(500);
+    const int shiftCm = rig.views.shift.mid(12).toInt();
+    EXPECT_GE(shiftCm, 0) << rig.views.shift.toStdString();
+    EXPECT_LE(shiftCm, 10) << rig.views.shift.toStdString();
+    EXPECT_TRUE(rig.prompts.messages.empty());
+    rig.PressStop();
 }
 
 TEST_F(AcquisitionTest, ResetClearsDataAndDisplaysWithoutStopping) {
