@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tavrix::kit {
@@ -71,11 +72,7 @@ class EnvelopeLevels {
 
     // Widens e by the buckets [from, to) of `level`.
     void scanBuckets(int level, std::size_t from, std::size_t to, Extremes& e) const {
-        const Bucket* b = levels_[static_cast<std::size_t>(level)].data();
-        for (std::size_t k = from; k < to; ++k) {
-            e.min = std::min<double>(e.min, b[k].min);
-            e.max = std::max<double>(e.max, b[k].max);
-        }
+        levels_[static_cast<std::size_t>(level)].scan(from, to, e);
     }
 
   private:
@@ -84,10 +81,47 @@ class EnvelopeLevels {
         float max;
     };
 
+    // A level's buckets in blocks of a fixed size: the level grows a block at a time and never
+    // moves what it holds. A vector that doubled would copy megabytes into as many new pages
+    // while one point is added, tens of milliseconds on some machines, in the middle of
+    // taking a serial block. Emptied, it keeps its blocks for the next series, as a vector
+    // keeps its capacity.
+    class Buckets {
+      public:
+        static constexpr std::size_t kBlock = 4096;  // 32 KiB
+
+        std::size_t size() const { return size_; }
+        void push_back(const Bucket& bucket) {
+            if (size_ == blocks_.size() * kBlock)
+                blocks_.push_back(std::make_unique_for_overwrite<Bucket[]>(kBlock));
+            blocks_[size_ / kBlock][size_ % kBlock] = bucket;
+            ++size_;
+        }
+        Bucket& back() { return blocks_[(size_ - 1) / kBlock][(size_ - 1) % kBlock]; }
+        void clear() { size_ = 0; }
+
+        void scan(std::size_t from, std::size_t to, Extremes& e) const {
+            while (from < to) {
+                const std::size_t block = from / kBlock;
+                const std::size_t end = std::min(to, (block + 1) * kBlock);
+                const Bucket* b = blocks_[block].get();
+                for (std::size_t k = from - block * kBlock; k < end - block * kBlock; ++k) {
+                    e.min = std::min<double>(e.min, b[k].min);
+                    e.max = std::max<double>(e.max, b[k].max);
+                }
+                from = end;
+            }
+        }
+
+      private:
+        std::vector<std::unique_ptr<Bucket[]>> blocks_;
+        std::size_t size_ = 0;
+    };
+
     // Passes the buckets just made whole on to the levels above.
     void carry();
 
-    std::array<std::vector<Bucket>, kLevels> levels_;
+    std::array<Buckets, kLevels> levels_;
     std::size_t count_ = 0;
     Extremes overall_;
 };
