@@ -13,10 +13,13 @@
 //
 // Over serial a backlog comes from the program, busy elsewhere, or from the machine, which now
 // and then runs neither the board nor the program for tens of milliseconds. To tell them apart
-// it also prints the user-interface thread's events of 35 ms or more and the longest time
-// between two reads of the port; TAVRIX_SOAK_LOG_MS=N logs every event and every wait between
-// reads of N ms or more, and every block taken behind, with its time on the monotonic clock,
-// to line up with what else ran.
+// it also prints the user-interface thread's events of 35 ms or more, the longest time between
+// two reads of the port, and the machine's pauses as a second process sees them: one that
+// sleeps a millisecond at a time at real-time priority, so that nothing but the machine itself
+// keeps it from running. The largest backlog is printed once more leaving out the arrivals
+// that came right after such a pause. TAVRIX_SOAK_LOG_MS=N logs every event and every wait
+// between reads of N ms or more, every arrival of bytes that left 400 or more behind, and every
+// pause, with their times on the monotonic clock.
 // The load runs 30 m up and down at the speed that gives those rates (board type 3: a count is
 // a millimetre), which keeps every record a moving one.
 
@@ -28,13 +31,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <time.h>
+
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/acquisition_session.h"
 #include "engine/board.h"
@@ -55,6 +63,94 @@ constexpr double kHidRecordsPerSecond = 8000;
 constexpr double kLegMm = 30000;   // within the 16-bit position count
 constexpr double kHidStep = 0.01;  // s of board time the clock moves at once
 
+// The clock of every time the benchmark logs, and of the pause watcher's.
+double MonotonicSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// A wake this much later than asked for is a pause of the machine.
+constexpr double kPauseSeconds = 0.010;
+
+// The watcher process (--watch-pauses): says "real-time" or "normal" for the priority it got,
+// then prints "from to", in monotonic seconds, for every pause.
+int WatchPauses() {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    sched_param priority{};
+    priority.sched_priority = 1;
+    const bool realTime = sched_setscheduler(0, SCHED_FIFO, &priority) == 0;
+    std::printf("%s\n", realTime ? "real-time" : "normal");
+    std::fflush(stdout);
+    constexpr double kSleep = 0.001;
+    double last = MonotonicSeconds();
+    for (;;) {
+        const timespec sleep{0, static_cast<long>(kSleep * 1e9)};
+        nanosleep(&sleep, nullptr);
+        const double now = MonotonicSeconds();
+        if (now - last >= kSleep + kPauseSeconds) {
+            std::printf("%.6f %.6f\n", last + kSleep, now);
+            std::fflush(stdout);
+        }
+        last = now;
+    }
+}
+
+// The pauses the watcher process saw, as they come in.
+class MachinePauses {
+  public:
+    bool Start(const QString& program) {
+        watcher_.start(program, {QStringLiteral("--watch-pauses")});
+        if (!watcher_.waitForStarted(10000) || !watcher_.waitForReadyRead(10000))
+            return false;
+        realTime_ = watcher_.readLine().trimmed() == "real-time";
+        QObject::connect(&watcher_, &QProcess::readyReadStandardOutput, [this] { Read(); });
+        return true;
+    }
+    void Stop() {
+        Read();
+        watcher_.kill();
+        watcher_.waitForFinished(10000);
+    }
+    // Logs each pause as it is read, its time counted from `origin` (monotonic seconds).
+    void Log(double origin) { logOrigin_ = origin; }
+
+    bool RealTime() const { return realTime_; }
+    std::size_t Count() const { return pauses_.size(); }
+    double Longest() const {
+        double longest = 0;
+        for (const auto& [from, to] : pauses_)
+            longest = std::max(longest, to - from);
+        return longest;
+    }
+    // Whether the machine paused at some time within [from, to].
+    bool Within(double from, double to) const {
+        for (const auto& [start, end] : pauses_) {
+            if (start <= to && end >= from)
+                return true;
+        }
+        return false;
+    }
+
+  private:
+    void Read() {
+        while (watcher_.canReadLine()) {
+            double from = 0, to = 0;
+            if (std::sscanf(watcher_.readLine().constData(), "%lf %lf", &from, &to) != 2)
+                continue;
+            pauses_.emplace_back(from, to);
+            if (logOrigin_ >= 0)
+                std::fprintf(stderr, "%.3f s: the machine paused for %.0f ms\n", from - logOrigin_,
+                             (to - from) * 1000);
+        }
+    }
+
+    QProcess watcher_;
+    bool realTime_ = false;
+    double logOrigin_ = -1;
+    std::vector<std::pair<double, double>> pauses_;
+};
+
 // Times every event the user-interface thread delivers from its loop: one that takes longer
 // than the serial line's 400 bytes (about 35 ms) leaves a backlog behind it.
 class TimedApplication final : public QApplication {
@@ -65,32 +161,29 @@ class TimedApplication final : public QApplication {
         if (depth_ > 0)
             return QApplication::notify(receiver, event);
         ++depth_;
-        QElapsedTimer timer;
-        timer.start();
-        const bool serialRead = watching_ && event->type() == QEvent::SockAct &&
+        const double start = MonotonicSeconds();
+        const bool serialRead = reception_ != nullptr && event->type() == QEvent::SockAct &&
                                 receiver->parent() != nullptr &&
                                 receiver->parent()->inherits("QSerialPort");
+        const qint64 blocksBefore = serialRead ? reception_->BlocksReceived() : 0;
         if (serialRead) {
-            if (lastRead_.isValid()) {
-                const qint64 gap = lastRead_.elapsed();
-                longestGapMs_ = std::max(longestGapMs_, gap);
-                if (gap >= logMs_)
-                    std::fprintf(stderr, "%.3f s: %lld ms since the last read of the port\n",
-                                 clock_.nsecsElapsed() / 1e9, static_cast<long long>(gap));
+            if (lastRead_ > 0) {
+                const double gap = start - lastRead_;
+                longestGap_ = std::max(longestGap_, gap);
+                if (gap * 1000 >= logMs_)
+                    std::fprintf(stderr, "%.3f s: %.0f ms since the last read of the port\n",
+                                 start - origin_, gap * 1000);
             }
-            lastRead_.start();
+            lastRead_ = start;
         }
         const bool done = QApplication::notify(receiver, event);
-        const qint64 ms = timer.elapsed();
+        const double end = MonotonicSeconds();
+        const double ms = (end - start) * 1000;
         --depth_;
-        if (serialRead && logMs_ < kNoLog && behind_() > behindSeen_) {
-            behindSeen_ = behind_();
-            std::fprintf(stderr, "%.3f s: a block taken with 400 bytes or more behind\n",
-                         clock_.nsecsElapsed() / 1e9);
-        }
+        if (serialRead && reception_->BlocksReceived() > blocksBefore)
+            Arrived(start, end, reception_->LastArrivalBacklog());
         if (ms >= logMs_)
-            std::fprintf(stderr, "%.3f s: %lld ms in %s\n", clock_.nsecsElapsed() / 1e9,
-                         static_cast<long long>(ms),
+            std::fprintf(stderr, "%.3f s: %.0f ms in %s\n", start - origin_, ms,
                          Describe(receiver, event).toLocal8Bit().constData());
         if (ms >= kLongMs) {
             ++longEvents_;
@@ -102,30 +195,77 @@ class TimedApplication final : public QApplication {
         return done;
     }
 
-    // Blocks taken behind, watched so that the log can say when they happened.
-    void WatchBlocksBehind(std::function<qint64()> behind) {
-        watching_ = true;
-        behind_ = std::move(behind);
-        behindSeen_ = 0;
-        lastRead_.invalidate();
-        longestGapMs_ = 0;
-        clock_.start();
+    // The serial port's reads and the backlog each leaves, from now on.
+    void WatchArrivals(const SerialReceiver& reception) {
+        reception_ = &reception;
+        lastRead_ = 0;
+        longestGap_ = 0;
+        origin_ = MonotonicSeconds();
         if (logMs_ < kNoLog)
             std::fprintf(stderr, "the times logged count from %.3f s on the monotonic clock\n",
-                         clock_.nsecsElapsed() / 1e9 + clock_.msecsSinceReference() / 1e3);
+                         origin_);
     }
     // The board has stopped moving and sends a record only now and then.
-    void StopWatching() { watching_ = false; }
+    void StopWatching() { reception_ = nullptr; }
+    double Origin() const { return origin_; }
     // The longest time between two reads of the serial port: what the thread spent elsewhere,
     // in events or not running at all, or the board sent nothing.
-    qint64 LongestGapMs() const { return longestGapMs_; }
+    double LongestGapMs() const { return longestGap_ * 1000; }
 
-    static constexpr qint64 kLongMs = 35;
+    // The largest backlog after a block, leaving out the arrivals that came right after a
+    // pause of the machine: one within the time the line took to fill the backlog, or while
+    // the arrival was read.
+    qint64 LargestBacklogAwayFrom(const MachinePauses& pauses) const {
+        qint64 largest = largestUnkept_;
+        for (const Arrival& a : kept_) {
+            if (!AfterAPause(a, pauses))
+                largest = std::max(largest, a.backlog);
+        }
+        return largest;
+    }
+    // Arrivals that left 400 bytes or more behind, and how many of them came after a pause.
+    std::pair<qint64, qint64> ArrivalsBehind(const MachinePauses& pauses) const {
+        qint64 behind = 0, afterPause = 0;
+        for (const Arrival& a : kept_) {
+            if (a.backlog < kBehindBytes)
+                continue;
+            ++behind;
+            afterPause += AfterAPause(a, pauses);
+        }
+        return {behind, afterPause};
+    }
+
+    static constexpr double kLongMs = 35;
     qint64 LongEvents() const { return longEvents_; }
-    qint64 LongestMs() const { return longestMs_; }
+    double LongestMs() const { return longestMs_; }
     QString Longest() const { return longest_; }
 
   private:
+    struct Arrival {
+        double start, end;  // monotonic seconds of the read
+        qint64 backlog;     // bytes behind after its blocks
+    };
+    static constexpr qint64 kBehindBytes = 400;
+    // Arrivals below this are only counted: there are millions, and none is behind.
+    static constexpr qint64 kKeptBytes = 200;
+    static constexpr double kLineBytesPerSecond = 115200.0 / 10;
+
+    void Arrived(double start, double end, qint64 backlog) {
+        if (backlog < kKeptBytes) {
+            largestUnkept_ = std::max(largestUnkept_, backlog);
+            return;
+        }
+        kept_.push_back({start, end, backlog});
+        if (backlog >= kBehindBytes && logMs_ < kNoLog)
+            std::fprintf(stderr, "%.3f s: an arrival left %lld bytes behind\n", start - origin_,
+                         static_cast<long long>(backlog));
+    }
+    static bool AfterAPause(const Arrival& a, const MachinePauses& pauses) {
+        constexpr double kSlack = 0.010;
+        const double filling = static_cast<double>(a.backlog) / kLineBytesPerSecond;
+        return pauses.Within(a.start - filling - kSlack, a.end);
+    }
+
     // A timer or a notifier says little; its owner says where the work was.
     static QString Describe(QObject* receiver, QEvent* event) {
         QString text = QString::fromLatin1(receiver->metaObject()->className());
@@ -138,20 +278,20 @@ class TimedApplication final : public QApplication {
     }
 
     // TAVRIX_SOAK_LOG_MS=N logs, with their times, the events and the waits between reads of
-    // N ms or more, and the blocks taken behind.
-    static constexpr qint64 kNoLog = std::numeric_limits<qint64>::max();
-    const qint64 logMs_ = qEnvironmentVariableIsSet("TAVRIX_SOAK_LOG_MS")
+    // N ms or more, and the arrivals that left 400 bytes or more behind.
+    static constexpr double kNoLog = std::numeric_limits<double>::max();
+    const double logMs_ = qEnvironmentVariableIsSet("TAVRIX_SOAK_LOG_MS")
                               ? qEnvironmentVariableIntValue("TAVRIX_SOAK_LOG_MS")
                               : kNoLog;
     int depth_ = 0;
-    bool watching_ = false;
-    std::function<qint64()> behind_;
-    qint64 behindSeen_ = 0;
-    QElapsedTimer lastRead_;
-    QElapsedTimer clock_;
-    qint64 longestGapMs_ = 0;
+    const SerialReceiver* reception_ = nullptr;
+    double origin_ = 0;
+    double lastRead_ = 0;
+    double longestGap_ = 0;
+    std::vector<Arrival> kept_;
+    qint64 largestUnkept_ = 0;
     qint64 longEvents_ = 0;
-    qint64 longestMs_ = 0;
+    double longestMs_ = 0;
     QString longest_;
 };
 
@@ -310,6 +450,7 @@ int Run(double minutes, bool hid) {
     seams.ports = &ports;
 
     QProcess board;
+    MachinePauses pauses;
     PacedHidBoard* paced = nullptr;
     if (hid) {
         auto backend = std::make_unique<PacedHidBoard>(kBoardType, *profile);
@@ -329,6 +470,10 @@ int Run(double minutes, bool hid) {
         }
         options.port = QString::fromLocal8Bit(board.readLine()).trimmed();
         seams.hidBackend = std::make_unique<NoHid>();
+        if (!pauses.Start(QCoreApplication::applicationFilePath())) {
+            std::fprintf(stderr, "the pause watcher did not start\n");
+            return 1;
+        }
     }
 
     auto app = std::make_unique<Application>(options, std::move(seams));
@@ -359,8 +504,9 @@ int Run(double minutes, bool hid) {
 
     auto* timed = dynamic_cast<TimedApplication*>(QCoreApplication::instance());
     if (timed != nullptr && !hid) {
-        const SerialReceiver& reception = app->SerialReception();
-        timed->WatchBlocksBehind([&reception] { return reception.BlocksBehind(); });
+        timed->WatchArrivals(app->SerialReception());
+        if (qEnvironmentVariableIsSet("TAVRIX_SOAK_LOG_MS"))
+            pauses.Log(timed->Origin());
     }
     QTimer wake;  // no wait for events lasts longer than this
     wake.start(50);
@@ -407,6 +553,7 @@ int Run(double minutes, bool hid) {
     if (!hid) {
         board.kill();
         board.waitForFinished(10000);
+        pauses.Stop();
     }
 
     // Over serial the board's own count is not seen: it sends the records the profile makes.
@@ -434,16 +581,27 @@ int Run(double minutes, bool hid) {
                     static_cast<long long>(behind), static_cast<long long>(blocks));
     }
     if (timed != nullptr) {
-        std::printf("events of %lld ms or more on the user-interface thread: %lld",
-                    static_cast<long long>(TimedApplication::kLongMs),
-                    static_cast<long long>(timed->LongEvents()));
+        std::printf("events of %.0f ms or more on the user-interface thread: %lld",
+                    TimedApplication::kLongMs, static_cast<long long>(timed->LongEvents()));
         if (timed->LongEvents() > 0)
-            std::printf(", the longest %lld ms (%s)", static_cast<long long>(timed->LongestMs()),
+            std::printf(", the longest %.0f ms (%s)", timed->LongestMs(),
                         timed->Longest().toLocal8Bit().constData());
         std::printf("\n");
-        if (!hid)
-            std::printf("longest time between two reads of the serial port: %lld ms\n",
-                        static_cast<long long>(timed->LongestGapMs()));
+    }
+    if (timed != nullptr && !hid) {
+        std::printf("longest time between two reads of the serial port: %.0f ms\n",
+                    timed->LongestGapMs());
+        std::printf("machine pauses of %.0f ms or more (a %s-priority process kept from "
+                    "running): %zu, the longest %.0f ms\n",
+                    kPauseSeconds * 1000, pauses.RealTime() ? "real-time" : "normal",
+                    pauses.Count(), pauses.Longest() * 1000);
+        const auto [arrivalsBehind, afterPause] = timed->ArrivalsBehind(pauses);
+        std::printf("arrivals that left 400 bytes or more behind: %lld, %lld of them right after "
+                    "a machine pause\n",
+                    static_cast<long long>(arrivalsBehind), static_cast<long long>(afterPause));
+        std::printf("largest backlog after a block, arrivals right after a machine pause left "
+                    "out: %lld bytes (goal < 400)\n",
+                    static_cast<long long>(timed->LargestBacklogAwayFrom(pauses)));
     }
     std::printf("resident bytes per recorded sample: %.1f (goal <= 32; %.0f MB grown)\n", perSample,
                 (residentAfter - residentBefore) / 1e6);
@@ -458,6 +616,8 @@ int Run(double minutes, bool hid) {
 }  // namespace tavrix
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--watch-pauses") == 0)
+        return tavrix::WatchPauses();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The program's settings go to a throw-away home, never the user's.

@@ -1,5 +1,6 @@
 #include "device/serial_receiver.h"
 
+#include <algorithm>
 #include <span>
 
 #include "engine/decoders.h"
@@ -18,6 +19,7 @@ void SerialReceiver::OnSerialReceive() {
     // wait for the next flush.
     if (!session_.SerialStreamOn() || !session_.Acquiring() || length < 1)
         return;
+    bool first = true;
     while (session_.Acquiring() && session_.SerialStreamOn() && port_.InBufferCount() > length) {
         const QByteArray bytes = port_.Input();
         const SampleBlock block =
@@ -29,6 +31,8 @@ void SerialReceiver::OnSerialReceive() {
         const qint64 backlog = port_.Backlog();
         if (backlog > maxBacklog_)
             maxBacklog_ = backlog;
+        lastArrivalBacklog_ = first ? backlog : std::max(lastArrivalBacklog_, backlog);
+        first = false;
         if (static_cast<std::size_t>(backlog) >= BlockProcessor::kStopChartingBacklog)
             ++blocksBehind_;
         ++blocks_;

@@ -28,7 +28,9 @@ class SerialReceiver : public QObject {
     qint64 MaxBacklog() const { return maxBacklog_; }
     // Blocks after which the backlog was large enough to pause the charting; for figures.
     qint64 BlocksBehind() const { return blocksBehind_; }
-    void ResetFigures() { blocks_ = maxBacklog_ = blocksBehind_ = 0; }
+    // The largest backlog after a block of the latest arrival that took any; for figures.
+    qint64 LastArrivalBacklog() const { return lastArrivalBacklog_; }
+    void ResetFigures() { blocks_ = maxBacklog_ = blocksBehind_ = lastArrivalBacklog_ = 0; }
 
   private:
     CommPort& port_;
@@ -37,6 +39,7 @@ class SerialReceiver : public QObject {
     qint64 blocks_ = 0;
     qint64 maxBacklog_ = 0;
     qint64 blocksBehind_ = 0;
+    qint64 lastArrivalBacklog_ = 0;
 };
 
 }  // namespace tavrix
