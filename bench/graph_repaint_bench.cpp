@@ -13,7 +13,8 @@
 //
 // Prints the median frame time of each case and the ratio of 5 million to 10 thousand points.
 // Times are the CPU time of the drawing thread, so other programs taking turns on a busy machine
-// do not count; the time for the series to be appended is wall time.
+// do not count; the time for the series to be appended is wall time, as is the longest time
+// any thousand rows took to append (a series that grew by copying itself would show there).
 
 #include <algorithm>
 #include <cmath>
@@ -80,6 +81,7 @@ double timeFrames(const std::function<void(int)>& prepare, const std::function<v
 
 struct Figures {
     double appendNs;
+    double worstThousandMs;
     double decimate;
     double full;
     double zoom;
@@ -108,10 +110,16 @@ Figures measure(std::size_t points) {
 
     Motion m;
     QElapsedTimer t;
+    QElapsedTimer thousand;
     t.start();
+    thousand.start();
     for (; m.i < points; ++m.i) {
         g.appendValue(position, m.position(), kStep);
         g.appendValue(speed, m.speed(), kStep);
+        if (m.i % 1000 == 999) {
+            f.worstThousandMs = std::max(f.worstThousandMs, thousand.nsecsElapsed() / 1e6);
+            thousand.start();
+        }
     }
     f.appendNs = t.nsecsElapsed() / double(2 * points);
     g.setCursorX(1, points * kStep * 0.4);
@@ -187,14 +195,14 @@ int main(int argc, char** argv) {
 
     std::printf("Time graph, two plots, %d x %d, median of %d frames (ms)\n", kWidth, kHeight,
                 kFrames);
-    std::printf("%12s %10s %10s %10s %10s %10s %14s\n", "points/plot", "append ns", "columns",
-                "full", "zoom", "pan", "qcp alone");
+    std::printf("%12s %10s %12s %10s %10s %10s %10s %14s\n", "points/plot", "append ns",
+                "1k rows max", "columns", "full", "zoom", "pan", "qcp alone");
     std::map<std::size_t, Figures> all;
     for (std::size_t n : {std::size_t{10'000}, std::size_t{1'000'000}, std::size_t{5'000'000}}) {
         const Figures f = measure(n);
         all[n] = f;
-        std::printf("%12zu %10.1f %10.2f %10.2f %10.2f %10.2f %14.2f\n", n, f.appendNs, f.decimate,
-                    f.full, f.zoom, f.pan, f.plain);
+        std::printf("%12zu %10.1f %12.2f %10.2f %10.2f %10.2f %10.2f %14.2f\n", n, f.appendNs,
+                    f.worstThousandMs, f.decimate, f.full, f.zoom, f.pan, f.plain);
         std::fflush(stdout);
     }
     const Figures& a = all[10'000];
