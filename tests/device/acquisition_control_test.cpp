@@ -42,7 +42,16 @@ class AcquisitionTest : public ::testing::Test {
         rig.discovery.QueryDeviceType();
         rig.control.SetMeasurementFiles(&files);
     }
+    // The board playing `csv` ("time_s,position_mm" lines) as fast as it is read.
+    void ConnectToLift(const char* csv) {
+        QFile profile(profileDir.filePath("lift.csv"));
+        ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+        profile.write(csv);
+        profile.close();
+        Connect({"--fast", "--profile", profile.fileName()});
+    }
 
+    QTemporaryDir profileDir;
     LinkRig rig;
     RecordingFiles files;
     std::unique_ptr<BoardSimProcess> board;
@@ -207,12 +216,7 @@ TEST_F(AcquisitionTest, PortThatCannotBeOpenedRefusesTheStartAtOnce) {
 
 TEST_F(AcquisitionTest, ZeroStopsTheAcquisitionAndTakesThePositionAsZero) {
     REQUIRE_BOARD_SIM();
-    QTemporaryDir dir;
-    QFile profile(dir.filePath("lift.csv"));
-    ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
-    profile.write("time_s,position_mm\n0,0\n0.5,0\n1.0,300\n");
-    profile.close();
-    Connect({"--fast", "--profile", profile.fileName()});
+    ConnectToLift("time_s,position_mm\n0,0\n0.5,0\n1.0,300\n");
     rig.session.SetRecording(true);
 
     rig.PressStart();
@@ -242,12 +246,7 @@ TEST_F(AcquisitionTest, ZeroStopsTheAcquisitionAndTakesThePositionAsZero) {
 TEST_F(AcquisitionTest, ZeroPressedWhileTheStartWaitsRunsOnceStarted) {
     REQUIRE_BOARD_SIM();
     // Every start plays the lift from 200 mm up to 300 mm.
-    QTemporaryDir dir;
-    QFile profile(dir.filePath("lift.csv"));
-    ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
-    profile.write("time_s,position_mm\n0,200\n0.5,200\n1.0,300\n");
-    profile.close();
-    Connect({"--fast", "--profile", profile.fileName()});
+    ConnectToLift("time_s,position_mm\n0,200\n0.5,200\n1.0,300\n");
     rig.session.SetRecording(true);
     bool zeroDuringStart = false;
     QTimer::singleShot(0, [&] {
