@@ -222,6 +222,9 @@ TEST_F(ProgramTest, RecordingSwitchedOffDuringASetStillChartsTheRest) {
     set.pauseTopS = 0.3;
     auto hid = std::make_unique<test::FakeHidBoard>(1, sim::MotionProfile::Squats(set));
     hid->Plug();
+    // The first few lifts, then the stream waits until the recording is off.
+    test::FakeHidBoard& board = *hid;
+    board.HoldStreamAt(board.ProfileReports() / 8);
     auto app = Start(std::move(hid));
     ASSERT_TRUE(app->Link().HidLink());
     app->Test().MinShiftMm = 100;
@@ -246,6 +249,7 @@ TEST_F(ProgramTest, RecordingSwitchedOffDuringASetStillChartsTheRest) {
     ASSERT_EQ(charted(), shown);
     const int rows = app->GraphWindow().RowCount();
     ASSERT_LT(rows, 30);
+    board.ReleaseStream();
     ASSERT_TRUE(test::ProcessEventsUntil(
         [&] { return app->GraphWindow().RowCount() >= rows + 2; }, 30000));
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 
 #include "simulation/captures.h"
@@ -28,6 +29,7 @@ struct FakeHidBoard::State {
     std::deque<sim::HidReportData> pending;
     bool streaming = false;
     std::size_t next = 0;
+    std::size_t holdAt = std::numeric_limits<std::size_t>::max();
 
     std::vector<QByteArray> written;
     int opens = 0;
@@ -44,7 +46,7 @@ class FakeHidBoard::Connection final : public HidConnection {
         State& s = *state_;
         const auto ready = [&] {
             return s.generation != generation_ || !s.pending.empty() ||
-                   (s.streaming && s.next < s.profile.size());
+                   (s.streaming && s.next < s.profile.size() && s.next < s.holdAt);
         };
         s.arrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
         if (s.generation != generation_)
@@ -53,7 +55,7 @@ class FakeHidBoard::Connection final : public HidConnection {
         if (!s.pending.empty()) {
             report = s.pending.front();
             s.pending.pop_front();
-        } else if (s.streaming && s.next < s.profile.size()) {
+        } else if (s.streaming && s.next < s.profile.size() && s.next < s.holdAt) {
             report = s.profile[s.next++];
             if (s.next == s.profile.size())
                 s.streaming = false;
@@ -178,6 +180,17 @@ void FakeHidBoard::FailOpens(const QString& reason) {
 void FakeHidBoard::SendReport(const sim::HidReportData& data) {
     std::lock_guard lock(state_->mutex);
     state_->pending.push_back(data);
+    state_->arrived.notify_all();
+}
+
+void FakeHidBoard::HoldStreamAt(std::size_t reports) {
+    std::lock_guard lock(state_->mutex);
+    state_->holdAt = reports;
+}
+
+void FakeHidBoard::ReleaseStream() {
+    std::lock_guard lock(state_->mutex);
+    state_->holdAt = std::numeric_limits<std::size_t>::max();
     state_->arrived.notify_all();
 }
 

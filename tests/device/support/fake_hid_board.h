@@ -44,6 +44,11 @@ class FakeHidBoard final : public HidBackend {
     void FailOpens(const QString& reason);
     // An input report now, whatever the board is doing.
     void SendReport(const sim::HidReportData& data);
+    // The stream sends the profile's reports up to `reports` and waits there (a stream read
+    // as fast as the program takes it otherwise runs ahead of any test); ReleaseStream() lets
+    // it go on.
+    void HoldStreamAt(std::size_t reports);
+    void ReleaseStream();
 
     // Output reports received, report ID first, oldest first.
     std::vector<QByteArray> Written() const;
