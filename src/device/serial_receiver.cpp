@@ -19,7 +19,7 @@ void SerialReceiver::OnSerialReceive() {
     // wait for the next flush.
     if (!session_.SerialStreamOn() || !session_.Acquiring() || length < 1)
         return;
-    bool first = true;
+    lastArrivalBacklog_ = 0;
     while (session_.Acquiring() && session_.SerialStreamOn() && port_.InBufferCount() > length) {
         const QByteArray bytes = port_.Input();
         const SampleBlock block =
@@ -31,8 +31,7 @@ void SerialReceiver::OnSerialReceive() {
         const qint64 backlog = port_.Backlog();
         if (backlog > maxBacklog_)
             maxBacklog_ = backlog;
-        lastArrivalBacklog_ = first ? backlog : std::max(lastArrivalBacklog_, backlog);
-        first = false;
+        lastArrivalBacklog_ = std::max(lastArrivalBacklog_, backlog);
         if (static_cast<std::size_t>(backlog) >= BlockProcessor::kStopChartingBacklog)
             ++blocksBehind_;
         ++blocks_;

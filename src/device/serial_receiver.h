@@ -28,7 +28,7 @@ class SerialReceiver : public QObject {
     qint64 MaxBacklog() const { return maxBacklog_; }
     // Blocks after which the backlog was large enough to pause the charting; for figures.
     qint64 BlocksBehind() const { return blocksBehind_; }
-    // The largest backlog after a block of the latest arrival that took any; for figures.
+    // The largest backlog after a block of the latest arrival of bytes; for figures.
     qint64 LastArrivalBacklog() const { return lastArrivalBacklog_; }
     void ResetFigures() { blocks_ = maxBacklog_ = blocksBehind_ = lastArrivalBacklog_ = 0; }
 
