@@ -1,5 +1,6 @@
 #include "files/numeric_entry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -21,6 +22,36 @@ std::optional<std::int32_t> PositiveWholeNumber(const QString& text, const QLoca
     if (whole <= 0 || whole > kInt32Max)
         return std::nullopt;
     return static_cast<std::int32_t>(whole);
+}
+
+std::optional<QString> PositiveEntryText(const QString& text, const QLocale& locale, int decimals,
+                                         bool* tooManyDecimals) {
+    if (tooManyDecimals)
+        *tooManyDecimals = false;
+    if (decimals <= 0) {
+        const auto whole = PositiveWholeNumber(text, locale);
+        if (!whole)
+            return std::nullopt;
+        return QString::number(*whole);
+    }
+    const auto value = ParseNumber(text.toLatin1().toStdString(), TextLocaleFrom(locale));
+    if (!value || !std::isfinite(*value) || *value <= 0 || *value > kInt32Max)
+        return std::nullopt;
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = *value * scale;
+    const double steps = std::round(scaled);
+    // A typed "72.3" is 72.299999... in binary: only a true extra place counts.
+    if (std::abs(scaled - steps) > 1e-6 * std::max(1.0, std::abs(scaled))) {
+        if (tooManyDecimals)
+            *tooManyDecimals = true;
+        return std::nullopt;
+    }
+    QString entry = QString::number(steps / scale, 'f', decimals);
+    while (entry.endsWith(QLatin1Char('0')))
+        entry.chop(1);
+    if (entry.endsWith(QLatin1Char('.')))
+        entry.chop(1);
+    return entry;
 }
 
 double EntryValue(const QString& text) {

@@ -38,6 +38,7 @@ constexpr RowText kRowTexts[kSetupRows] = {
 
 const QString kNewValuePrompt = QStringLiteral("New value:");
 const QString kNotPositive = QStringLiteral("Only numeric positve value can be entered!");
+const QString kOneDecimal = QStringLiteral("%1 keeps one decimal: enter the value to 0.1.");
 const QString kTeamNeeded = QStringLiteral("Choose a team for the athlete.");
 const QString kVmaxNeeded = QStringLiteral(
     "Choose the Maximum speed (mm/s) of the test: the speed graphs, the speed bar "
@@ -45,6 +46,30 @@ const QString kVmaxNeeded = QStringLiteral(
 
 constexpr int kTeamRow = 0, kAthleteRow = 1, kLoadRow = 2, kExerciseRow = 3, kVmaxRow = 4,
               kUpperRow = 5, kLowerRow = 6, kMinShiftRow = 7;
+
+// Places a numeric row keeps: a load goes up by fractional plates and a limit may sit at 92.5 %,
+// both to the one decimal the repetitions file writes; speeds and shifts are whole mm/s and mm.
+int RowDecimals(int row) {
+    return row == kLoadRow || row == kUpperRow || row == kLowerRow ? 1 : 0;
+}
+
+// A row's caption without the blanks that line the captions up, to name the row in a text.
+QString RowName(int row) {
+    return QString::fromLatin1(kRowTexts[row].caption).simplified();
+}
+
+// What the speed bar's colours mean for the limits picked; blank until all three are.
+QString BandHelpText(double vmax, double upperPct, double lowerPct) {
+    const QString meaning = QStringLiteral(
+        "The speed bar turns green when a repetition's mean lifting speed lies between the "
+        "Lower and the Upper Limit, both in % of the Maximum speed; red below, yellow above.");
+    if (!(vmax > 0 && upperPct > 0 && lowerPct > 0))
+        return meaning;
+    const QLocale locale;
+    return meaning + QStringLiteral(" Here: green from %1 to %2 mm/s.")
+                         .arg(locale.toString(qRound(vmax * lowerPct / 100.0)),
+                              locale.toString(qRound(vmax * upperPct / 100.0)));
+}
 
 // Window measures are kept in twips, as the rest of the program's layouts are: 1440 to the
 // logical inch, so 15 to a pixel at 96 dpi.
@@ -112,7 +137,7 @@ void Frm_utente::BuildRows() {
     last.list->hide();
     last.add->hide();
     last.remove->hide();
-    notes_ = new QPlainTextEdit(QStringLiteral("nota"), this);
+    notes_ = new QPlainTextEdit(this);
     notes_->setToolTip(QString::fromLatin1(kRowTexts[kNotesRow].tooltip));
     notes_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     notes_->setTabChangesFocus(true);
@@ -121,6 +146,16 @@ void Frm_utente::BuildRows() {
                            2 * static_cast<int>(notes_->document()->documentMargin()));
     grid->addWidget(notes_, kNotesRow, 1);
     grid->setAlignment(last.label, Qt::AlignTop);
+
+    bandHelp_ = new QLabel(this);
+    bandHelp_->setObjectName(QStringLiteral("Lbl_band_help"));
+    bandHelp_->setTextFormat(Qt::PlainText);
+    bandHelp_->setWordWrap(true);
+    for (int row : {kVmaxRow, kUpperRow, kLowerRow}) {
+        connect(rows_[Index(row)].list, &QComboBox::currentIndexChanged, this,
+                &Frm_utente::UpdateBandHelp);
+    }
+    UpdateBandHelp();
 
     ok_ = new QPushButton(QStringLiteral("&Ok"), this);
     cancel_ = new QPushButton(QStringLiteral("&Cancel"), this);
@@ -137,8 +172,13 @@ void Frm_utente::BuildRows() {
     outer->setSizeConstraint(QLayout::SetFixedSize);  // a fixed border
     outer->setSpacing(rowSpacing);
     outer->addLayout(grid);
-    outer->addSpacing(rowSpacing);
+    outer->addWidget(bandHelp_);
     outer->addLayout(buttons);
+}
+
+void Frm_utente::UpdateBandHelp() {
+    bandHelp_->setText(BandHelpText(EntryValue(RowValue(kVmaxRow)), EntryValue(RowValue(kUpperRow)),
+                                    EntryValue(RowValue(kLowerRow))));
 }
 
 bool Frm_utente::IsNumericRow(int row) {
@@ -292,15 +332,20 @@ bool Frm_utente::NameAccepted(int row, const QString& name) {
 
 void Frm_utente::Cmd_add_Click(int index) {
     QComboBox& list = *txt_utente(index);
-    QString text = services_.prompts.InputBox(kNewValuePrompt).value_or(QString());
+    // The row is named above the prompt: the box hides the dialog's row it was opened from.
+    QString text = services_.prompts.InputBox(RowName(index) + QLatin1Char('\n') + kNewValuePrompt)
+                       .value_or(QString());
     if (text.trimmed().isEmpty()) {
         text.clear();
     } else if (IsNumericRow(index)) {
-        const auto value = PositiveWholeNumber(text, QLocale());
-        if (value) {
-            text = QString::number(*value);
+        bool tooManyDecimals = false;
+        const auto entry =
+            PositiveEntryText(text, QLocale(), RowDecimals(index), &tooManyDecimals);
+        if (entry) {
+            text = *entry;
         } else {
-            services_.prompts.Message(kNotPositive);
+            services_.prompts.Message(tooManyDecimals ? kOneDecimal.arg(RowName(index))
+                                                      : kNotPositive);
             text.clear();
         }
     } else if (!NameAccepted(index, text)) {

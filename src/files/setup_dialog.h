@@ -74,6 +74,8 @@ class Frm_utente : public QDialog {
     QPushButton* Cmd_add(int row) const { return rows_[Index(row)].add; }
     QPushButton* Cmd_elimina(int row) const { return rows_[Index(row)].remove; }
     QPlainTextEdit* Txt_nota() const { return notes_; }
+    // The line under the rows that says what the speed band of the limits picked is.
+    QLabel* BandHelp() const { return bandHelp_; }
     QPushButton* Cmd_ok() const { return ok_; }
     QPushButton* Cmd_annulla() const { return cancel_; }
 
@@ -91,11 +93,13 @@ class Frm_utente : public QDialog {
     // Whether a team or athlete name (or an exercise, which names files) may be used; shows
     // why not.
     bool NameAccepted(int row, const QString& name);
+    void UpdateBandHelp();
 
     SetupServices services_;
     SetupStores stores_;
     std::array<Row, kSetupRows> rows_{};
     QPlainTextEdit* notes_ = nullptr;
+    QLabel* bandHelp_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
     bool updating_ = false;  // selections made by Aggiorna_campi do not count as changes

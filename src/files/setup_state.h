@@ -18,8 +18,9 @@ struct SetupState {
     ListPositions ListPos{};  // selected position of each list (-1: nothing selected)
 
     // The notes of the last confirmed set-up, shown again when the dialog reopens during the
-    // run. No store has a field for them, so they are not written anywhere.
-    QString Notes = QStringLiteral("nota");
+    // run. No store has a field for them; they start empty, so a set's file carries only
+    // notes somebody wrote.
+    QString Notes;
 
     QString IniDir() const;
     QString IniFilePath() const;

@@ -24,6 +24,7 @@
 #include "graphs/graph_export.h"
 #include "history/athlete_history_window.h"
 #include "insight/set_insight.h"
+#include "shell/about.h"
 #include "shell/calculator.h"
 #include "shell/frm_apertura.h"
 #include "shell/twips.h"
@@ -291,9 +292,13 @@ void Application::mnuStrumentiStorico_Click() {
     history_->activateWindow();
 }
 
+void Application::mnuHelpInformazioni_Click() {
+    prompts_.Message(AboutText(setup_.programFolder, settings_.fileName()),
+                     MessageIcon::Information, QStringLiteral("Info about Tavrix"));
+}
+
 void Application::Button_Calcolatrice_Click() {
-    if (!StartCalculator(settings_))
-        prompts_.Message(CalculatorNotStarted(settings_), MessageIcon::Exclamation);
+    RunCalculator(settings_, prompts_);
 }
 
 void Application::mnuFileSalva_intero_Click() {

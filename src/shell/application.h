@@ -125,6 +125,7 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     void mnuStrumentiCronometro_Click() override { Button_Crono_ValueChanged(); }
     void mnuStrumentiCalcolatrice_Click() override { Button_Calcolatrice_Click(); }
     void mnuStrumentiStorico_Click() override;
+    void mnuHelpInformazioni_Click() override;
     void Form_Resize() override { LayOut(); }
     void Form_QueryUnload() override;
     void Form_Unload() override;

@@ -1,5 +1,6 @@
 #include "shell/calculator.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
@@ -34,9 +35,37 @@ QString CalculatorNotStarted(const QSettings& settings) {
             ? QStringLiteral("No calculator program was found.")
             : QStringLiteral("The calculator \"%1\" could not be started.").arg(command);
     return first + QStringLiteral(
-                       "\n\nThe setting %1 chooses the calculator's command: in %2 "
-                       "write, for example,\n\n[Tools]\nCalculator=gnome-calculator")
+                       "\n\nChoose the calculator program in the next window; it is kept for "
+                       "the next time as the setting %1 in %2.")
                        .arg(QLatin1String(kCalculatorSetting), settings.fileName());
+}
+
+bool RunCalculator(QSettings& settings, Prompts& prompts) {
+    if (StartCalculator(settings))
+        return true;
+    prompts.Message(CalculatorNotStarted(settings), MessageIcon::Exclamation);
+    FileDialogRequest request;
+    request.title = QStringLiteral("Choose the calculator program");
+    request.folder = QStringLiteral("/usr/bin");
+    const auto chosen = prompts.OpenFileName(request);
+    if (!chosen || chosen->isEmpty())
+        return false;
+    const QFileInfo program(*chosen);
+    if (!program.isFile() || !program.isExecutable()) {
+        prompts.Message(QStringLiteral("\"%1\" is not a program that can be run.").arg(*chosen),
+                        MessageIcon::Exclamation);
+        return false;
+    }
+    // The setting is a command line: quotes keep a path with blanks one word.
+    QString command = program.absoluteFilePath();
+    command.replace(QLatin1Char('"'), QStringLiteral("\"\"\""));
+    settings.setValue(QLatin1String(kCalculatorSetting), QLatin1Char('"') + command + QLatin1Char('"'));
+    if (StartCalculator(settings))
+        return true;
+    prompts.Message(
+        QStringLiteral("The calculator \"%1\" could not be started.").arg(program.absoluteFilePath()),
+        MessageIcon::Exclamation);
+    return false;
 }
 
 }  // namespace tavrix

@@ -72,9 +72,8 @@ Frm_main::Frm_main(MainWindowActions& actions, QString versionCaption, QWidget* 
                                &A::mnuStrumentiStorico_Click);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&?"));
-    mnuHelpInformazioni = help->addAction(QStringLiteral("Info about..."));
-    mnuHelpInformazioni->setObjectName(QStringLiteral("mnuHelpInformazioni"));
-    mnuHelpInformazioni->setEnabled(false);
+    mnuHelpInformazioni = item(help, "mnuHelpInformazioni", QStringLiteral("Info about..."),
+                               &A::mnuHelpInformazioni_Click);
 
     setWindowTitle(versionCaption_);
 }

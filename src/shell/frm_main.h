@@ -25,6 +25,7 @@ class MainWindowActions {
     virtual void mnuStrumentiCronometro_Click() = 0;
     virtual void mnuStrumentiCalcolatrice_Click() = 0;
     virtual void mnuStrumentiStorico_Click() {}
+    virtual void mnuHelpInformazioni_Click() {}
     // The client area changed size: the three child windows lay themselves out again.
     virtual void Form_Resize() = 0;
     // The window is closing: recording is switched off, the other windows are unloaded.

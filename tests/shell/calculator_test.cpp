@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <optional>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include "support/scripted_prompts.h"
 
 namespace tavrix {
 namespace {
@@ -84,6 +87,46 @@ TEST_F(CalculatorTest, WhyNoneStartedNamesTheSettingAndItsFile) {
         EXPECT_TRUE(text.startsWith(c.opening)) << text.toStdString();
         EXPECT_TRUE(text.contains("Tools/Calculator"));
         EXPECT_TRUE(text.contains(settings.fileName()));
+    }
+}
+
+TEST_F(CalculatorTest, WithNoneFoundTheUserChoosesOneWhichIsKeptAndStarted) {
+    qputenv("PATH", dir.path().toLocal8Bit());
+    const QString chosen = Script("my calc");
+    test::ScriptedPrompts prompts;
+    prompts.fileAnswers = {chosen};
+    EXPECT_TRUE(RunCalculator(settings, prompts));
+    EXPECT_TRUE(Ran(chosen));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(prompts.messages[0].text.startsWith("No calculator program was found."));
+    ASSERT_EQ(prompts.fileRequests.size(), 1u);
+    EXPECT_EQ(prompts.fileRequests[0].title, "Choose the calculator program");
+    // Kept: the next press starts it without asking.
+    EXPECT_EQ(CalculatorCommand(settings), "\"" + chosen + "\"");
+    QFile::remove(chosen + ".ran");
+    EXPECT_TRUE(RunCalculator(settings, prompts));
+    EXPECT_TRUE(Ran(chosen));
+    EXPECT_EQ(prompts.fileRequests.size(), 1u);
+}
+
+TEST_F(CalculatorTest, ACancelledOrUnusableChoiceKeepsNothing) {
+    qputenv("PATH", dir.path().toLocal8Bit());
+    QFile plain(dir.filePath("notes.txt"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const struct {
+        std::optional<QString> answer;
+        std::size_t messages;
+    } cases[] = {{std::nullopt, 1}, {dir.filePath("notes.txt"), 2}, {dir.path(), 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer.value_or("(cancel)").toStdString());
+        test::ScriptedPrompts prompts;
+        prompts.fileAnswers = {c.answer};
+        EXPECT_FALSE(RunCalculator(settings, prompts));
+        EXPECT_EQ(prompts.messages.size(), c.messages);
+        if (c.messages == 2)
+            EXPECT_TRUE(prompts.messages[1].text.contains("is not a program"));
+        EXPECT_FALSE(settings.contains(kCalculatorSetting));
     }
 }
 

@@ -1,5 +1,8 @@
 #include "shell/frm_main.h"
 
+#include "shell/about.h"
+#include "tavrix/version.h"
+
 #include <gtest/gtest.h>
 
 #include <QMenuBar>
@@ -21,6 +24,7 @@ class LoggingActions : public MainWindowActions {
     void mnuStrumentiCronometro_Click() override { log << "chronometer"; }
     void mnuStrumentiCalcolatrice_Click() override { log << "calculator"; }
     void mnuStrumentiStorico_Click() override { log << "history"; }
+    void mnuHelpInformazioni_Click() override { log << "about"; }
     void Form_Resize() override { ++resizes; }
     void Form_QueryUnload() override { log << "query unload"; }
     void Form_Unload() override { log << "unload"; }
@@ -63,7 +67,7 @@ TEST(MainWindow, MenusCarryTheirCaptionsAndStates) {
         {window.mnuStrumentiCronometro, "Chronometer", true},
         {window.mnuStrumentiCalcolatrice, "Calculator", true},
         {window.mnuStrumentiStorico, "Athlete history...", true},
-        {window.mnuHelpInformazioni, "Info about...", false},
+        {window.mnuHelpInformazioni, "Info about...", true},
     };
     for (const auto& i : items) {
         EXPECT_EQ(Shown(i.action->text()), i.caption);
@@ -83,12 +87,12 @@ TEST(MainWindow, ItemsReachTheirActionsAndViewsOwnTheCheckMarks) {
          {window.mnuFileSalva_parziale, window.mnuFileSalva_intero, window.mnuImpostazioniConfigura,
           window.mnuImpostazioniParametri_Porta, window.mnuVisualizzaRipetizioni,
           window.mnuVisualizzaTempo, window.mnuVisualizzaGrafico, window.mnuStrumentiCronometro,
-          window.mnuStrumentiCalcolatrice, window.mnuStrumentiStorico}) {
+          window.mnuStrumentiCalcolatrice, window.mnuStrumentiStorico, window.mnuHelpInformazioni}) {
         a->trigger();
     }
     EXPECT_EQ(actions.log, QStringList({"save repetitions", "save samples", "configure", "port",
                                         "repetitions view", "time view", "both view", "chronometer",
-                                        "calculator", "history"}));
+                                        "calculator", "history", "about"}));
     // Triggering an item leaves its mark to the view it runs.
     EXPECT_TRUE(window.mnuVisualizzaGrafico->isChecked());
     EXPECT_FALSE(window.mnuVisualizzaRipetizioni->isChecked());
@@ -116,6 +120,17 @@ TEST(MainWindow, ResizingTheClientAreaLaysTheChildrenOutAgain) {
     QCoreApplication::processEvents();
     EXPECT_GT(actions.resizes, before);
     EXPECT_GT(window.InnerWidthTwips(), window.InnerHeightTwips());
+}
+
+TEST(MainWindow, InfoAboutGivesTheVersionTheLicenceAndTheFolders) {
+    const QString text = AboutText("/home/coach/.local/share/Tavrix",
+                                   "/home/coach/.config/Tavrix/Tavrix.conf");
+    for (const QString& part :
+         {QString::fromStdString(VersionCaption()), QStringLiteral("GNU General Public License"),
+          QStringLiteral("version 3 or later"), QStringLiteral("/home/coach/.local/share/Tavrix"),
+          QStringLiteral("/home/coach/.config/Tavrix/Tavrix.conf")}) {
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in\n" << text.toStdString();
+    }
 }
 
 }  // namespace

@@ -57,7 +57,9 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(QStringLiteral(
         "Analyses a raw capture of the board's stream and writes the repetitions CSV to\n"
         "standard output. A serial capture is the bytes the board sends after \"$F\" (6-byte\n"
-        "records); an HID capture is input reports, each the 64 bytes after the report ID."));
+        "records); an HID capture is input reports, each the 64 bytes after the report ID.\n"
+        "The simulated board writes either: tavrix-board-sim --capture FILE (serial) or\n"
+        "tavrix-board-sim --hid-capture FILE (hid), with its options for the lifts."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QList<QCommandLineOption> options = {
@@ -81,8 +83,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("load"), QStringLiteral("Load in kg for the file (default 0)."),
          QStringLiteral("KG"), QStringLiteral("0")},
         {QStringLiteral("insight"),
-         QStringLiteral("Write the training figures of each repetition instead of the\n"
-                        "repetitions CSV.")},
+         QStringLiteral("Write each repetition's training figures instead of the repetitions "
+                        "CSV.")},
         {QStringLiteral("cutoff"),
          QStringLiteral("Velocity loss, %, at which the set should end (default 20; 0 for none)."),
          QStringLiteral("PCT"), QStringLiteral("20")},

@@ -60,7 +60,12 @@ ParseOutcome ParseBoardOptions(const QStringList& arguments, BoardOptions& optio
         {"depth", "Depth of each repetition in mm (default 500).", "MM"},
         {"conc-speed", "Mean upward speed in mm/s (default 500).", "MM_S"},
         {"ecc-speed", "Mean downward speed in mm/s (default 400).", "MM_S"},
-        {"pause", "Pause at the top and at the bottom in s (default 1 and 0.5).", "S"},
+        {"pause",
+         "Pause at the top and at the bottom in s, the same at both (default 1 at the top and 0.5 "
+         "at the bottom); --pause-top and --pause-bottom set them apart.",
+         "S"},
+        {"pause-top", "Pause at the top in s (default 1).", "S"},
+        {"pause-bottom", "Pause at the bottom in s (default 0.5).", "S"},
         {"noise", "Position noise amplitude in mm (default 0).", "MM"},
         {"fatigue", "Each lift this many per cent slower than the one before (default 0).", "PCT"},
         {"seed", "Seed of the noise (default 1).", "N"},
@@ -96,12 +101,16 @@ ParseOutcome ParseBoardOptions(const QStringList& arguments, BoardOptions& optio
     long long reps = squats.reps;
     long long seed = squats.seed;
     double pause = 0;
+    double pauseTop = squats.pauseTopS;
+    double pauseBottom = squats.pauseBottomS;
     double dropAfter = 0;
     if (!check.Whole("type", 0, 255, type) || !check.Whole("reps", 1, 1000, reps) ||
         !check.Number("depth", 0, true, squats.depthMm) ||
         !check.Number("conc-speed", 0, true, squats.concentricSpeed) ||
         !check.Number("ecc-speed", 0, true, squats.eccentricSpeed) ||
         !check.Number("pause", 0, false, pause) ||
+        !check.Number("pause-top", 0, false, pauseTop) ||
+        !check.Number("pause-bottom", 0, false, pauseBottom) ||
         !check.Number("noise", 0, false, squats.noiseMm) ||
         !check.Number("fatigue", 0, false, squats.fatiguePct) ||
         !check.Whole("seed", 0, 4294967295LL, seed) ||
@@ -118,12 +127,18 @@ ParseOutcome ParseBoardOptions(const QStringList& arguments, BoardOptions& optio
     squats.seed = static_cast<std::uint32_t>(seed);
     if (parser.isSet("pause"))
         squats.pauseTopS = squats.pauseBottomS = pause;
+    // The pause of one end, given on its own, holds over --pause for that end.
+    if (parser.isSet("pause-top"))
+        squats.pauseTopS = pauseTop;
+    if (parser.isSet("pause-bottom"))
+        squats.pauseBottomS = pauseBottom;
     if (parser.isSet("drop-after"))
         options.dropAfter = dropAfter;
 
     if (parser.isSet("profile")) {
         for (const char* squatOption :
-             {"reps", "depth", "conc-speed", "ecc-speed", "pause", "noise", "fatigue", "seed"}) {
+             {"reps", "depth", "conc-speed", "ecc-speed", "pause", "pause-top", "pause-bottom",
+              "noise", "fatigue", "seed"}) {
             if (parser.isSet(squatOption)) {
                 message = std::string("--") + squatOption + " cannot be combined with --profile";
                 return ParseOutcome::Error;
