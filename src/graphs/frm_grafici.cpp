@@ -493,7 +493,7 @@ void Frm_grafici::Allinea_liste(int index) {
     const int r = table_->CurrentRow();
 
     kit::Graph& reps = *Grafico[1];
-    reps.setCursorX(1, r);
+    reps.setCursorX(1, r + 1);  // row r is repetition r + 1
 
     kit::Graph& time = *Grafico[0];
     if (const RepetitionRecord* above = RepetitionAt(r)) {

@@ -85,7 +85,9 @@ void BuildRepetitionGraph(kit::Graph& g) {
     g.addCursor(QStringLiteral("Wideness_Cursor"), QColor(20, 60, 220), 2);
     NameTheLines(g, {{1, QStringLiteral("Concentric time (s)")},
                      {2, QStringLiteral("Concentric AVG speed (mm/s)")}});
-    g.setAxisRange(1, -0.5, 9.5);
+    // Repetition k sits at x = k, as the values list numbers it.
+    g.countXFromOne();
+    g.setAxisRange(1, 0.5, 10.5);
     g.setAxisRange(2, 0, 2400);
     g.setAxisRange(3, 0, 3);
     g.setAxisAutoScale(1, true);

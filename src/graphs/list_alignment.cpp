@@ -24,9 +24,10 @@ std::optional<std::pair<double, double>> TimeWindowFor(double minimum, double ma
 std::optional<int> RowAtCursor(double x, int rowCount) {
     if (rowCount <= 0 || std::isnan(x))
         return std::nullopt;
-    // The default rounding mode rounds halves to the even neighbour: 2.5 gives 2, 3.5 gives 4.
-    const double rounded = std::nearbyint(std::clamp(x, -1.0, static_cast<double>(rowCount)));
-    return std::clamp(static_cast<int>(rounded), 0, rowCount - 1);
+    // Repetition k sits at x = k and is row k - 1. The default rounding mode rounds halves to
+    // the even neighbour: 2.5 gives repetition 2, 3.5 repetition 4.
+    const double rounded = std::nearbyint(std::clamp(x, 0.0, rowCount + 1.0));
+    return std::clamp(static_cast<int>(rounded), 1, rowCount) - 1;
 }
 
 }  // namespace tavrix

@@ -12,9 +12,9 @@ namespace tavrix {
 // inside its near edge; otherwise nothing changes.
 std::optional<std::pair<double, double>> TimeWindowFor(double minimum, double maximum, double t);
 
-// The list row a repetition graph cursor at x points at: x rounded to the nearest whole number,
-// halves to the even neighbour, kept within the rows there are. Nothing when the list is empty
-// or x is not a number.
+// The list row a repetition graph cursor at x points at: repetition k sits at x = k and is row
+// k - 1; x is rounded to the nearest whole number, halves to the even neighbour, and kept within
+// the rows there are. Nothing when the list is empty or x is not a number.
 std::optional<int> RowAtCursor(double x, int rowCount);
 
 }  // namespace tavrix

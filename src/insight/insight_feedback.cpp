@@ -14,8 +14,8 @@ void InsightFeedback::Reset() {
 void InsightFeedback::RepetitionAdded(const SetRow& row, const SetTracker& set) {
     panel_.ShowRepetition(row, set, test_.VelocityLossCutoffPct);
     if (row.firstCutOff) {
-        // The values list and the repetition graph count from 0 after a reset.
-        marker_.Show(row.number - 1);
+        // The repetition graph puts repetition k at x = k, as the values list numbers it.
+        marker_.Show(row.number);
         if (!quiet_)
             tones_.Play(Tone::CutOff);
         return;

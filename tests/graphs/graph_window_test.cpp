@@ -2,6 +2,8 @@
 // analysis publishes, live charting, the cursor readouts and a reset.
 
 #include <QSignalSpy>
+#include <cmath>
+#include <qcustomplot.h>
 
 #include "graph_window_fixture.h"
 #include "graphs/graph_designs.h"
@@ -196,18 +198,28 @@ TEST_F(GraphWindow, AStreamedSessionFillsTheListGraphsBarAndDisplay) {
     EXPECT_FLOAT_EQ(static_cast<float>(w->Num_vel->value()), last.ConcAvgSpeed);
     EXPECT_EQ(w->Num_vel->color(), w->Slide->pointerColor());
 
-    // One step of the repetition graph per row: duration, average speed, zero.
+    // One step of the repetition graph per row, at the row's repetition number: duration,
+    // average speed, zero.
     const kit::Graph& reps = *w->Grafico[1];
     for (int plot = 1; plot <= 3; ++plot)
         ASSERT_EQ(reps.plotData(plot).size(), static_cast<std::size_t>(rows));
     for (int k = 1; k <= rows; ++k) {
         const auto i = static_cast<std::size_t>(k - 1);
         const RepetitionRecord& rep = state.Repetitions[static_cast<std::size_t>(k)];
-        EXPECT_DOUBLE_EQ(reps.plotData(1).x(i), k - 1);
+        EXPECT_DOUBLE_EQ(reps.plotData(1).x(i), k);
         EXPECT_FLOAT_EQ(static_cast<float>(reps.plotData(1).y(i)), rep.ConcLasting);
         EXPECT_FLOAT_EQ(static_cast<float>(reps.plotData(2).y(i)), rep.ConcAvgSpeed);
         EXPECT_EQ(reps.plotData(3).y(i), 0);
     }
+    // Whole repetition numbers on the axis, and half a step free before the first point and
+    // after the last, so neither sits on the frame.
+    w->Grafico[1]->repaintNow();
+    const QCPAxis& repetitionAxis = *reps.customPlot()->xAxis;
+    EXPECT_DOUBLE_EQ(repetitionAxis.range().lower, 0.5);
+    EXPECT_GE(repetitionAxis.range().upper, rows + 0.5);
+    ASSERT_FALSE(repetitionAxis.tickVector().isEmpty());
+    for (const double tick : repetitionAxis.tickVector())
+        EXPECT_EQ(tick, std::round(tick));
 
     // The time graph holds the samples since the first valid top, position and speed side by
     // side, and its cursors frame the last repetition closed.

@@ -32,20 +32,23 @@ TEST(TimeWindow, MovesTenSecondsWideOnlyWhenTheStartLiesOutside) {
     }
 }
 
-TEST(RowAtCursor, RoundsHalvesToEvenAndKeepsToTheRows) {
+TEST(RowAtCursor, TheRepetitionNumberRoundedHalvesToEvenKeepsToTheRows) {
     struct Case {
         double x;
         int rows;
         std::optional<int> row;
     };
     const Case cases[] = {
-        {2.5, 10, 2},
-        {3.5, 10, 4},
-        {0.49, 10, 0},
-        {1.51, 10, 2},
+        {1.0, 10, 0},  // repetition 1 is the first row
+        {2.5, 10, 1},  // repetition 2
+        {3.5, 10, 3},  // repetition 4
+        {1.49, 10, 0},
+        {1.51, 10, 1},
+        {10.0, 10, 9},
         {25.0, 10, 9},           // beyond the last row: the last row
         {1e12, 10, 9},           // beyond any row index there could be
-        {-3.0, 10, 0},           // before the first: the first
+        {0.4, 10, 0},            // before the first: the first
+        {-3.0, 10, 0},
         {4.0, 0, std::nullopt},  // nothing to select
         {std::nan(""), 5, std::nullopt},
     };

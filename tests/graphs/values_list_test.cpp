@@ -37,7 +37,7 @@ class ValuesList : public GraphWindowFixture {
 TEST_F(ValuesList, AClickInTheFirstColumnMovesEveryColumnAndTheCursors) {
     Click(0, 1);
     EXPECT_EQ(SelectedRows(), All(1));
-    EXPECT_EQ(w->Grafico[1]->cursorX(1), 1);  // repetition 2 sits at x = 1
+    EXPECT_EQ(w->Grafico[1]->cursorX(1), 2);  // the second row is repetition 2, at x = 2
     const kit::Graph& time = *w->Grafico[0];
     EXPECT_FLOAT_EQ(static_cast<float>(time.cursorX(1)), 33.5f);  // start of repetition 2
     EXPECT_FLOAT_EQ(static_cast<float>(time.cursorX(2)), 25.0f);  // start of the next one

@@ -64,7 +64,7 @@ TEST_F(FeedbackTest, ToneForEachBandWhenOnAndTheAlarmOnlyAtTheFirstCutOff) {
                : std::vector<Tone>{Tone::CutOff};
         EXPECT_EQ(tones.played, expected);
         EXPECT_TRUE(marker.Visible());
-        EXPECT_EQ(marker.X(), 2);  // the third repetition's x on the repetition graph
+        EXPECT_EQ(marker.X(), 3);  // the third repetition's x on the repetition graph
     }
 }
 

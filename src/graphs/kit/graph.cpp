@@ -271,6 +271,18 @@ void Graph::appendToAll(std::span<const float> values) {
     requestRepaint();
 }
 
+void Graph::countXFromOne() {
+    countingX_ = true;
+    for (auto& p : plots_)
+        p->setFirstX(1);
+    auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
+    ticker->setTickStep(1);
+    ticker->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);  // 1, 2, 5, 10... never 0.25
+    axes_[0].axis->setTicker(ticker);
+    axes_[0].axis->setNumberPrecision(0);
+    requestRepaint();
+}
+
 void Graph::clearPlots() {
     for (auto& p : plots_) {
         p->clear();
@@ -437,7 +449,10 @@ void Graph::beforeFrame() {
         if (!any) {
             continue;
         }
-        if (&a == &axes_[0]) {
+        if (&a == &axes_[0] && countingX_) {
+            lo -= 0.5;
+            hi = std::max(hi, lo + 9.5) + 0.5;
+        } else if (&a == &axes_[0]) {
             // Time runs on: leave a quarter of the width free ahead of the data and move the
             // end only when the data reach it, so the scale holds still for many frames and the
             // columns drawn before can be reused.

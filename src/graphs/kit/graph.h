@@ -88,6 +88,10 @@ class Graph : public QWidget {
     void appendValue(int plot, double value, float xIncrement);
     // Value i goes to plot i, each with an x increment of 1. Extra values are ignored.
     void appendToAll(std::span<const float> values);
+    // The x axis counts items from 1 on: the first value after a clear sits at x = 1, the
+    // ticks fall on whole numbers only, and auto scaling leaves half a step free at either end
+    // (showing at least ten items) so no point sits on the frame. For plots added before.
+    void countXFromOne();
     void clearPlots();
     void clearPlot(int plot);
     // The plot keeps its points in `column` of `series` from now on, sharing their x with the
@@ -182,6 +186,7 @@ class Graph : public QWidget {
     QTimer frameTimer_;
     bool framePending_ = false;
     bool settingRange_ = false;
+    bool countingX_ = false;
 };
 
 }  // namespace tavrix::kit

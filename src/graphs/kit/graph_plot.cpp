@@ -24,7 +24,7 @@ void GraphPlot::append(double value, double xIncrement) {
         return;
     }
     if (series_.empty()) {
-        series_.append(0.0, value);
+        series_.append(firstX_, value);
         return;
     }
     const double step = (std::isfinite(xIncrement) && xIncrement > 0) ? xIncrement : 0.0;

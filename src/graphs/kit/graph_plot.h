@@ -26,10 +26,12 @@ class GraphPlot {
     EnvelopePlottable* plottable() const { return plottable_; }
     const MinMaxEnvelope& series() const { return series_; }
 
-    // The first value after a clear sits at x = 0, each later one at the previous x plus its
-    // increment. A negative or non-finite increment counts as 0 so x never goes back. A plot
-    // that reads a source refuses values (std::logic_error): they go to the source.
+    // The first value after a clear sits at x = firstX (0 unless set), each later one at the
+    // previous x plus its increment. A negative or non-finite increment counts as 0 so x never
+    // goes back. A plot that reads a source refuses values (std::logic_error): they go to the
+    // source.
     void append(double value, double xIncrement);
+    void setFirstX(double x) { firstX_ = x; }
     // Empties the plot's points (its column of a shared series); a plot reading a source
     // forgets what it took in and reads the source again from its start at the next update.
     void clear();
@@ -49,6 +51,7 @@ class GraphPlot {
     MinMaxEnvelope series_;
     SharedXSeries* shared_ = nullptr;
     int column_ = 0;
+    double firstX_ = 0;
     EnvelopePlottable* plottable_;
 };
 
