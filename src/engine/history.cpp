@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "engine/csv_files.h"
+#include "engine/set_file_reader.h"
 
 namespace tavrix {
 
@@ -110,6 +111,12 @@ bool ReadHistoryFolder(const std::string& folder, History* history, std::string*
                 if (auto notes = ReadSetFileNotes(setFile.string())) {
                     set.hasSetFile = true;
                     set.notes = std::move(*notes);
+                }
+                // The figures the panel showed, not the same worked out from rounded mm/s.
+                if (const auto figures = ReadSetFileFigures(setFile.string())) {
+                    set.bestVelocity = figures->bestVelocity;
+                    set.meanVelocity = figures->meanVelocity;
+                    set.lastVelocityLoss = figures->lastVelocityLoss;
                 }
             }
             history->sets.push_back(std::move(set));

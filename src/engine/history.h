@@ -21,7 +21,8 @@ struct SetSummary {
     double bestVelocity = 0;      // m/s, the highest concentric mean velocity of the set
     double meanVelocity = 0;      // m/s, the mean of the repetitions' concentric mean velocities
     double lastVelocityLoss = 0;  // %, of the last repetition below the best one
-    // From the set file beside the repetitions file, when there is one: the notes of the set-up.
+    // From the set file beside the repetitions file, when there is one: the notes of the set-up,
+    // and the best, mean and last loss above as the file holds them.
     bool hasSetFile = false;
     std::string notes;
 };

@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include <QDate>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -9,10 +10,12 @@
 #include <QGridLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "graphs/frm_grafici.h"
 #include "graphs/kit/graph.h"
+#include "graphs/kit/plot_picture.h"
 
 namespace tavrix {
 
@@ -30,24 +33,30 @@ QString SizeText(QSize size) {
 
 }  // namespace
 
-bool SaveGraphPicture(kit::Graph& graph, const QString& path, PictureFormat format, QSize size,
-                      QString* error) {
-    if (size.width() < 1 || size.height() < 1) {
-        if (error)
-            *error = QStringLiteral("The picture has no size.");
-        return false;
+QString GraphPictureTitle(int graph, const TestParameters& test, const QDate& date) {
+    QStringList parts;
+    if (!test.AthleteName.empty())
+        parts << QString::fromLatin1(test.AthleteName.c_str());
+    if (!test.ExerciseId.empty())
+        parts << QString::fromLatin1(test.ExerciseId.c_str());
+    if (test.LoadKg > 0) {
+        // As the set-up's list has it: 72.5, 80.
+        parts << QString::number(static_cast<double>(test.LoadKg), 'f', 1)
+                         .remove(QRegularExpression(QStringLiteral("\\.0$"))) +
+                     QStringLiteral(" kg");
     }
-    QCustomPlot& plot = *graph.customPlot();
+    parts << date.toString(Qt::ISODate);
+    return GraphTitle(graph) + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+}
+
+bool SaveGraphPicture(kit::Graph& graph, const QString& path, PictureFormat format, QSize size,
+                      const QString& title, QString* error) {
     // The graph draws its plots from what it holds now, cursors and all.
     graph.repaintNow();
-    const bool saved = format == PictureFormat::Png
-                           ? plot.savePng(path, size.width(), size.height())
-                           : plot.savePdf(path, size.width(), size.height());
-    // Drawing at another size leaves the plot laid out for it until its next frame.
-    plot.replot(QCustomPlot::rpQueuedReplot);
-    if (!saved && error)
-        *error = QStringLiteral("The picture could not be written to %1.").arg(path);
-    return saved;
+    return kit::SavePlotPicture(
+        *graph.customPlot(), path,
+        format == PictureFormat::Png ? kit::PictureKind::Png : kit::PictureKind::Pdf, size, title,
+        error);
 }
 
 GraphExportDialog::GraphExportDialog(std::array<QSize, 2> shownSizes, int graph, bool fixedGraph,
@@ -170,8 +179,9 @@ void GraphExporter::Save(const GraphPictureChoice& choice) {
     if (!path)
         return;
     QString error;
+    const QString title = GraphPictureTitle(choice.graph, graphs_.Test(), QDate::currentDate());
     if (!SaveGraphPicture(*graphs_.Grafico[static_cast<std::size_t>(choice.graph)], *path,
-                          choice.format, choice.size, &error))
+                          choice.format, choice.size, title, &error))
         prompts_.Message(error, MessageIcon::Exclamation);
 }
 

@@ -15,9 +15,11 @@
 #include <functional>
 
 #include "device/prompts.h"
+#include "engine/model.h"
 
 class QMenu;
 class QAction;
+class QDate;
 
 namespace tavrix {
 
@@ -28,10 +30,14 @@ class Frm_grafici;
 
 enum class PictureFormat { Png, Pdf };
 
-// Draws `graph` into `path` at `size` pixels (PDF: points). False, with the reason, when the
-// file cannot be written.
+// The title line of a graph's picture: which graph, the athlete, exercise and load of the test,
+// and the day, e.g. "Repetition graph: Anna, Squat, 72.5 kg, 2026-12-14".
+QString GraphPictureTitle(int graph, const TestParameters& test, const QDate& date);
+
+// Draws `graph` into `path` at `size` pixels (PDF: points) under `title`, its text scaled with
+// the size. False, with the reason, when the file cannot be written.
 bool SaveGraphPicture(kit::Graph& graph, const QString& path, PictureFormat format, QSize size,
-                      QString* error = nullptr);
+                      const QString& title, QString* error = nullptr);
 
 struct GraphPictureChoice {
     int graph = 0;  // 0 the time graph, 1 the repetition graph

@@ -431,8 +431,25 @@ void AthleteHistoryWindow::ExportPlot() {
     const auto path = prompts_.SaveFileName(request);
     if (!path || path->isEmpty())
         return;
+    const QString athlete = QFileInfo(folder_).fileName();
+    QString title;
+    if (profile) {
+        std::vector<SetSummary> sets;
+        for (const SetSummary& s : shown_) {
+            if (FromLatin1(s.exercise) == ProfileExercise())
+                sets.push_back(s);
+        }
+        // The line's equation, R² and 1RM go with the picture.
+        title = PlotTitle(QStringLiteral("Load-velocity profile"), athlete, ProfileExercise(),
+                          sets) +
+                QLatin1Char('\n') + ProfileSummary(profile_, UserLocale());
+    } else {
+        title = PlotTitle(QStringLiteral("Best mean velocity"), athlete,
+                          cmbExercise->currentIndex() <= 0 ? QString() : cmbExercise->currentText(),
+                          shown_);
+    }
     QString error;
-    if (!SavePlot(profile ? *profilePlot : *trendPlot, *path, &error))
+    if (!SavePlot(profile ? *profilePlot : *trendPlot, *path, title, &error))
         prompts_.Message(error, MessageIcon::Exclamation);
 }
 

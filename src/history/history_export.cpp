@@ -3,8 +3,12 @@
 #include <qcustomplot.h>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
+
+#include "graphs/kit/plot_picture.h"
 
 namespace tavrix {
 
@@ -41,16 +45,43 @@ bool SaveWhole(const QString& path, const QByteArray& bytes, QString* error) {
     return true;
 }
 
-bool SavePlot(QCustomPlot& plot, const QString& path, QString* error) {
+bool SavePlot(QCustomPlot& plot, const QString& path, const QString& title, QString* error) {
     const bool pdf =
         QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0;
     // A plot never shown has no size of its own yet.
     const int width = plot.width() >= 200 ? plot.width() : 900;
     const int height = plot.height() >= 150 ? plot.height() : 600;
-    const bool ok = pdf ? plot.savePdf(path, width, height) : plot.savePng(path, width, height);
+    QString reason;
+    const bool ok = kit::SavePlotPicture(plot, path, pdf ? kit::PictureKind::Pdf : kit::PictureKind::Png,
+                                         {width, height}, title, &reason);
     if (!ok && error)
         *error = QStringLiteral("The plot could not be written to %1.").arg(path);
     return ok;
+}
+
+QString PlotTitle(const QString& what, const QString& athlete, const QString& exercise,
+                  const std::vector<SetSummary>& sets) {
+    QStringList parts;
+    if (!athlete.isEmpty())
+        parts << athlete;
+    if (!exercise.isEmpty())
+        parts << exercise;
+    if (!sets.empty()) {
+        auto iso = [](const DateTime& d) {
+            return QStringLiteral("%1-%2-%3")
+                .arg(d.year, 4, 10, QLatin1Char('0'))
+                .arg(d.month, 2, 10, QLatin1Char('0'))
+                .arg(d.day, 2, 10, QLatin1Char('0'));
+        };
+        const auto [first, last] = std::minmax_element(
+            sets.begin(), sets.end(), [](const SetSummary& a, const SetSummary& b) {
+                return DayNumber(a.date) < DayNumber(b.date);
+            });
+        parts << (DayNumber(first->date) == DayNumber(last->date)
+                      ? iso(first->date)
+                      : iso(first->date) + QStringLiteral(" to ") + iso(last->date));
+    }
+    return parts.isEmpty() ? what : what + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
 }
 
 }  // namespace tavrix

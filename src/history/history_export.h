@@ -20,7 +20,13 @@ QByteArray SetsCsv(const std::vector<SetSummary>& sets, const TextLocale& locale
 // Writes the whole file or leaves what was there; false with the reason.
 bool SaveWhole(const QString& path, const QByteArray& bytes, QString* error);
 
-// PDF when the name ends in ".pdf", PNG otherwise.
-bool SavePlot(QCustomPlot& plot, const QString& path, QString* error);
+// PDF when the name ends in ".pdf", PNG otherwise; `title` (lines parted by "\n") above the
+// plot says whose and what it is.
+bool SavePlot(QCustomPlot& plot, const QString& path, const QString& title, QString* error);
+
+// The title of an exported plot: what it shows, the athlete, the exercise and the dates of the
+// sets, e.g. "Load-velocity profile: Ann, squat, 2026-01-05 to 2026-01-19".
+QString PlotTitle(const QString& what, const QString& athlete, const QString& exercise,
+                  const std::vector<SetSummary>& sets);
 
 }  // namespace tavrix

@@ -23,6 +23,30 @@ QString Kilos(double kg, const TextLocale& locale) {
     return QString::fromStdString(FormatFixed(kg, 1, locale)) + QStringLiteral(" kg");
 }
 
+// Dates on the trend's axis: a tick at midnight (UTC, as the sets' times are plotted) of whole
+// days only, so no day is labelled twice however narrow the range.
+class DayTicker : public QCPAxisTickerDateTime {
+  protected:
+    double getTickStep(const QCPRange& range) override {
+        const double step = QCPAxisTickerDateTime::getTickStep(range);
+        constexpr double kDay = 86400;
+        return std::max(kDay, std::ceil(step / kDay - 1e-9) * kDay);
+    }
+};
+
+// Of one series' sets on one day, the one its line goes through: the heaviest, and of those
+// the fastest. The others are the day's lighter sets (warm-ups, back-off sets), which would
+// draw a near-vertical stroke between them if joined.
+const SetSummary* TopSetOfDay(const std::vector<const SetSummary*>& day) {
+    const SetSummary* top = day.front();
+    for (const SetSummary* s : day) {
+        if (s->loadKg > top->loadKg + 0.05 ||
+            (std::abs(s->loadKg - top->loadKg) <= 0.05 && s->bestVelocity > top->bestVelocity))
+            top = s;
+    }
+    return top;
+}
+
 }  // namespace
 
 void DrawTrend(QCustomPlot& plot, const std::vector<SetSummary>& sets, TrendSeries by,
@@ -37,20 +61,45 @@ void DrawTrend(QCustomPlot& plot, const std::vector<SetSummary>& sets, TrendSeri
             name += QStringLiteral(" ") + Kilos(it->loadKg, locale);
         series[name].push_back(&*it);
     }
-    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+    auto ticker = QSharedPointer<DayTicker>::create();
     ticker->setDateTimeFormat(QStringLiteral("yyyy-MM-dd"));
     ticker->setDateTimeSpec(Qt::UTC);
     plot.xAxis->setTicker(ticker);
     plot.xAxis->setLabel(QStringLiteral("Date"));
     plot.yAxis->setLabel(QStringLiteral("Best mean velocity (m/s)"));
+    // Every set a dot, graphs 0 to n - 1 in the order of the legend; then, in the same order,
+    // each series' line through the top set of each day.
     int index = 0;
     for (const auto& [name, points] : series) {
-        QCPGraph* graph = plot.addGraph();
-        graph->setName(name);
-        graph->setPen(QPen(SeriesColour(index), 1.5));
-        graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 6));
+        QCPGraph* dots = plot.addGraph();
+        dots->setName(name);
+        dots->setLineStyle(QCPGraph::lsNone);
+        dots->setPen(QPen(SeriesColour(index), 1.5));
+        dots->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 6));
         for (const SetSummary* s : points)
-            graph->addData(static_cast<double>(SecondsOf(s->date)), s->bestVelocity);
+            dots->addData(static_cast<double>(SecondsOf(s->date)), s->bestVelocity);
+        ++index;
+    }
+    index = 0;
+    for (const auto& [name, points] : series) {
+        QCPGraph* line = plot.addGraph();
+        line->setName(name);
+        line->removeFromLegend();
+        line->setPen(QPen(SeriesColour(index), 1.5));
+        std::vector<const SetSummary*> day;
+        auto endOfDay = [&] {
+            if (day.empty())
+                return;
+            const SetSummary* top = TopSetOfDay(day);
+            line->addData(static_cast<double>(SecondsOf(top->date)), top->bestVelocity);
+            day.clear();
+        };
+        for (const SetSummary* s : points) {
+            if (!day.empty() && DayNumber(day.front()->date) != DayNumber(s->date))
+                endOfDay();
+            day.push_back(s);
+        }
+        endOfDay();
         ++index;
     }
     plot.legend->setVisible(!series.empty());

@@ -17,6 +17,9 @@ namespace tavrix {
 enum class TrendSeries { PerExercise, PerLoad };
 
 // One series a exercise, or a exercise and load, in date order; the plot is emptied first.
+// Every set is a dot (graphs 0 to n - 1, one a series); a series' line (graph n + i for series
+// i) joins one set a day, the day's heaviest (the fastest of those), so the lighter sets of a
+// day stand apart instead of being joined by a vertical stroke. Ticks fall on whole days.
 void DrawTrend(QCustomPlot& plot, const std::vector<SetSummary>& sets, TrendSeries by,
                const TextLocale& locale);
 

@@ -88,6 +88,14 @@ Application::Application(ProgramOptions options, Seams seams)
     insight_ = std::make_unique<SetInsight>(*graphs_, test_, setup_, settings_, *main_, client,
                                             seams.tones);
     session_.ShowOn(insight_->Display());
+    // The set panel takes the time graph's place: showing it puts TIME out, and TIME pressed
+    // takes the panel away, so the button always says what is in that place.
+    connect(insight_->PanelAction(), &QAction::toggled, this, [this](bool shown) {
+        if (shown && panel_->Button_Tempo->value()) {
+            panel_->Button_Tempo->setValue(false);
+            graphs_->Button_Tempo_ValueChanged(false);
+        }
+    });
     reception_ = std::make_unique<BlockReception>(session_, *header_, *graphs_, locale_);
     receiver_ = std::make_unique<SerialReceiver>(port_, session_, *reception_);
     control_ = std::make_unique<AcquisitionControl>(session_, link_, port_, commands_, prompts_,
@@ -256,6 +264,8 @@ void Application::Button_Tempo_Click() {
 
 void Application::Button_Tempo_ValueChanged(bool value) {
     graphs_->Button_Tempo_ValueChanged(value);
+    if (value)
+        insight_->PanelAction()->setChecked(false);
 }
 
 void Application::Button_Tempo_MouseUp(Qt::MouseButton button) {

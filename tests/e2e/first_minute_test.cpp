@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
@@ -18,11 +19,15 @@
 #include <algorithm>
 
 #include "acquisition/ui/frm_intestazione.h"
+#include "engine/analysis.h"
 #include "files/setup_dialog.h"
 #include "files/setup_dialog_host.h"
 #include "graphs/frm_grafici.h"
 #include "graphs/graph_export.h"
 #include "graphs/kit/text_fit.h"
+#include "graphs/kit/toggle_button.h"
+#include "insight/set_insight.h"
+#include "insight/set_panel.h"
 #include "program_fixture.h"
 #include "shell/application.h"
 #include "shell/calculator.h"
@@ -67,8 +72,11 @@ TEST_F(FirstMinuteTest, ANewUserConfirmsTheSetUpAsOfferedAndRecordsASet) {
     EXPECT_EQ(test.LoadKg, 20);
     EXPECT_EQ(test.Vmax, 1000);
     EXPECT_EQ(test.UpperLimitPct, 110);
-    EXPECT_EQ(test.LowerLimitPct, 90);
+    EXPECT_EQ(test.LowerLimitPct, 30);
     EXPECT_EQ(test.MinShiftMm, 100);
+    EXPECT_TRUE(setup->BandHelp()->text().contains(
+        "from 300 to " + QLocale().toString(1100) + " mm/s"))
+        << setup->BandHelp()->text().toStdString();
     EXPECT_TRUE(test::Control<QLabel>(app->Header(), "Lbl_intestazione")
                     ->text()
                     .contains("Exercise: Squat"));
@@ -83,6 +91,38 @@ TEST_F(FirstMinuteTest, ANewUserConfirmsTheSetUpAsOfferedAndRecordsASet) {
     const QStringList written = QDir(options.dataDir).entryList({"Squat_*.csv"}, QDir::Files);
     EXPECT_EQ(written.size(), 2) << written.join(", ").toStdString();
     EXPECT_TRUE(prompts.messages.empty());
+    // The simulated squats go up at 0.5 m/s: inside the band offered, so the bar is green.
+    const auto& reps = app->State().Repetitions;
+    for (int k = 1; k <= app->State().RepIndex; ++k) {
+        const RepetitionRecord& rep = reps[static_cast<std::size_t>(k)];
+        EXPECT_EQ(BandColourOf(rep.ConcAvgSpeed, test).Packed(), kInBand.Packed())
+            << "repetition " << k << " at " << rep.ConcAvgSpeed << " mm/s";
+    }
+}
+
+TEST_F(FirstMinuteTest, TimeBringsTheTimeGraphBackFromUnderTheSetPanel) {
+    auto app = Start();
+    SetInsight& insight = app->Insight();
+    const kit::Graph& time = *app->GraphWindow().Grafico[0];
+    kit::ToggleButton& button = *app->CommandPanel().Button_Tempo;
+    insight.PanelAction()->trigger();
+    ASSERT_TRUE(insight.Panel().isVisible());
+    ASSERT_FALSE(button.value());
+
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_TRUE(button.value());
+    EXPECT_TRUE(time.isVisible());
+    EXPECT_FALSE(insight.Panel().isVisible());
+    EXPECT_FALSE(insight.PanelAction()->isChecked());
+
+    // The panel shown again covers the graph, and TIME goes out with it.
+    insight.PanelAction()->trigger();
+    EXPECT_TRUE(insight.Panel().isVisible());
+    EXPECT_FALSE(button.value());
+    EXPECT_FALSE(time.isVisible());
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_TRUE(time.isVisible());
+    EXPECT_FALSE(insight.Panel().isVisible());
 }
 
 TEST_F(FirstMinuteTest, AnExistingListsFileIsNeverChanged) {
@@ -216,7 +256,7 @@ TEST_F(FirstMinuteTest, GraphsAreExportedFromTheFileMenu) {
     EXPECT_TRUE(prompts.messages.empty());
 }
 
-TEST_F(FirstMinuteTest, CalculatorWithoutACalculatorSaysWhichSettingChoosesOne) {
+TEST_F(FirstMinuteTest, CalculatorWithoutACalculatorOffersToChooseOne) {
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", data.path().toLocal8Bit());
     auto app = Start();
@@ -226,6 +266,8 @@ TEST_F(FirstMinuteTest, CalculatorWithoutACalculatorSaysWhichSettingChoosesOne) 
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_TRUE(prompts.messages[0].text.startsWith("No calculator program was found."));
     EXPECT_TRUE(prompts.messages[0].text.contains(kCalculatorSetting));
+    ASSERT_EQ(prompts.fileRequests.size(), 1u);  // cancelled here
+    EXPECT_EQ(prompts.fileRequests[0].title, "Choose the calculator program");
 }
 
 }  // namespace

@@ -405,7 +405,7 @@ TEST_F(ProgramTest, AFatiguedSetReachesTheCutOffWithOneAlarm) {
     EXPECT_TRUE(insight.Panel().Banner()->isVisible());
     EXPECT_EQ(insight.Panel().Banner()->text(), "Cut-off reached at rep 4: end the set");
     EXPECT_TRUE(insight.Marker().Visible());
-    EXPECT_EQ(insight.Marker().X(), 3);
+    EXPECT_EQ(insight.Marker().X(), 4);  // on repetition 4 of the repetition graph
     // Laid out over the time graph: the values list stays uncovered.
     const QRect panel = insight.Panel().geometry();
     const QWidget* table = app->GraphWindow().ValuesTable();

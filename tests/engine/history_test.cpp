@@ -201,6 +201,57 @@ TEST_F(HistoryFolder, TakesTheSetsNewestFirstAndSaysWhichFilesItSkipped) {
     EXPECT_FALSE(error.empty());
 }
 
+// The repetitions file keeps whole mm/s: 420 and 350 give a loss of 16.7 % and a mean of 0.385
+// worked out again, where the panel showed 16.6 % and 0.386 from the unrounded velocities its
+// set file holds. The history shows the set file's figures, and falls back to the repetitions
+// file only when the set file cannot give them.
+TEST_F(HistoryFolder, ASetFileBesideTheRepetitionsGivesTheFiguresThePanelShowed) {
+    const std::string header =
+        "Rep;MeanVelocity;MeanPropulsiveVelocity;PeakVelocity;MeanPower;PeakPower;VelocityLoss;"
+        "CutOff;Notes";
+    const struct {
+        const char* name;
+        std::string setFile;  // empty: none
+        double best, mean, loss;
+    } cases[] = {
+        {"none", "", 0.420, 0.385, 100.0 * 70 / 420},
+        {"point",
+         header + "\r\n1;0.420;0.450;0.800;330.0;600.0;0.0;0;\r\n"
+                  "2;0.351;0.380;0.700;276.0;520.0;16.6;0;\r\n"
+                  "Set;0.386;0.415;0.800;303.0;600.0;16.6;0;belt\r\n",
+         0.420, 0.386, 16.6},
+        {"comma, columns added after the notes, an excluded repetition",
+         header + ";Valid;RPE\r\n1;0,430;0,450;0,800;330,0;600,0;0,0;0;;0;\r\n"
+                  "2;0,420;0,450;0,800;330,0;600,0;0,0;0;;1;\r\n"
+                  "3;0,351;0,380;0,700;276,0;520,0;16,6;0;;1;\r\n"
+                  "Set;0,386;0,415;0,800;303,0;600,0;16,6;0;\"a; b\";;8\r\n",
+         0.420, 0.386, 16.6},
+        {"no set line", header + "\r\n1;0.420;0.450;0.800;330.0;600.0;0.0;0;\r\n", 0.420,
+         0.385, 100.0 * 70 / 420},
+        {"damaged figure",
+         header + "\r\n1;0.420;0.450;0.800;330.0;600.0;0.0;0;\r\nSet;fast;0.415;0.800;303.0;"
+                  "600.0;16.6;0;\r\n",
+         0.420, 0.385, 100.0 * 70 / 420},
+        {"not a set file", "Month;Euro\r\nSet;12\r\n", 0.420, 0.385, 100.0 * 70 / 420},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Write("squat.csv", WrittenFile({420, 350}, TextLocale::C()));
+        if (!c.setFile.empty())
+            Write("squat_set.csv", c.setFile);
+        History h;
+        std::string error;
+        ASSERT_TRUE(ReadHistoryFolder(dir.string(), &h, &error)) << error;
+        ASSERT_EQ(h.sets.size(), 1u);
+        EXPECT_EQ(h.sets[0].repetitions, 2);
+        EXPECT_DOUBLE_EQ(h.sets[0].bestVelocity, c.best);
+        EXPECT_NEAR(h.sets[0].meanVelocity, c.mean, 1e-12);
+        EXPECT_NEAR(h.sets[0].lastVelocityLoss, c.loss, 1e-12);
+    }
+}
+
 TEST(LoadVelocity, LeastSquaresLine) {
     // Worked by hand: means (1, 2), Sxx 2, Sxy 1, Syy 2.
     auto fit = FitLine({{0, 1}, {1, 3}, {2, 2}});

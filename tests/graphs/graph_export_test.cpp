@@ -2,6 +2,7 @@
 
 #include "graphs/graph_export.h"
 
+#include <QDate>
 #include <QFile>
 #include <QImage>
 
@@ -37,7 +38,8 @@ TEST_F(GraphExportTest, PicturesComeAtTheSizeAskedInTheFormatAsked) {
         SCOPED_TRACE(c.file);
         const QString path = dir.filePath(c.file);
         QString error;
-        ASSERT_TRUE(SaveGraphPicture(reps, path, c.format, c.size, &error)) << error.toStdString();
+        ASSERT_TRUE(SaveGraphPicture(reps, path, c.format, c.size, "Repetition graph", &error))
+            << error.toStdString();
         if (c.format == PictureFormat::Png) {
             const QImage image(path);
             EXPECT_EQ(image.size(), c.size);
@@ -58,13 +60,53 @@ TEST_F(GraphExportTest, PicturesComeAtTheSizeAskedInTheFormatAsked) {
     EXPECT_EQ(reps.customPlot()->viewport().size(), shown);
 }
 
+// The rows, from the top, of the first line of dark text: the title's height in pixels.
+int TitleInkHeight(const QImage& image) {
+    int first = -1;
+    for (int y = 0; y < image.height() / 4; ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x)
+            ink = qGray(image.pixel(x, y)) < 100;
+        if (ink && first < 0)
+            first = y;
+        if (!ink && first >= 0)
+            return y - first;
+    }
+    return 0;
+}
+
+TEST_F(GraphExportTest, APictureCarriesItsTitleAndItsTextGrowsWithItsSize) {
+    Stream(4);
+    kit::Graph& reps = *w->Grafico[1];
+    const QSize shown = reps.customPlot()->size();
+    const QString small = dir.filePath("small.png"), large = dir.filePath("large.png");
+    ASSERT_TRUE(SaveGraphPicture(reps, small, PictureFormat::Png, shown, "Anna, Squat"));
+    ASSERT_TRUE(SaveGraphPicture(reps, large, PictureFormat::Png, shown * 2, "Anna, Squat"));
+    const int atShown = TitleInkHeight(QImage(small));
+    const int atTwice = TitleInkHeight(QImage(large));
+    ASSERT_GT(atShown, 4);  // a line of text stands above the plot
+    EXPECT_GE(atTwice, atShown * 17 / 10) << atShown << " then " << atTwice;
+    EXPECT_LE(atTwice, atShown * 23 / 10) << atShown << " then " << atTwice;
+
+    TestParameters test;
+    test.AthleteName = "Anna";
+    test.ExerciseId = "Squat";
+    test.LoadKg = 72.5f;
+    EXPECT_EQ(GraphPictureTitle(1, test, QDate(2026, 12, 14)),
+              "Repetition graph: Anna, Squat, 72.5 kg, 2026-12-14");
+    test.LoadKg = 80;
+    test.AthleteName.clear();
+    EXPECT_EQ(GraphPictureTitle(0, test, QDate(2026, 12, 14)), "Time graph: Squat, 80 kg, 2026-12-14");
+}
+
 TEST_F(GraphExportTest, APictureThatCannotBeWrittenSaysWhere) {
     const QString path = dir.filePath("no-such-folder/graph.png");
     QString error;
-    EXPECT_FALSE(SaveGraphPicture(*w->Grafico[0], path, PictureFormat::Png, {400, 300}, &error));
+    EXPECT_FALSE(
+        SaveGraphPicture(*w->Grafico[0], path, PictureFormat::Png, {400, 300}, "Time", &error));
     EXPECT_TRUE(error.contains(path));
     EXPECT_FALSE(SaveGraphPicture(*w->Grafico[0], dir.filePath("x.png"), PictureFormat::Png,
-                                  {0, 300}, &error));
+                                  {0, 300}, "Time", &error));
 }
 
 TEST_F(GraphExportTest, TheRepetitionGraphNamesItsTwoLines) {

@@ -16,16 +16,19 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "history/athlete_history_window.h"
+#include "history/history_export.h"
 #include "support/scripted_prompts.h"
 #include "support/widget_lookup.h"
 
@@ -158,14 +161,57 @@ TEST_F(HistoryWindowTest, TrendHasOneSeriesPerExerciseOrPerLoad) {
     AthleteHistoryWindow window(ProgramFolder(), settings, prompts);
     window.ShowAthlete(athlete);
     auto* plot = Control<QCustomPlot>(window, "trendPlot");
-    ASSERT_EQ(plot->graphCount(), 2);
+    // Each series' dots, then each series' line.
+    ASSERT_EQ(plot->graphCount(), 4);
     EXPECT_EQ(plot->graph(0)->name(), "Bench press");
     EXPECT_EQ(plot->graph(1)->data()->size(), 3);
     EXPECT_DOUBLE_EQ(plot->graph(1)->data()->at(2)->value, 0.52);
+    EXPECT_EQ(plot->graph(3)->data()->size(), 3);  // three days of squats
+    EXPECT_EQ(plot->legend->itemCount(), 2);
     Control<QComboBox>(window, "cmbSeries")->setCurrentIndex(1);
-    EXPECT_EQ(plot->graphCount(), 4);
+    EXPECT_EQ(plot->graphCount(), 8);
     EXPECT_EQ(plot->graph(0)->name(), "Bench press 50.0 kg");
     EXPECT_EQ(plot->graph(0)->data()->size(), 2);
+}
+
+// A morning's ramp of squats (60, 80, 100 kg) beside the 100 kg sets of other days: every set
+// is a dot, but the line goes through one set a day, the heaviest, so the ramp draws no
+// vertical stroke; and however narrow the dates, no day is labelled twice.
+TEST_F(HistoryWindowTest, TrendJoinsOneSetADayAndLabelsEachDayOnce) {
+    const QString ramp = root.filePath(QStringLiteral("program/Team A/Cleo"));
+    QDir().mkpath(ramp);
+    auto set = [&](const char* name, const char* date, const char* time, const char* load,
+                   int velocity) {
+        QByteArray bytes = SetFile(date, "squat", load, {velocity});
+        bytes.replace("9:15:0", time);
+        Write(ramp, name, bytes);
+    };
+    set("a.csv", "14 12 2026", "9:00:0", "60.0", 1000);
+    set("b.csv", "14 12 2026", "9:10:0", "80.0", 800);
+    set("c.csv", "14 12 2026", "9:20:0", "100.0", 520);
+    set("d.csv", "14 12 2026", "9:30:0", "100.0", 540);
+    set("e.csv", "15 12 2026", "18:00:0", "100.0", 560);
+
+    AthleteHistoryWindow window(ProgramFolder(), settings, prompts);
+    window.ShowAthlete(ramp);
+    window.resize(900, 600);
+    auto* plot = Control<QCustomPlot>(window, "trendPlot");
+    ASSERT_EQ(plot->graphCount(), 2);
+    EXPECT_EQ(plot->graph(0)->data()->size(), 5);
+    const QCPGraph& line = *plot->graph(1);
+    ASSERT_EQ(line.data()->size(), 2);
+    EXPECT_DOUBLE_EQ(line.data()->at(0)->value, 0.54);  // the faster of the two at 100 kg
+    EXPECT_DOUBLE_EQ(line.data()->at(1)->value, 0.56);
+
+    plot->replot();
+    const QVector<double> ticks = plot->xAxis->tickVector();
+    const QVector<QString> labels = plot->xAxis->tickVectorLabels();
+    ASSERT_GE(ticks.size(), 2);
+    for (const double t : ticks)
+        EXPECT_EQ(std::fmod(t, 86400.0), 0.0) << t;
+    EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size())
+        << QStringList(labels.begin(), labels.end()).join(", ").toStdString();
+    EXPECT_TRUE(labels.contains("2026-12-14"));
 }
 
 TEST_F(HistoryWindowTest, ProfileLineAndStoredThresholds) {
@@ -228,6 +274,12 @@ TEST_F(HistoryWindowTest, ExportsTheTableAndThePlots) {
     const QImage png(root.filePath(QStringLiteral("out/trend.png")));
     EXPECT_FALSE(png.isNull());
     EXPECT_GE(png.width(), 200);
+    // A title line stands above the plot: dark text in the top rows.
+    bool titled = false;
+    for (int y = 0; y < 30 && !titled; ++y)
+        for (int x = 0; x < png.width() && !titled; ++x)
+            titled = qGray(png.pixel(x, y)) < 100;
+    EXPECT_TRUE(titled);
     QFile pdf(root.filePath(QStringLiteral("out/profile.pdf")));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
@@ -239,6 +291,17 @@ TEST_F(HistoryWindowTest, ExportsTheTableAndThePlots) {
     prompts.fileAnswers = {root.filePath(QStringLiteral("missing/sets.csv"))};
     Control<QPushButton>(window, "btnExportTable")->click();
     EXPECT_EQ(prompts.messages.size(), 1u);
+}
+
+TEST(HistoryPlotTitle, NamesTheAthleteTheExerciseAndTheDays) {
+    SetSummary early, late;
+    early.date = {2026, 1, 5, 9, 0, 0};
+    late.date = {2026, 1, 19, 18, 0, 0};
+    EXPECT_EQ(PlotTitle("Load-velocity profile", "Ann", "squat", {late, early}),
+              "Load-velocity profile: Ann, squat, 2026-01-05 to 2026-01-19");
+    EXPECT_EQ(PlotTitle("Best mean velocity", "Ann", "", {late, late}),
+              "Best mean velocity: Ann, 2026-01-19");
+    EXPECT_EQ(PlotTitle("Best mean velocity", "", "", {}), "Best mean velocity");
 }
 
 TEST_F(HistoryWindowTest, ChoosingAnotherAthleteReadsTheirFolder) {

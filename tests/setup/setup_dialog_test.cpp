@@ -1,10 +1,13 @@
 // The set-up dialog's lists, selections and confirmation, against a real program folder.
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QTest>
 #include <functional>
 #include <optional>
+#include <sstream>
 
+#include "engine/csv_files.h"
 #include "gui/qt_printers.h"
 #include "setup_fixture.h"
 
@@ -41,7 +44,7 @@ TEST_F(SetupDialogTest, NewNumericValueIsSelectedAfterTheSortAndOkTakesIt) {
         prompts.inputAnswers = {c.typed};
         dialog->Cmd_add_Click(kLoad);
 
-        EXPECT_EQ(prompts.inputPrompts, std::vector<QString>{"New value:"});
+        EXPECT_EQ(prompts.inputPrompts, std::vector<QString>{"Load (Kg)\nNew value:"});
         EXPECT_EQ(Entries(dialog->txt_utente(kLoad)), c.sorted);
         EXPECT_EQ(dialog->RowValue(kLoad), c.chosen);
         dialog->Cmd_ok_Click();
@@ -96,6 +99,98 @@ TEST_F(SetupDialogTest, NumericEntriesAreReadInTheUsersLocaleAndRoundedHalvesToE
             EXPECT_EQ(prompts.messages[0].title, "Tavrix");
         }
     }
+}
+
+// Loads go up by fractional plates and limits may sit between whole per cents: those rows keep
+// the one decimal the repetitions file writes, stored with a point in every locale; a finer value
+// is refused with a word rather than rounded. Speeds and shifts stay whole.
+TEST_F(SetupDialogTest, LoadsAndLimitsKeepTheirDecimalAsTyped) {
+    constexpr int kUpper = 5, kLower = 6, kMinShift = 7;
+    const struct {
+        QLocale::Language language;
+        QLocale::Territory territory;
+        int row;
+        QString typed;
+        QString stored;   // empty: nothing added
+        QString message;  // empty: none
+    } cases[] = {
+        {QLocale::English, QLocale::UnitedStates, kLoad, "72.5", "72.5", ""},
+        {QLocale::English, QLocale::UnitedStates, kLoad, " 72.50 ", "72.5", ""},
+        {QLocale::English, QLocale::UnitedStates, kLoad, "80", "80", ""},
+        {QLocale::English, QLocale::UnitedStates, kLoad, "80.0", "80", ""},
+        {QLocale::English, QLocale::UnitedStates, kLoad, "0.5", "0.5", ""},
+        {QLocale::German, QLocale::Germany, kLoad, "72,5", "72.5", ""},
+        {QLocale::German, QLocale::Germany, kLower, "92,5", "92.5", ""},
+        {QLocale::English, QLocale::UnitedStates, kUpper, "107.5", "107.5", ""},
+        {QLocale::English, QLocale::UnitedStates, kLoad, "72.25", "",
+         "Load (Kg) keeps one decimal: enter the value to 0.1."},
+        {QLocale::English, QLocale::UnitedStates, kLoad, "0.04", "",
+         "Load (Kg) keeps one decimal: enter the value to 0.1."},
+        {QLocale::English, QLocale::UnitedStates, kLoad, "-2.5", "",
+         "Only numeric positve value can be entered!"},
+        {QLocale::English, QLocale::UnitedStates, kLoad, "1e300", "",
+         "Only numeric positve value can be entered!"},
+        {QLocale::English, QLocale::UnitedStates, kMinShift, "150.5", "150", ""},  // whole mm
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.typed + " in row " + QString::number(c.row)).toStdString());
+        QLocale::setDefault(QLocale(c.language, c.territory));
+        WriteLists({{}, {}, {}, {"1000"}, {"110"}, {"90"}, {"100"}, {}});
+        prompts = {};
+        auto dialog = Open();
+        dialog->txt_utente(kVmax)->setCurrentIndex(0);
+        prompts.inputAnswers = {c.typed};
+        dialog->Cmd_add_Click(c.row);
+        EXPECT_EQ(dialog->RowValue(c.row), c.stored);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(prompts.messages.empty());
+        } else {
+            ASSERT_EQ(prompts.messages.size(), 1u);
+            EXPECT_EQ(prompts.messages[0].text, c.message);
+        }
+        if (c.stored.isEmpty())
+            continue;
+        dialog->Cmd_ok_Click();
+        const float* field = c.row == kLoad    ? &test.LoadKg
+                             : c.row == kUpper ? &test.UpperLimitPct
+                             : c.row == kLower ? &test.LowerLimitPct
+                                               : &test.MinShiftMm;
+        EXPECT_EQ(*field, c.stored.toFloat());
+    }
+}
+
+// The typed 72.5 goes through the lists file and into the repetitions file as 72.5.
+TEST_F(SetupDialogTest, AFractionalLoadIsKeptByTheListsAndTheFiles) {
+    WriteLists({{}, {}, {"60", "80"}, {"1000"}, {}, {}, {}, {}});
+    auto dialog = Open();
+    dialog->txt_utente(kVmax)->setCurrentIndex(0);
+    prompts.inputAnswers = {QStringLiteral("72.5")};
+    dialog->Cmd_add_Click(kLoad);
+    EXPECT_EQ(Entries(dialog->txt_utente(kLoad)), (QStringList{"60", "72.5", "80"}));
+    dialog->Cmd_ok_Click();
+    EXPECT_EQ(test.LoadKg, 72.5f);
+
+    auto again = Open();
+    EXPECT_EQ(Entries(again->txt_utente(kLoad)), (QStringList{"60", "72.5", "80"}));
+    EXPECT_EQ(again->RowValue(kLoad), "72.5");
+    std::ostringstream file;
+    const std::vector<ValueRow> rows(1);
+    WriteRepetitionsCsv(file, rows, {}, test, DateTime{}, TextLocale::C());
+    EXPECT_NE(file.str().find(";72.5;"), std::string::npos) << file.str();
+}
+
+TEST_F(SetupDialogTest, TheBandHelpSaysWhereTheBarIsGreen) {
+    WriteLists({{}, {}, {}, {"500", "1000"}, {"110"}, {"30"}, {}, {}});
+    auto dialog = Open();
+    QComboBox& vmax = *dialog->txt_utente(kVmax);
+    vmax.setCurrentIndex(1);
+    dialog->txt_utente(5)->setCurrentIndex(0);
+    dialog->txt_utente(6)->setCurrentIndex(0);
+    EXPECT_TRUE(dialog->BandHelp()->text().contains("between the Lower and the Upper Limit"));
+    EXPECT_TRUE(dialog->BandHelp()->text().endsWith("green from 300 to 1,100 mm/s."))
+        << dialog->BandHelp()->text().toStdString();
+    vmax.setCurrentIndex(0);
+    EXPECT_TRUE(dialog->BandHelp()->text().endsWith("green from 150 to 550 mm/s."));
 }
 
 TEST_F(SetupDialogTest, TextRowsTakeAnyNewTextAndRefuseEmptyOnes) {

@@ -70,7 +70,7 @@ TEST_F(SetupLayoutTest, RowsShowTheirCaptionsTooltipsAndButtonsInOrder) {
     EXPECT_FALSE(dialog->txt_utente(8)->isVisible());
     EXPECT_FALSE(dialog->Cmd_add(8)->isVisible());
     EXPECT_FALSE(dialog->Cmd_elimina(8)->isVisible());
-    EXPECT_EQ(dialog->Txt_nota()->toPlainText(), "nota");
+    EXPECT_EQ(dialog->Txt_nota()->toPlainText(), "");  // a set carries only notes written
     EXPECT_EQ(dialog->Txt_nota()->toolTip(), "Enter any general notes");
 
     const QRect ok = dialog->Cmd_ok()->geometry();
@@ -78,6 +78,12 @@ TEST_F(SetupLayoutTest, RowsShowTheirCaptionsTooltipsAndButtonsInOrder) {
     EXPECT_EQ(dialog->Cmd_ok()->text(), "&Ok");
     EXPECT_EQ(dialog->Cmd_annulla()->text(), "&Cancel");
     EXPECT_GT(ok.top(), dialog->Txt_nota()->geometry().bottom());
+    // The band's meaning between the rows and the buttons, whole.
+    const QLabel& help = *dialog->BandHelp();
+    EXPECT_TRUE(help.isVisible());
+    EXPECT_GT(help.geometry().top(), dialog->Txt_nota()->geometry().bottom());
+    EXPECT_LT(help.geometry().bottom(), ok.top());
+    EXPECT_GE(help.height(), help.heightForWidth(help.width()));
     EXPECT_EQ(ok.top(), cancel.top());
     EXPECT_LT(ok.right(), cancel.left());
     EXPECT_GT(ok.left(), dialog->width() / 2);

@@ -2,6 +2,8 @@
 
 #include "files/starting_lists.h"
 
+#include "engine/analysis.h"
+
 #include "setup_fixture.h"
 
 namespace tavrix::test {
@@ -21,7 +23,7 @@ TEST_F(StartingListsTest, ANewFolderOffersValuesTheSetUpTakesAsTheyCome) {
         {3, {"Squat", "Bench press", "Deadlift", "Overhead press"}},
         {4, {"1000", "1200", "1500", "2000"}},
         {5, {"110", "115", "120"}},
-        {6, {"90", "95"}},
+        {6, {"30", "50", "70", "90", "95"}},
         {7, {"100", "150", "200", "300"}},
     };
     for (const auto& r : rows) {
@@ -42,9 +44,15 @@ TEST_F(StartingListsTest, ANewFolderOffersValuesTheSetUpTakesAsTheyCome) {
     EXPECT_EQ(test.ExerciseId, "Squat");
     EXPECT_EQ(test.Vmax, 1000);
     EXPECT_EQ(test.UpperLimitPct, 110);
-    EXPECT_EQ(test.LowerLimitPct, 90);
+    EXPECT_EQ(test.LowerLimitPct, 30);
     EXPECT_EQ(test.MinShiftMm, 100);
     EXPECT_EQ(targets.axisUpdates, (std::vector<AxisUpdate>{{0, 3, -1200, 1200}}));
+    // A strength lift's mean speed, 0.3 to 1 m/s, shows green until the coach sets the
+    // athlete's own band; a 1.2 m/s jump is above it.
+    for (const float speed : {300.0f, 500.0f, 1000.0f})
+        EXPECT_EQ(BandColourOf(speed, test).Packed(), kInBand.Packed()) << speed;
+    EXPECT_EQ(BandColourOf(1200, test).Packed(), kAboveBand.Packed());
+    EXPECT_EQ(BandColourOf(250, test).Packed(), kBelowBand.Packed());
 }
 
 TEST_F(StartingListsTest, AListsFileThatExistsIsLeftAsItIs) {

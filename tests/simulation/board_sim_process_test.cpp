@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <span>
 #include <thread>
 
@@ -216,6 +217,44 @@ TEST(BoardSimProgram, DisappearsAfterTheGivenTime) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
 }
 
+// The pauses at the top and at the bottom set apart: the still records the board sends while
+// the load rests tell how long it rested at each end.
+TEST(BoardSimProgram, TopAndBottomPausesAreSetApart) {
+    const std::string capture = testing::TempDir() + "board_sim_test_pauses.bin";
+    struct Rest {
+        int top = 0, bottom = 0;
+    };
+    auto restsOf = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), {"--reps", "3", "--capture", capture});
+        BoardProcess board(arguments);
+        EXPECT_EQ(board.WaitForExit(kReply), 0) << board.ErrorOutput();
+        std::ifstream in(capture, std::ios::binary);
+        StreamReader stream(1);
+        stream.Add(std::string(std::istreambuf_iterator<char>(in), {}));
+        const auto [low, high] =
+            std::minmax_element(stream.positions.begin(), stream.positions.end());
+        Rest rest;
+        for (std::size_t i = 0; i < stream.positions.size(); ++i) {
+            if (stream.periods[i] != 0)
+                continue;  // a step, not a still record
+            rest.top += stream.positions[i] == *high;
+            rest.bottom += stream.positions[i] == *low;
+        }
+        std::filesystem::remove(capture);
+        return rest;
+    };
+    const Rest longTop = restsOf({"--pause-top", "2", "--pause-bottom", "0.2"});
+    const Rest longBottom = restsOf({"--pause-top", "0.2", "--pause-bottom", "2"});
+    // --pause sets both; an end given on its own holds over it.
+    const Rest both = restsOf({"--pause", "2"});
+    const Rest override = restsOf({"--pause", "2", "--pause-bottom", "0.2"});
+    EXPECT_GT(longTop.top, 3 * longTop.bottom);
+    EXPECT_GT(longBottom.bottom, 3 * longBottom.top) << longBottom.top;
+    EXPECT_GT(both.bottom, 3 * longTop.bottom);
+    EXPECT_NEAR(override.top, both.top, 3);
+    EXPECT_NEAR(override.bottom, longTop.bottom, 3);
+}
+
 TEST(BoardSimProgram, RefusesBadOptionsWithOneLine) {
     const std::string malformed = testing::TempDir() + "board_sim_test_bad.csv";
     {
@@ -234,6 +273,9 @@ TEST(BoardSimProgram, RefusesBadOptionsWithOneLine) {
         {"--profile", malformed},
         {"--profile", testing::TempDir() + "board_sim_test_missing.csv"},
         {"--profile", malformed, "--reps", "3"},
+        {"--pause-top", "-1"},
+        {"--pause-bottom", "long"},
+        {"--profile", malformed, "--pause-top", "1"},
         {"extra"},
     };
     for (const auto& arguments : cases) {

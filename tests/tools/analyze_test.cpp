@@ -70,6 +70,31 @@ class AnalyzeTool : public ::testing::Test {
     QTemporaryDir dir;
 };
 
+// The help names where a capture comes from, and a description runs on to the next line only
+// where its next word would not fit: no sentence breaks off half-way along a line.
+TEST_F(AnalyzeTool, HelpSaysWhereACaptureComesFromAndBreaksOnlyFullLines) {
+    const ToolRun run = Analyze({"--help"});
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find("tavrix-board-sim --capture FILE"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("--hid-capture FILE"), std::string::npos);
+    const std::vector<std::string> lines = Lines(run.out);
+    bool insight = false;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const std::string& next = lines[i + 1];
+        insight = insight || line.find("--insight") != std::string::npos;
+        EXPECT_LE(line.size(), 80u) << line;
+        const std::size_t start = next.find_first_not_of(' ');
+        const bool continues = start != std::string::npos && start > 2 && next[start] != '-';
+        if (!continues || line.empty())
+            continue;
+        const std::size_t wordEnd = next.find(' ', start);
+        const std::size_t word = (wordEnd == std::string::npos ? next.size() : wordEnd) - start;
+        EXPECT_GT(line.size() + 1 + word, 76u) << "broken early:\n" << line << "\n" << next;
+    }
+    EXPECT_TRUE(insight);
+}
+
 TEST_F(AnalyzeTool, ListsTheRepetitionsOfASerialAndAnHidCapture) {
     const QString serial = Write("set.bin", sim::SerialCapture(Set(), 1));
     const QString hid = Write("set.hid", sim::HidCapture(Set(), 1));
