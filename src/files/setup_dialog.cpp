@@ -339,8 +339,7 @@ void Frm_utente::Cmd_add_Click(int index) {
         text.clear();
     } else if (IsNumericRow(index)) {
         bool tooManyDecimals = false;
-        const auto entry =
-            PositiveEntryText(text, QLocale(), RowDecimals(index), &tooManyDecimals);
+        const auto entry = PositiveEntryText(text, QLocale(), RowDecimals(index), &tooManyDecimals);
         if (entry) {
             text = *entry;
         } else {

@@ -14,7 +14,7 @@ SetupLists StartingLists() {
     // The band a first set is judged by runs from 30 % to 110 % of 1000 mm/s: a strength lift's
     // mean speed, 0.3 to 1 m/s, falls inside it until the coach sets the athlete's own.
     lists[6] = {"30", "50", "70", "90", "95"};  // lower limit, %
-    lists[7] = {"100", "150", "200", "300"};                            // minimum shift, mm
+    lists[7] = {"100", "150", "200", "300"};    // minimum shift, mm
     return lists;
 }
 

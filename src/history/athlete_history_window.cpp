@@ -440,9 +440,9 @@ void AthleteHistoryWindow::ExportPlot() {
                 sets.push_back(s);
         }
         // The line's equation, R² and 1RM go with the picture.
-        title = PlotTitle(QStringLiteral("Load-velocity profile"), athlete, ProfileExercise(),
-                          sets) +
-                QLatin1Char('\n') + ProfileSummary(profile_, UserLocale());
+        title =
+            PlotTitle(QStringLiteral("Load-velocity profile"), athlete, ProfileExercise(), sets) +
+            QLatin1Char('\n') + ProfileSummary(profile_, UserLocale());
     } else {
         title = PlotTitle(QStringLiteral("Best mean velocity"), athlete,
                           cmbExercise->currentIndex() <= 0 ? QString() : cmbExercise->currentText(),

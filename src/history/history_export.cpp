@@ -52,8 +52,9 @@ bool SavePlot(QCustomPlot& plot, const QString& path, const QString& title, QStr
     const int width = plot.width() >= 200 ? plot.width() : 900;
     const int height = plot.height() >= 150 ? plot.height() : 600;
     QString reason;
-    const bool ok = kit::SavePlotPicture(plot, path, pdf ? kit::PictureKind::Pdf : kit::PictureKind::Png,
-                                         {width, height}, title, &reason);
+    const bool ok =
+        kit::SavePlotPicture(plot, path, pdf ? kit::PictureKind::Pdf : kit::PictureKind::Png,
+                             {width, height}, title, &reason);
     if (!ok && error)
         *error = QStringLiteral("The plot could not be written to %1.").arg(path);
     return ok;

@@ -59,12 +59,13 @@ bool RunCalculator(QSettings& settings, Prompts& prompts) {
     // The setting is a command line: quotes keep a path with blanks one word.
     QString command = program.absoluteFilePath();
     command.replace(QLatin1Char('"'), QStringLiteral("\"\"\""));
-    settings.setValue(QLatin1String(kCalculatorSetting), QLatin1Char('"') + command + QLatin1Char('"'));
+    settings.setValue(QLatin1String(kCalculatorSetting),
+                      QLatin1Char('"') + command + QLatin1Char('"'));
     if (StartCalculator(settings))
         return true;
-    prompts.Message(
-        QStringLiteral("The calculator \"%1\" could not be started.").arg(program.absoluteFilePath()),
-        MessageIcon::Exclamation);
+    prompts.Message(QStringLiteral("The calculator \"%1\" could not be started.")
+                        .arg(program.absoluteFilePath()),
+                    MessageIcon::Exclamation);
     return false;
 }
 

@@ -74,8 +74,8 @@ TEST_F(FirstMinuteTest, ANewUserConfirmsTheSetUpAsOfferedAndRecordsASet) {
     EXPECT_EQ(test.UpperLimitPct, 110);
     EXPECT_EQ(test.LowerLimitPct, 30);
     EXPECT_EQ(test.MinShiftMm, 100);
-    EXPECT_TRUE(setup->BandHelp()->text().contains(
-        "from 300 to " + QLocale().toString(1100) + " mm/s"))
+    EXPECT_TRUE(
+        setup->BandHelp()->text().contains("from 300 to " + QLocale().toString(1100) + " mm/s"))
         << setup->BandHelp()->text().toStdString();
     EXPECT_TRUE(test::Control<QLabel>(app->Header(), "Lbl_intestazione")
                     ->text()

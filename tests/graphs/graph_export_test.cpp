@@ -96,7 +96,8 @@ TEST_F(GraphExportTest, APictureCarriesItsTitleAndItsTextGrowsWithItsSize) {
               "Repetition graph: Anna, Squat, 72.5 kg, 2026-12-14");
     test.LoadKg = 80;
     test.AthleteName.clear();
-    EXPECT_EQ(GraphPictureTitle(0, test, QDate(2026, 12, 14)), "Time graph: Squat, 80 kg, 2026-12-14");
+    EXPECT_EQ(GraphPictureTitle(0, test, QDate(2026, 12, 14)),
+              "Time graph: Squat, 80 kg, 2026-12-14");
 }
 
 TEST_F(GraphExportTest, APictureThatCannotBeWrittenSaysWhere) {

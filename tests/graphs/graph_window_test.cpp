@@ -1,9 +1,9 @@
 // The graph window filled by a streamed session: layout, views and the time toggle, what the
 // analysis publishes, live charting, the cursor readouts and a reset.
 
+#include <qcustomplot.h>
 #include <QSignalSpy>
 #include <cmath>
-#include <qcustomplot.h>
 
 #include "graph_window_fixture.h"
 #include "graphs/graph_designs.h"

@@ -45,9 +45,9 @@ TEST(RowAtCursor, TheRepetitionNumberRoundedHalvesToEvenKeepsToTheRows) {
         {1.49, 10, 0},
         {1.51, 10, 1},
         {10.0, 10, 9},
-        {25.0, 10, 9},           // beyond the last row: the last row
-        {1e12, 10, 9},           // beyond any row index there could be
-        {0.4, 10, 0},            // before the first: the first
+        {25.0, 10, 9},  // beyond the last row: the last row
+        {1e12, 10, 9},  // beyond any row index there could be
+        {0.4, 10, 0},   // before the first: the first
         {-3.0, 10, 0},
         {4.0, 0, std::nullopt},  // nothing to select
         {std::nan(""), 5, std::nullopt},

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <optional>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <optional>
 
 #include "support/scripted_prompts.h"
 

@@ -87,7 +87,8 @@ TEST(MainWindow, ItemsReachTheirActionsAndViewsOwnTheCheckMarks) {
          {window.mnuFileSalva_parziale, window.mnuFileSalva_intero, window.mnuImpostazioniConfigura,
           window.mnuImpostazioniParametri_Porta, window.mnuVisualizzaRipetizioni,
           window.mnuVisualizzaTempo, window.mnuVisualizzaGrafico, window.mnuStrumentiCronometro,
-          window.mnuStrumentiCalcolatrice, window.mnuStrumentiStorico, window.mnuHelpInformazioni}) {
+          window.mnuStrumentiCalcolatrice, window.mnuStrumentiStorico,
+          window.mnuHelpInformazioni}) {
         a->trigger();
     }
     EXPECT_EQ(actions.log, QStringList({"save repetitions", "save samples", "configure", "port",
@@ -123,8 +124,8 @@ TEST(MainWindow, ResizingTheClientAreaLaysTheChildrenOutAgain) {
 }
 
 TEST(MainWindow, InfoAboutGivesTheVersionTheLicenceAndTheFolders) {
-    const QString text = AboutText("/home/coach/.local/share/Tavrix",
-                                   "/home/coach/.config/Tavrix/Tavrix.conf");
+    const QString text =
+        AboutText("/home/coach/.local/share/Tavrix", "/home/coach/.config/Tavrix/Tavrix.conf");
     for (const QString& part :
          {QString::fromStdString(VersionCaption()), QStringLiteral("GNU General Public License"),
           QStringLiteral("version 3 or later"), QStringLiteral("/home/coach/.local/share/Tavrix"),

@@ -108,8 +108,7 @@ ParseOutcome ParseBoardOptions(const QStringList& arguments, BoardOptions& optio
         !check.Number("depth", 0, true, squats.depthMm) ||
         !check.Number("conc-speed", 0, true, squats.concentricSpeed) ||
         !check.Number("ecc-speed", 0, true, squats.eccentricSpeed) ||
-        !check.Number("pause", 0, false, pause) ||
-        !check.Number("pause-top", 0, false, pauseTop) ||
+        !check.Number("pause", 0, false, pause) || !check.Number("pause-top", 0, false, pauseTop) ||
         !check.Number("pause-bottom", 0, false, pauseBottom) ||
         !check.Number("noise", 0, false, squats.noiseMm) ||
         !check.Number("fatigue", 0, false, squats.fatiguePct) ||
@@ -136,9 +135,8 @@ ParseOutcome ParseBoardOptions(const QStringList& arguments, BoardOptions& optio
         options.dropAfter = dropAfter;
 
     if (parser.isSet("profile")) {
-        for (const char* squatOption :
-             {"reps", "depth", "conc-speed", "ecc-speed", "pause", "pause-top", "pause-bottom",
-              "noise", "fatigue", "seed"}) {
+        for (const char* squatOption : {"reps", "depth", "conc-speed", "ecc-speed", "pause",
+                                        "pause-top", "pause-bottom", "noise", "fatigue", "seed"}) {
             if (parser.isSet(squatOption)) {
                 message = std::string("--") + squatOption + " cannot be combined with --profile";
                 return ParseOutcome::Error;

@@ -1,5 +1,6 @@
 #include "graphs/kit/graph.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 

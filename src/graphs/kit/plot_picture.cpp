@@ -17,7 +17,8 @@ constexpr QSize kReferenceSize(800, 500);
 
 // The title's lines, each centred, in the plot's own font a little larger and bold.
 int TitleHeight(const QFont& font, const QStringList& lines) {
-    return lines.isEmpty() ? 0 : QFontMetrics(font).lineSpacing() * static_cast<int>(lines.size()) + 8;
+    return lines.isEmpty() ? 0
+                           : QFontMetrics(font).lineSpacing() * static_cast<int>(lines.size()) + 8;
 }
 
 // Draws the title and the plot in logical units: `logical` is the whole picture's size at the
@@ -83,8 +84,9 @@ bool SavePlotPicture(QCustomPlot& plot, const QString& path, PictureKind kind, Q
         writer.setCreator(QStringLiteral("Tavrix"));
         writer.setTitle(lines.isEmpty() ? QString() : lines.front());
         writer.setResolution(96);
-        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(size), QPageSize::Point),
-                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QSizeF(size), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         QCPPainter painter;
         if (painter.begin(&writer)) {
             painter.setMode(QCPPainter::pmVectorized);
