@@ -46,7 +46,7 @@ check_tree() {
     for b in "${programs[@]}"; do
         if [ ! -x "$root/bin/$b" ]; then
             fail "bin/$b is not executable"
-        elif ! QT_QPA_PLATFORM=offscreen "$root/bin/$b" --version 2>&1 | grep -q "$b"; then
+        elif ! QT_QPA_PLATFORM=offscreen "$root/bin/$b" --version 2>&1 | grep -qi "^$b "; then
             fail "bin/$b --version does not name the program"
         fi
     done

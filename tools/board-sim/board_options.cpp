@@ -4,6 +4,8 @@
 
 #include <QCommandLineParser>
 
+#include "tavrix/version.h"
+
 namespace {
 
 struct Checked {
@@ -78,6 +80,7 @@ ParseOutcome ParseBoardOptions(const QStringList& arguments, BoardOptions& optio
         {"capture", "Write the profile's serial stream to FILE and exit, no terminal.", "FILE"},
         {"hid-capture", "Write the profile's HID reports to FILE and exit, no terminal.", "FILE"},
         {{"h", "help"}, "Show this help."},
+        {{"v", "version"}, "Show the version."},
     });
 
     if (!parser.parse(arguments)) {
@@ -86,6 +89,10 @@ ParseOutcome ParseBoardOptions(const QStringList& arguments, BoardOptions& optio
     }
     if (parser.isSet("help")) {
         message = parser.helpText().toStdString();
+        return ParseOutcome::Help;
+    }
+    if (parser.isSet("version")) {
+        message = std::string("tavrix-board-sim ") + tavrix::kVersionText + "\n";
         return ParseOutcome::Help;
     }
     if (!parser.positionalArguments().isEmpty()) {

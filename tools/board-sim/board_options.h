@@ -22,7 +22,7 @@ struct BoardOptions {
 
 enum class ParseOutcome { Run, Help, Error };
 
-// arguments include the program name. On Help, message is the help text; on Error, one
-// line saying what is wrong.
+// arguments include the program name. On Help, message is the help text (or the version) to
+// print; on Error, one line saying what is wrong.
 ParseOutcome ParseBoardOptions(const QStringList& arguments, BoardOptions& options,
                                std::string& message);
