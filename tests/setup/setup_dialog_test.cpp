@@ -161,7 +161,7 @@ TEST_F(SetupDialogTest, LoadsAndLimitsKeepTheirDecimalAsTyped) {
 
 // The typed 72.5 goes through the lists file and into the repetitions file as 72.5.
 TEST_F(SetupDialogTest, AFractionalLoadIsKeptByTheListsAndTheFiles) {
-    WriteLists({{}, {}, {"60", "80"}, {"1000"}, {}, {}, {}, {}});
+    WriteLists({{}, {"60", "80"}, {}, {"1000"}, {}, {}, {}, {}});
     auto dialog = Open();
     dialog->txt_utente(kVmax)->setCurrentIndex(0);
     prompts.inputAnswers = {QStringLiteral("72.5")};
