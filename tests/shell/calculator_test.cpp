@@ -124,8 +124,9 @@ TEST_F(CalculatorTest, ACancelledOrUnusableChoiceKeepsNothing) {
         prompts.fileAnswers = {c.answer};
         EXPECT_FALSE(RunCalculator(settings, prompts));
         EXPECT_EQ(prompts.messages.size(), c.messages);
-        if (c.messages == 2)
+        if (c.messages == 2) {
             EXPECT_TRUE(prompts.messages[1].text.contains("is not a program"));
+        }
         EXPECT_FALSE(settings.contains(kCalculatorSetting));
     }
 }
