@@ -80,7 +80,7 @@ TEST_F(ValuesList, ARightButtonPressDoesNotAlign) {
     EXPECT_EQ(SelectedRows(), All(1));
     Click(0, 3, Qt::RightButton);
     EXPECT_EQ(SelectedRows(), All(1));
-    EXPECT_EQ(w->Grafico[1]->cursorX(1), 1);
+    EXPECT_EQ(w->Grafico[1]->cursorX(1), 2);  // still on repetition 2
 }
 
 // One table, one scroll bar: the columns scroll together, a row at a time.
@@ -104,7 +104,7 @@ TEST_F(ValuesList, ScrollingMovesEveryColumnAndAClickInTheFirstStillAligns) {
     const int row = Table().TopRow() + 2;
     Click(0, row);
     EXPECT_EQ(SelectedRows(), All(row));
-    EXPECT_EQ(w->Grafico[1]->cursorX(1), row);
+    EXPECT_EQ(w->Grafico[1]->cursorX(1), row + 1);  // the row's repetition number
 }
 
 TEST_F(ValuesList, TheTimeWindowFollowsTheRecordAboveTheSelectedRow) {
@@ -129,16 +129,16 @@ TEST_F(ValuesList, TheTimeWindowFollowsTheRecordAboveTheSelectedRow) {
 
 TEST_F(ValuesList, TheRepetitionCursorSelectsARowAndLeavesTheTimeGraph) {
     kit::Graph& reps = *w->Grafico[1];
-    reps.setAxisRange(1, -0.5, 9.5);
+    reps.setAxisRange(1, 0.5, 10.5);
     Click(0, 0);
     const double cursor1 = w->Grafico[0]->cursorX(1), cursor2 = w->Grafico[0]->cursorX(2);
-    DragOnGraph(reps, 0.0, 2.0);
+    DragOnGraph(reps, 1.0, 3.0);  // from repetition 1 to repetition 3, the third row
     EXPECT_EQ(Table().CurrentRow(), 2);
     EXPECT_EQ(SelectedRows(), All(2));
     // The time graph follows at the next click in the first column.
     EXPECT_EQ(w->Grafico[0]->cursorX(1), cursor1);
     EXPECT_EQ(w->Grafico[0]->cursorX(2), cursor2);
-    DragOnGraph(reps, 2.0, 8.0);  // beyond the last row: the last row
+    DragOnGraph(reps, 3.0, 9.0);  // beyond the last row: the last row
     EXPECT_EQ(Table().CurrentRow(), 3);
 }
 

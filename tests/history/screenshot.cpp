@@ -1,14 +1,21 @@
 // Pictures of the athlete history window on a folder, one a tab, for a look by eye:
-//   tavrix_history_screenshot FOLDER OUTPUT_PREFIX   (writes PREFIX-sets.png, -trend, -profile)
+//   tavrix_history_screenshot FOLDER OUTPUT_PREFIX   (writes PREFIX-sets.png, -trend, -profile,
+//   and the profile exported at 1600 x 1000 as PREFIX-profile-export.png)
+
+#include <qcustomplot.h>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "graphs/kit/plot_picture.h"
 #include "history/athlete_history_window.h"
+#include "history/history_export.h"
+#include "history/history_plots.h"
 #include "support/quiet_prompts.h"
 
 int main(int argc, char** argv) {
@@ -32,5 +39,17 @@ int main(int argc, char** argv) {
         window.grab().save(QStringLiteral("%1-%2.png")
                                .arg(QString::fromLocal8Bit(argv[2]), QLatin1String(names[i])));
     }
+    // The profile as its export draws it, larger than on the screen.
+    auto* profile = window.findChild<QCustomPlot*>(QStringLiteral("profilePlot"));
+    const QString title =
+        tavrix::PlotTitle(QStringLiteral("Load-velocity profile"),
+                          QFileInfo(QString::fromLocal8Bit(argv[1])).fileName(),
+                          QString::fromLatin1(window.shownProfile().exercise.c_str()),
+                          window.shownSets()) +
+        QLatin1Char('\n') +
+        tavrix::ProfileSummary(window.shownProfile(), tavrix::TextLocale::C());
+    tavrix::kit::SavePlotPicture(
+        *profile, QStringLiteral("%1-profile-export.png").arg(QString::fromLocal8Bit(argv[2])),
+        tavrix::kit::PictureKind::Png, {1600, 1000}, title);
     return 0;
 }

@@ -14,6 +14,7 @@ namespace tavrix::kit {
 namespace {
 
 constexpr QSize kReferenceSize(800, 500);
+constexpr double kSmallestScale = 0.6;
 
 // The title's lines, each centred, in the plot's own font a little larger and bold.
 int TitleHeight(const QFont& font, const QStringList& lines) {
@@ -50,7 +51,8 @@ double PictureScale(QSize picture, QSize shown) {
         shown = kReferenceSize;
     const double ratio = std::min(static_cast<double>(picture.width()) / shown.width(),
                                   static_cast<double>(picture.height()) / shown.height());
-    return std::max(1.0, ratio);
+    // A picture much smaller than the screen's plot still needs room for its axes and legend.
+    return std::max(kSmallestScale, ratio);
 }
 
 bool SavePlotPicture(QCustomPlot& plot, const QString& path, PictureKind kind, QSize size,

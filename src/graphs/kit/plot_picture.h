@@ -2,8 +2,8 @@
 
 // A plot saved as a picture to be read away from the program: a PNG image of exactly the size
 // asked for, or a PDF page of that many points, with a title line above the plot saying what it
-// shows. A picture larger than the plot on the screen is drawn as the screen's plot enlarged,
-// text and lines with it, so its labels stay as readable as in the window.
+// shows. A picture of another size than the plot on the screen is drawn as the screen's plot
+// enlarged or reduced, text and lines with it, so its labels keep their place in the picture.
 
 #include <QSize>
 #include <QString>
@@ -15,7 +15,8 @@ namespace tavrix::kit {
 enum class PictureKind { Png, Pdf };
 
 // How much larger than `shown` (the plot's size on the screen) the picture is drawn: the
-// smaller of the two ratios, never below 1; `shown` empty or tiny counts as 800 x 500.
+// smaller of the two ratios, never below 0.6, where text is still legible; `shown` empty or
+// tiny counts as 800 x 500.
 double PictureScale(QSize picture, QSize shown);
 
 // Draws `plot` into `path` at `size` (PNG pixels, PDF points) with `title` (lines parted by
