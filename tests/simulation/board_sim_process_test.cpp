@@ -248,9 +248,12 @@ TEST(BoardSimProgram, TopAndBottomPausesAreSetApart) {
     // --pause sets both; an end given on its own holds over it.
     const Rest both = restsOf({"--pause", "2"});
     const Rest override = restsOf({"--pause", "2", "--pause-bottom", "0.2"});
-    EXPECT_GT(longTop.top, 3 * longTop.bottom);
-    EXPECT_GT(longBottom.bottom, 3 * longBottom.top) << longBottom.top;
-    EXPECT_GT(both.bottom, 3 * longTop.bottom);
+    // Still records come about ten a second; the rest before the first lift is at the top in
+    // every run, so runs are told apart by how many more each end holds: 3 x 1.8 s.
+    EXPECT_GT(longTop.top - longBottom.top, 40) << longTop.top << " against " << longBottom.top;
+    EXPECT_GT(longBottom.bottom - longTop.bottom, 40)
+        << longBottom.bottom << " against " << longTop.bottom;
+    EXPECT_GT(both.bottom - longTop.bottom, 40);
     EXPECT_NEAR(override.top, both.top, 3);
     EXPECT_NEAR(override.bottom, longTop.bottom, 3);
 }

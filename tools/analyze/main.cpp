@@ -56,8 +56,9 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Analyses a raw capture of the board's stream and writes the repetitions CSV to\n"
-        "standard output. A serial capture is the bytes the board sends after \"$F\" (6-byte\n"
-        "records); an HID capture is input reports, each the 64 bytes after the report ID.\n"
+        "standard output. A serial capture is the bytes the board sends after \"$F\"\n"
+        "(6-byte records); an HID capture is input reports, each the 64 bytes after the\n"
+        "report ID.\n"
         "The simulated board writes either: tavrix-board-sim --capture FILE (serial) or\n"
         "tavrix-board-sim --hid-capture FILE (hid), with its options for the lifts."));
     parser.addHelpOption();
