@@ -220,6 +220,11 @@ TEST_F(GraphWindow, AStreamedSessionFillsTheListGraphsBarAndDisplay) {
     ASSERT_FALSE(repetitionAxis.tickVector().isEmpty());
     for (const double tick : repetitionAxis.tickVector())
         EXPECT_EQ(tick, std::round(tick));
+    for (const QString& label : repetitionAxis.tickVectorLabels()) {
+        bool whole = false;
+        label.toInt(&whole);
+        EXPECT_TRUE(whole) << label.toStdString();
+    }
 
     // The time graph holds the samples since the first valid top, position and speed side by
     // side, and its cursors frame the last repetition closed.

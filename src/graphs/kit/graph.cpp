@@ -280,6 +280,7 @@ void Graph::countXFromOne() {
     ticker->setTickStep(1);
     ticker->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);  // 1, 2, 5, 10... never 0.25
     axes_[0].axis->setTicker(ticker);
+    axes_[0].axis->setNumberFormat(QStringLiteral("f"));  // 10, not 1·10¹
     axes_[0].axis->setNumberPrecision(0);
     requestRepaint();
 }
