@@ -414,6 +414,8 @@ void AthleteHistoryWindow::FillAthletes(const QString& selectAthlete) {
 }
 
 void AthleteHistoryWindow::ReadFolder(const QString& folder) {
+    if (folder != folder_)
+        scopeExercise_.clear();  // another athlete: show where their thresholds are kept
     folder_ = folder;
     lblFolder->setText(QDir::toNativeSeparators(folder));
     std::string error;
@@ -575,11 +577,12 @@ void AthleteHistoryWindow::DrawProfile() {
     threshold_ = thresholds_.For(folder_, exercise);
     filling_ = true;
     spnThreshold->setValue(threshold_.value.value_or(0));
-    // The scope follows where the threshold in force is kept, until the coach picks another.
-    if (threshold_.source == ThresholdSource::Athlete)
-        cmbThresholdScope->setCurrentIndex(1);
-    else if (threshold_.source == ThresholdSource::Exercise)
-        cmbThresholdScope->setCurrentIndex(0);
+    // For another exercise, the scope shows where its threshold in force is kept; then it
+    // stays as the coach picks it.
+    if (exercise != scopeExercise_) {
+        scopeExercise_ = exercise;
+        cmbThresholdScope->setCurrentIndex(threshold_.source == ThresholdSource::Athlete ? 1 : 0);
+    }
     filling_ = false;
     spnThreshold->setEnabled(!exercise.isEmpty());
     cmbThresholdScope->setEnabled(!exercise.isEmpty() && !folder_.isEmpty());

@@ -87,6 +87,7 @@ class AthleteHistoryWindow : public QWidget {
     std::vector<SetSummary> shown_;
     ExerciseProfile profile_;
     Threshold threshold_;
+    QString scopeExercise_;  // the exercise the threshold scope was last chosen for
     std::vector<ReadinessSession> readiness_;
     bool filling_ = false;
 
