@@ -354,10 +354,10 @@ TEST_F(HistoryWindowTest, ExportsTheTableAndThePlots) {
     ASSERT_TRUE(table.open(QIODevice::ReadOnly));
     EXPECT_EQ(table.readAll(),
               "Date;Time;Athlete;Exercise;Load;Reps;BestVelocity;MeanVelocity;"
-              "LastRepVelocityLoss;File;Notes\r\n"
-              "2026-01-26;09:15:00;Ann;Bench press;50.0;1;0.720;0.720;0.0;bench_2.csv;\r\n"
+              "LastRepVelocityLoss;File;Notes;SetType;RPE;RIR;Tags\r\n"
+              "2026-01-26;09:15:00;Ann;Bench press;50.0;1;0.720;0.720;0.0;bench_2.csv;;;;;\r\n"
               "2026-01-12;09:15:00;Ann;Bench press;50.0;2;0.700;0.675;7.1;bench_1.csv;"
-              "paused; sore wrist\r\n");
+              "\"paused; sore wrist\";;;;\r\n");
 
     Control<QTabWidget>(window, "tabs")->setCurrentIndex(1);
     Control<QPushButton>(window, "btnExportPlot")->click();
