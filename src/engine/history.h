@@ -50,7 +50,6 @@ struct History {
 // reason, only when the folder itself cannot be listed. Never writes.
 bool ReadHistoryFolder(const std::string& folder, History* history, std::string* error);
 
-
 // Days since 1 January 1970 of a date, to compare and plot dates.
 long long DayNumber(const DateTime& date);
 // Seconds since 1 January 1970, as if the date were in UTC.

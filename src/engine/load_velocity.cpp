@@ -48,7 +48,8 @@ long long LoadKey(double loadKg) {
 std::vector<LoadPoint> BestPerLoad(const std::vector<const SetSummary*>& sets) {
     std::map<long long, LoadPoint> best;
     for (const SetSummary* s : sets) {
-        auto [it, fresh] = best.try_emplace(LoadKey(s->loadKg), LoadPoint{s->loadKg, s->bestVelocity});
+        auto [it, fresh] =
+            best.try_emplace(LoadKey(s->loadKg), LoadPoint{s->loadKg, s->bestVelocity});
         if (!fresh)
             it->second.velocity = std::max(it->second.velocity, s->bestVelocity);
     }
@@ -70,8 +71,7 @@ bool SameDay(const DateTime& a, const DateTime& b) {
 }
 
 std::string TwoDigits(int v) {
-    return std::string(1, static_cast<char>('0' + v / 10 % 10)) +
-           static_cast<char>('0' + v % 10);
+    return std::string(1, static_cast<char>('0' + v / 10 % 10)) + static_cast<char>('0' + v % 10);
 }
 
 }  // namespace
@@ -282,10 +282,11 @@ ExerciseProfile ProfileOf(const std::string& exercise, const std::vector<SetSumm
             } else {
                 // No day has three loads: the latest day's line, which says why it has no
                 // interval.
-                const SetSummary* latest = *std::max_element(
-                    ofExercise.begin(), ofExercise.end(), [](const SetSummary* a, const SetSummary* b) {
-                        return SecondsOf(a->date) < SecondsOf(b->date);
-                    });
+                const SetSummary* latest =
+                    *std::max_element(ofExercise.begin(), ofExercise.end(),
+                                      [](const SetSummary* a, const SetSummary* b) {
+                                          return SecondsOf(a->date) < SecondsOf(b->date);
+                                      });
                 day = latest->date;
             }
         }

@@ -86,7 +86,7 @@ struct ExerciseProfile {
     std::string exercise;
     SessionChoice::Kind kind = SessionChoice::Latest;
     bool hasDay = false;
-    DateTime day;            // the day the line comes from, when it comes from one
+    DateTime day;               // the day the line comes from, when it comes from one
     bool testSetsOnly = false;  // only the sets typed "test" of that day
     int sets = 0;
     std::vector<std::string> setPaths;  // the sets the line comes from, newest first

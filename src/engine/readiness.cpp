@@ -78,13 +78,12 @@ std::string ReadinessSentence(const ReadinessSession& s, double loadKg, int base
                " sessions at this load before it.";
     const double pct = s.baselineMean > 0 ? s.change / s.baselineMean * 100.0 : 0.0;
     text += ", " + FormatFixed(std::fabs(s.change), 2, locale) + " m/s (" +
-            FormatFixed(std::fabs(pct), 1, locale) + " %) " +
-            (s.change < 0 ? "below" : "above") + " the baseline of the " +
-            std::to_string(baselineCount) + " sessions before (" +
+            FormatFixed(std::fabs(pct), 1, locale) + " %) " + (s.change < 0 ? "below" : "above") +
+            " the baseline of the " + std::to_string(baselineCount) + " sessions before (" +
             FormatFixed(s.baselineMean, 2, locale) + " \xB1 " +
             FormatFixed(s.baselineSd, 2, locale) + " m/s): ";
-    const std::string swc = "the smallest worthwhile change (" +
-                            FormatFixed(s.smallestWorthwhile, 3, locale) + " m/s)";
+    const std::string swc =
+        "the smallest worthwhile change (" + FormatFixed(s.smallestWorthwhile, 3, locale) + " m/s)";
     const std::string te =
         "the typical error (" + FormatFixed(s.typicalError.value_or(0), 3, locale) + " m/s)";
     if (s.beyondWorthwhile && s.beyondTypicalError)

@@ -19,8 +19,8 @@ struct ReadinessSession {
     // Against the sessions before it; only with at least three of them.
     bool hasBaseline = false;
     double baselineMean = 0, baselineSd = 0;
-    double change = 0;                  // m/s, today's best minus the baseline mean
-    double smallestWorthwhile = 0;      // m/s
+    double change = 0;                   // m/s, today's best minus the baseline mean
+    double smallestWorthwhile = 0;       // m/s
     std::optional<double> typicalError;  // m/s
     bool beyondWorthwhile = false, beyondTypicalError = false;
     bool Flagged() const { return beyondWorthwhile || beyondTypicalError; }

@@ -143,14 +143,14 @@ std::string FormatRpe(double rpe, char decimalPoint) {
 
 const char* SetTypeText(SetType type) {
     switch (type) {
-    case SetType::WarmUp:
-        return "warm-up";
-    case SetType::Test:
-        return "test";
-    case SetType::Work:
-        return "work";
-    case SetType::None:
-        break;
+        case SetType::WarmUp:
+            return "warm-up";
+        case SetType::Test:
+            return "test";
+        case SetType::Work:
+            return "work";
+        case SetType::None:
+            break;
     }
     return "";
 }

@@ -75,7 +75,6 @@ std::optional<std::string> AnnotateSetFileText(std::string_view text,
                                                std::string* reason);
 // The same on a file, replaced atomically; false with the reason when it cannot be read or
 // written.
-bool AnnotateSetFile(const std::string& path, const SetAnnotation& annotation,
-                     std::string* reason);
+bool AnnotateSetFile(const std::string& path, const SetAnnotation& annotation, std::string* reason);
 
 }  // namespace tavrix

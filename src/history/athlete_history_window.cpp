@@ -320,7 +320,8 @@ void AthleteHistoryWindow::BuildControls() {
         if (!filling_)
             ApplyFilters();
     });
-    connect(cmbTypeFilter, &QComboBox::currentIndexChanged, this, &AthleteHistoryWindow::ApplyFilters);
+    connect(cmbTypeFilter, &QComboBox::currentIndexChanged, this,
+            &AthleteHistoryWindow::ApplyFilters);
     connect(edtTagFilter, &QLineEdit::textChanged, this, &AthleteHistoryWindow::ApplyFilters);
     connect(tblSets, &QTableWidget::itemSelectionChanged, this,
             &AthleteHistoryWindow::ShowSelectedRating);
@@ -475,8 +476,8 @@ void AthleteHistoryWindow::ApplyFilters() {
     };
     shown_.clear();
     for (const SetSummary& s : history_.sets) {
-        if (limits.Admits(s.date) && (all || s.exercise == exercise) &&
-            typeAdmits(s.annotation) && s.annotation.HasTag(tag))
+        if (limits.Admits(s.date) && (all || s.exercise == exercise) && typeAdmits(s.annotation) &&
+            s.annotation.HasTag(tag))
             shown_.push_back(s);
     }
     FillTable();
@@ -566,7 +567,8 @@ void AthleteHistoryWindow::FillSessions() {
     cmbSession->addItem(QStringLiteral("Latest day with three loads"), QStringLiteral("latest"));
     for (const DateTime& day : ProfileDays(Latin1(ProfileExercise()), shown_))
         cmbSession->addItem(IsoDay(day), IsoDay(day));
-    cmbSession->addItem(QStringLiteral("Every set shown (best at each load)"), QStringLiteral("all"));
+    cmbSession->addItem(QStringLiteral("Every set shown (best at each load)"),
+                        QStringLiteral("all"));
     const int keep = cmbSession->findData(current);
     cmbSession->setCurrentIndex(keep >= 0 ? keep : 0);
     filling_ = outer;
@@ -707,8 +709,8 @@ void AthleteHistoryWindow::DrawReadiness() {
         return;
     }
     const ReadinessSession& last = readiness_.back();
-    lblReadiness->setText(QString::fromLatin1(ReadinessSentence(
-        last, load, static_cast<int>(readiness_.size()) - 1, UserLocale())));
+    lblReadiness->setText(QString::fromLatin1(
+        ReadinessSentence(last, load, static_cast<int>(readiness_.size()) - 1, UserLocale())));
     lblReadiness->setStyleSheet(last.Flagged() ? QStringLiteral("color: #b45309") : QString());
 }
 

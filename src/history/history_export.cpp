@@ -27,11 +27,10 @@ QByteArray SetsCsv(const std::vector<SetSummary>& sets, const TextLocale& locale
                                .fileName()
                                .toLatin1()
                                .toStdString() +
-                           ';' + QuoteField(s.notes) + ';' + SetTypeText(s.annotation.type) +
-                           ';' +
+                           ';' + QuoteField(s.notes) + ';' + SetTypeText(s.annotation.type) + ';' +
                            (s.annotation.rpe ? FormatFixed(*s.annotation.rpe, 1, locale) : "") +
-                           ';' + (s.annotation.rir ? std::to_string(*s.annotation.rir) : "") +
-                           ';' + QuoteField(s.annotation.tags) + "\r\n";
+                           ';' + (s.annotation.rir ? std::to_string(*s.annotation.rir) : "") + ';' +
+                           QuoteField(s.annotation.tags) + "\r\n";
         out += QByteArray::fromStdString(line);
     }
     return out;

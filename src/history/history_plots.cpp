@@ -184,9 +184,9 @@ QString OneRmSummary(const ExerciseProfile& profile, const TextLocale& locale) {
         double heaviest = 0;
         for (const LoadPoint& p : profile.points)
             heaviest = std::max(heaviest, p.loadKg);
-        text += QStringLiteral(
-                    ".  Extrapolated: the heaviest load, %1 kg, is under 80 % of this 1RM.")
-                    .arg(QString::fromStdString(FormatFixed(heaviest, 1, locale)));
+        text +=
+            QStringLiteral(".  Extrapolated: the heaviest load, %1 kg, is under 80 % of this 1RM.")
+                .arg(QString::fromStdString(FormatFixed(heaviest, 1, locale)));
     }
     return text;
 }

@@ -1,14 +1,14 @@
 #include "history/set_rating_editor.h"
 
 #include <QComboBox>
-#include <algorithm>
-#include <cmath>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <algorithm>
+#include <cmath>
 
 #include "files/setup_state.h"
 

@@ -31,7 +31,8 @@ bool Written(QSettings& file, QString* error) {
     if (file.status() == QSettings::NoError)
         return true;
     if (error)
-        *error = QStringLiteral("%1 cannot be written.").arg(QDir::toNativeSeparators(file.fileName()));
+        *error =
+            QStringLiteral("%1 cannot be written.").arg(QDir::toNativeSeparators(file.fileName()));
     return false;
 }
 
@@ -39,14 +40,14 @@ bool Written(QSettings& file, QString* error) {
 
 QString ThresholdSourceText(ThresholdSource source) {
     switch (source) {
-    case ThresholdSource::Athlete:
-        return QStringLiteral("set for this athlete");
-    case ThresholdSource::Exercise:
-        return QStringLiteral("set for this exercise");
-    case ThresholdSource::Default:
-        return QStringLiteral("published default");
-    case ThresholdSource::None:
-        break;
+        case ThresholdSource::Athlete:
+            return QStringLiteral("set for this athlete");
+        case ThresholdSource::Exercise:
+            return QStringLiteral("set for this exercise");
+        case ThresholdSource::Default:
+            return QStringLiteral("published default");
+        case ThresholdSource::None:
+            break;
     }
     return QStringLiteral("none");
 }

@@ -12,8 +12,8 @@
 
 #include "engine/history.h"
 #include "engine/load_velocity.h"
-#include "history/threshold_store.h"
 #include "graphs/frm_grafici.h"
+#include "history/threshold_store.h"
 #include "insight/cut_off_marker.h"
 #include "insight/insight_feedback.h"
 #include "insight/set_panel.h"

@@ -171,7 +171,8 @@ void SetPanel::SaveRating() {
     if (AnnotateSetFile(PathBytes(stoppedSetFile_), rating_->Annotation(), &error))
         ratingStatus_->setText(QStringLiteral("Saved."));
     else
-        ratingStatus_->setText(QStringLiteral("Not saved: %1").arg(QString::fromLocal8Bit(error.c_str())));
+        ratingStatus_->setText(
+            QStringLiteral("Not saved: %1").arg(QString::fromLocal8Bit(error.c_str())));
 }
 
 void SetPanel::ShowTarget() {

@@ -61,7 +61,9 @@ Independent IndependentInterval(const std::vector<LoadPoint>& pts, double veloci
     const double s = std::sqrt(sse / (n - 2));
     const double t = kTTable.at(static_cast<int>(pts.size()) - 2);
     const double meanX = sx / n, ssx = sxx - sx * sx / n;
-    auto half = [&](double x) { return t * s * std::sqrt(1 + 1 / n + (x - meanX) * (x - meanX) / ssx); };
+    auto half = [&](double x) {
+        return t * s * std::sqrt(1 + 1 / n + (x - meanX) * (x - meanX) / ssx);
+    };
     Independent r;
     r.load = (velocity - intercept) / slope;
     // Upper edge crosses the velocity beyond the estimate, lower edge before it.
@@ -76,8 +78,7 @@ Independent IndependentInterval(const std::vector<LoadPoint>& pts, double veloci
     };
     r.high = bisect([&](double x) { return intercept + slope * x + half(x) > velocity; }, r.load,
                     r.load + 1e4);
-    r.low = bisect([&](double x) { return intercept + slope * x - half(x) > velocity; }, 0,
-                   r.load);
+    r.low = bisect([&](double x) { return intercept + slope * x - half(x) > velocity; }, 0, r.load);
     return r;
 }
 
@@ -92,8 +93,18 @@ TEST(PredictionInterval, AgreesWithAnIndependentComputation) {
         {"bench press to 0.17", {{30, 1.10}, {40, 0.93}, {50, 0.79}, {55, 0.66}, {60, 0.60}}, 0.17},
         {"target inside the loads", {{40, 1.21}, {60, 0.98}, {80, 0.80}, {100, 0.57}}, 0.80},
         {"twelve points",
-         {{20, 1.4}, {30, 1.33}, {40, 1.22}, {50, 1.1}, {60, 1.03}, {70, 0.9}, {80, 0.85},
-          {90, 0.7}, {100, 0.66}, {110, 0.52}, {120, 0.47}, {130, 0.35}},
+         {{20, 1.4},
+          {30, 1.33},
+          {40, 1.22},
+          {50, 1.1},
+          {60, 1.03},
+          {70, 0.9},
+          {80, 0.85},
+          {90, 0.7},
+          {100, 0.66},
+          {110, 0.52},
+          {120, 0.47},
+          {130, 0.35}},
          0.3},
     };
     for (const auto& c : cases) {
@@ -168,7 +179,8 @@ TEST(PredictionInterval, PublishedBenchPressTableHoldsItsOneRm) {
             s.bestVelocity = v;
             sets.push_back(s);
         }
-        const ExerciseProfile p = ProfileOf("Bench press", sets, DefaultMinimumVelocity("Bench press"));
+        const ExerciseProfile p =
+            ProfileOf("Bench press", sets, DefaultMinimumVelocity("Bench press"));
         ASSERT_TRUE(p.oneRm);
         ASSERT_TRUE(p.oneRm->low && p.oneRm->high) << p.oneRm->noInterval;
         EXPECT_LE(*p.oneRm->low, 100.0);
@@ -182,14 +194,20 @@ TEST(Thresholds, OnlyExactNamesHaveADefault) {
     const struct {
         const char* exercise;
         std::optional<double> mvt;
-    } cases[] = {{"Bench press", 0.17},       {"BENCH PRESS", 0.17},
-                 {" bench  press ", 0.17},    {"squat", 0.30},
-                 {"Back Squat", 0.30},        {"full squat", 0.30},
-                 {"Deadlift", 0.15},          {"Bench Pull", std::nullopt},
+    } cases[] = {{"Bench press", 0.17},
+                 {"BENCH PRESS", 0.17},
+                 {" bench  press ", 0.17},
+                 {"squat", 0.30},
+                 {"Back Squat", 0.30},
+                 {"full squat", 0.30},
+                 {"Deadlift", 0.15},
+                 {"Bench Pull", std::nullopt},
                  {"Incline Bench Press", std::nullopt},
                  {"Romanian Deadlift", std::nullopt},
-                 {"Leg Press", std::nullopt}, {"Bench", std::nullopt},
-                 {"Squat jump", std::nullopt}, {"", std::nullopt}};
+                 {"Leg Press", std::nullopt},
+                 {"Bench", std::nullopt},
+                 {"Squat jump", std::nullopt},
+                 {"", std::nullopt}};
     for (const auto& c : cases)
         EXPECT_EQ(DefaultMinimumVelocity(c.exercise), c.mvt) << '"' << c.exercise << '"';
 
@@ -213,8 +231,9 @@ class SessionFolder : public ::testing::Test {
   protected:
     SessionFolder() {
         dir = fs::temp_directory_path() /
-              ("tavrix-sessions-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ("tavrix-sessions-" +
+               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -479,9 +498,9 @@ TEST(Readiness, BaselineChangeAndFlags) {
         return s;
     };
     // At 60 kg: 1.00, 1.02, 0.98 (and 0.90 that day at 60.04 kg: the same load), then 1.10, 0.99.
-    const std::vector<SetSummary> sets = {set(1, 60, 1.00), set(2, 60, 1.02), set(2, 60, 0.95),
-                                          set(3, 60, 0.98), set(3, 60.04, 0.90), set(4, 60, 1.10),
-                                          set(5, 60, 0.999), set(5, 80, 0.8), set(6, 80, 0.7)};
+    const std::vector<SetSummary> sets = {set(1, 60, 1.00),  set(2, 60, 1.02),    set(2, 60, 0.95),
+                                          set(3, 60, 0.98),  set(3, 60.04, 0.90), set(4, 60, 1.10),
+                                          set(5, 60, 0.999), set(5, 80, 0.8),     set(6, 80, 0.7)};
     const auto r = ReadinessOf("squat", 60, sets);
     ASSERT_EQ(r.size(), 5u);
     EXPECT_DOUBLE_EQ(r[1].bestVelocity, 1.02);

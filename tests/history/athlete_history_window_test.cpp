@@ -210,7 +210,8 @@ TEST_F(HistoryWindowTest, ProfileLineAndStoredThresholds) {
         // The load for a target velocity and for a zone, from the same line.
         auto* target = Control<QLineEdit>(window, "edtTarget");
         target->setText("0.8");
-        EXPECT_TRUE(Control<QLabel>(window, "lblTarget")->text().startsWith("for 0.80 m/s: 78 kg ("))
+        EXPECT_TRUE(
+            Control<QLabel>(window, "lblTarget")->text().startsWith("for 0.80 m/s: 78 kg ("))
             << Control<QLabel>(window, "lblTarget")->text().toStdString();
         target->setText("0,75 - 1,00");
         EXPECT_TRUE(Control<QLabel>(window, "lblTarget")
@@ -285,8 +286,9 @@ TEST_F(HistoryWindowTest, SetsAreTypedRatedAndFiltered) {
     QFile setFile(QDir(athlete).filePath("bench_1_set.csv"));
     ASSERT_TRUE(setFile.open(QIODevice::ReadOnly));
     const QByteArray written = setFile.readAll();
-    EXPECT_TRUE(written.startsWith("Rep;MeanVelocity;MeanPropulsiveVelocity;PeakVelocity;MeanPower;"
-                                   "PeakPower;VelocityLoss;CutOff;Notes;SetType;RPE;RIR;Tags\r\n"));
+    EXPECT_TRUE(
+        written.startsWith("Rep;MeanVelocity;MeanPropulsiveVelocity;PeakVelocity;MeanPower;"
+                           "PeakPower;VelocityLoss;CutOff;Notes;SetType;RPE;RIR;Tags\r\n"));
     EXPECT_TRUE(written.endsWith(
         "Set;0.675;0.720;1.100;330.5;700.0;7.1;0;\"paused; sore wrist\";test;8.5;;wrist belt\r\n"))
         << written.toStdString();
@@ -329,7 +331,7 @@ TEST_F(HistoryWindowTest, ReadinessAtAWarmUpLoad) {
     window.ShowAthlete(athlete);
     Control<QComboBox>(window, "cmbReadinessExercise")->setCurrentText("squat");
     auto* load = Control<QComboBox>(window, "cmbReadinessLoad");
-    EXPECT_EQ(load->currentText(), "60.0");  // the load of most sessions
+    EXPECT_EQ(load->currentText(), "60.0");    // the load of most sessions
     ASSERT_EQ(window.readiness().size(), 5u);  // 5 January too
     EXPECT_EQ(Control<QLabel>(window, "lblReadiness")->text().toStdString(),
               "On 2026-02-23 the best at 60.0 kg was 0.90 m/s, 0.10 m/s (10.0 %) below the "

@@ -15,14 +15,14 @@
 #include "engine/load_velocity.h"
 #include "engine/set_annotation.h"
 #include "engine/set_file.h"
-#include "history/set_rating_editor.h"
-#include "support/widget_lookup.h"
 #include "graphs/graph_window_layout.h"
 #include "graphs/kit/graph.h"
+#include "history/set_rating_editor.h"
 #include "insight/cut_off_marker.h"
 #include "insight/insight_feedback.h"
 #include "insight/set_panel.h"
 #include "insight/tones.h"
+#include "support/widget_lookup.h"
 
 namespace tavrix {
 namespace {

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -23,7 +25,12 @@ struct ToolRun {
 };
 
 ToolRun Profile(const QStringList& args) {
+    // The program's settings of whoever runs the tests hold no threshold here.
+    static QTemporaryDir config;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(TAVRIX_PROFILE), args);
     p.waitForFinished(60000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
@@ -196,6 +203,24 @@ TEST_F(ProfileTool, ChoosesSetsByExerciseAndDateAndFollowsTheLocale) {
         EXPECT_EQ(Lines(run.out), c.lines);
         EXPECT_NE(run.err.find("e.csv: line 1"), std::string::npos) << run.err;
     }
+}
+
+TEST_F(ProfileTool, TheAthletesOwnThresholdIsInForceUnlessMvtIsGiven) {
+    Write("a.csv", SetFile("03 01 2026", "Bench Pull", "40.0", {900}));
+    Write("b.csv", SetFile("03 01 2026", "Bench Pull", "50.0", {800}));
+    Write("c.csv", SetFile("03 01 2026", "Bench Pull", "60.0", {700}));
+    // No default for a bench pull: its line without a 1RM.
+    ToolRun run = Profile({"--locale", "C", dir.path()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Lines(run.out)[1], "Bench Pull;2026-01-03;3;3;-0.01000;1.300;1.000;;;;");
+    {
+        QSettings athlete(dir.filePath("thresholds.ini"), QSettings::IniFormat);
+        athlete.setValue("MinimumVelocity/Bench%20Pull", 0.5);
+    }
+    run = Profile({"--locale", "C", dir.path()});
+    EXPECT_EQ(Lines(run.out)[1], "Bench Pull;2026-01-03;3;3;-0.01000;1.300;1.000;0.50;80.0;80.0;80.0");
+    run = Profile({"--locale", "C", "--mvt", "0.4", dir.path()});
+    EXPECT_EQ(Lines(run.out)[1], "Bench Pull;2026-01-03;3;3;-0.01000;1.300;1.000;0.40;90.0;90.0;90.0");
 }
 
 TEST_F(ProfileTool, UsageErrorsAndUnreadableFolders) {

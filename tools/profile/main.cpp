@@ -175,8 +175,9 @@ int main(int argc, char** argv) {
         out += EstimateFields(p.oneRm, locale);
         std::string note = p.oneRmNote;
         if (p.extrapolated)
-            note += std::string(note.empty() ? "" : "; ") +
-                    "the heaviest load is under 80 % of the 1RM: read off the line beyond the loads";
+            note +=
+                std::string(note.empty() ? "" : "; ") +
+                "the heaviest load is under 80 % of the 1RM: read off the line beyond the loads";
         if (target) {
             std::string reason;
             const auto load = p.LoadFor(*target, &reason);
