@@ -108,9 +108,10 @@ bool ReadHistoryFolder(const std::string& folder, History* history, std::string*
             const std::string stem = name.substr(0, name.size() - p.extension().string().size());
             if (names.contains(stem + std::string(kSetSuffix))) {
                 const fs::path setFile = p.parent_path() / (stem + std::string(kSetSuffix));
-                if (auto notes = ReadSetFileNotes(setFile.string())) {
+                if (auto line = ReadSetFileLine(setFile.string(), nullptr)) {
                     set.hasSetFile = true;
-                    set.notes = std::move(*notes);
+                    set.notes = line->Field("Notes");
+                    set.annotation = AnnotationOf(*line);
                 }
                 // The figures the panel showed, not the same worked out from rounded mm/s.
                 if (const auto figures = ReadSetFileFigures(setFile.string())) {
@@ -125,30 +126,6 @@ bool ReadHistoryFolder(const std::string& folder, History* history, std::string*
     }
     std::sort(history->sets.begin(), history->sets.end(), Newer);
     return true;
-}
-
-std::optional<std::string> ReadSetFileNotes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::optional<std::string> notes;
-    std::string line;
-    // A set file holds a line a repetition; anything longer is not one.
-    for (int n = 0; n < 10000 && std::getline(in, line); ++n) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.starts_with("Set;"))
-            continue;
-        std::size_t at = 0;
-        for (int field = 0; field < 8 && at != std::string::npos; ++field) {
-            at = line.find(';', at);
-            if (at != std::string::npos)
-                ++at;
-        }
-        if (at != std::string::npos)
-            notes = line.substr(at);
-    }
-    return notes;
 }
 
 long long DayNumber(const DateTime& date) {

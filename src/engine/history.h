@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "engine/repetitions_reader.h"
+#include "engine/set_annotation.h"
 #include "engine/text_format.h"
 
 namespace tavrix {
 
+// A set summed up. A plain record, so that any source of sets can fill it.
 struct SetSummary {
     std::string path;  // the repetitions file
     DateTime date;
@@ -22,9 +24,11 @@ struct SetSummary {
     double meanVelocity = 0;      // m/s, the mean of the repetitions' concentric mean velocities
     double lastVelocityLoss = 0;  // %, of the last repetition below the best one
     // From the set file beside the repetitions file, when there is one: the notes of the set-up,
-    // and the best, mean and last loss above as the file holds them.
+    // the best, mean and last loss above as the file holds them, and what the coach said of the
+    // set after it.
     bool hasSetFile = false;
     std::string notes;
+    SetAnnotation annotation;
 };
 
 SetSummary SummariseSet(const RepetitionsFile& file, const std::string& path = {});
@@ -46,10 +50,6 @@ struct History {
 // file that is not a readable repetitions file is listed in `skipped`. False, with the
 // reason, only when the folder itself cannot be listed. Never writes.
 bool ReadHistoryFolder(const std::string& folder, History* history, std::string* error);
-
-// The notes of a set file: the fields after the eighth of its "Set;" line. Nothing when the
-// file cannot be read or has no such line.
-std::optional<std::string> ReadSetFileNotes(const std::string& path);
 
 // Days since 1 January 1970 of a date, to compare and plot dates.
 long long DayNumber(const DateTime& date);

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/atomic_file.h"
+#include "engine/set_annotation.h"
 
 namespace tavrix {
 
@@ -39,8 +40,11 @@ void WriteSetCsv(std::ostream& out, const SetTracker& set, const std::string& no
     line += FormatFixed(peakPower, 1, locale) + ';';
     line += FormatFixed(rows.empty() ? 0.0 : rows.back().velocityLoss, 1, locale) + ';';
     line += (!rows.empty() && rows.back().cutOff) ? "1;" : "0;";
-    for (char c : notes)  // the notes stay on their line
-        line += (c == '\r' || c == '\n') ? ' ' : c;
+    // The notes stay on their line and in their column: quoted when they hold a ";".
+    std::string oneLine = notes;
+    for (char& c : oneLine)
+        c = (c == '\r' || c == '\n') ? ' ' : c;
+    line += QuoteField(oneLine);
     line += kCrLf;
     out << line;
 }

@@ -104,6 +104,8 @@ void MeasurementFilesWriter::Save_Data_File_csv(const QString& fileName) {
         if (!SaveSetCsv(PathBytes(SetFilePathFor(path)), *set_, Latin1(setup_.Notes),
                         TextLocaleFrom(locale_), &error)) {
             prompts_.Message(QString::fromLocal8Bit(error.c_str()), MessageIcon::Exclamation);
+        } else if (setFileWritten_) {
+            setFileWritten_(SetFilePathFor(path));
         }
     }
 }

@@ -52,6 +52,10 @@ class MeasurementFilesWriter : public MeasurementFiles {
     // With a set attached, the repetitions file written at the end of a recording (the one
     // without a name) has the set file beside it, carrying the set-up's notes.
     void SetTrainingSet(const SetTracker* set) { set_ = set; }
+    // Told the path of each set file once it is written, so the set can be typed and rated.
+    void SetOnSetFileWritten(std::function<void(const QString&)> told) {
+        setFileWritten_ = std::move(told);
+    }
     static QString SetFilePathFor(const QString& repetitionsPath);
 
     // The path of the last file written, empty when none.
@@ -68,6 +72,7 @@ class MeasurementFilesWriter : public MeasurementFiles {
     QString lastWritten_;
     ProgressWindow* progress_ = nullptr;
     const SetTracker* set_ = nullptr;
+    std::function<void(const QString&)> setFileWritten_;
 };
 
 }  // namespace tavrix

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
@@ -17,11 +18,18 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <map>
+#include <set>
+
 #include "device/prompts.h"
+#include "engine/atomic_file.h"
+#include "engine/set_file.h"
 #include "files/setup_state.h"
 #include "files/text_locale.h"
 #include "history/history_export.h"
 #include "history/history_plots.h"
+#include "history/set_rating_editor.h"
 
 namespace tavrix {
 
@@ -56,6 +64,60 @@ QString Counted(std::size_t n, const char* thing) {
 }
 
 const QString kAllExercises = QStringLiteral("All exercises");
+const QString kAllTypes = QStringLiteral("All types");
+const QString kUntyped = QStringLiteral("untyped");
+const QString kEnDash = QStringLiteral("\u2013");
+
+enum SetColumn {
+    kDateColumn,
+    kExerciseColumn,
+    kLoadColumn,
+    kRepsColumn,
+    kBestColumn,
+    kMeanColumn,
+    kLossColumn,
+    kFileColumn,
+    kNotesColumn,
+    kTypeColumn,
+    kRpeColumn,
+    kRirColumn,
+    kTagsColumn,
+    kSetColumns
+};
+
+QString IsoDay(const DateTime& d) {
+    return QStringLiteral("%1-%2-%3")
+        .arg(d.year, 4, 10, QLatin1Char('0'))
+        .arg(d.month, 2, 10, QLatin1Char('0'))
+        .arg(d.day, 2, 10, QLatin1Char('0'));
+}
+
+// "0.80", or a zone "0.75-1.00" (with an en dash too); a decimal comma is taken as a point.
+bool ParseTarget(QString text, double* low, double* high) {
+    text = text.trimmed();
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    text.replace(QChar(0x2013), QLatin1Char('-'));
+    const QStringList parts = text.split(QLatin1Char('-'));
+    if (parts.size() < 1 || parts.size() > 2)
+        return false;
+    double v[2] = {};
+    for (int i = 0; i < parts.size(); ++i) {
+        bool ok = false;
+        v[i] = QLocale::c().toDouble(parts[i].trimmed(), &ok);
+        if (!ok || !(v[i] > 0) || !(v[i] < 10))
+            return false;
+    }
+    *low = v[0];
+    *high = parts.size() == 2 ? v[1] : v[0];
+    if (*high < *low)
+        std::swap(*low, *high);
+    return true;
+}
+
+// A set file for a set recorded without one, so its type and rating have a place.
+constexpr const char* kEmptySetFile =
+    "Rep;MeanVelocity;MeanPropulsiveVelocity;PeakVelocity;MeanPower;PeakPower;VelocityLoss;"
+    "CutOff;Notes\r\nSet;;;;;;;;\r\n";
 
 }  // namespace
 
@@ -105,6 +167,15 @@ void AthleteHistoryWindow::BuildControls() {
     auto* filters = new QHBoxLayout;
     filters->addWidget(new QLabel(QStringLiteral("Exercise:"), this));
     filters->addWidget(cmbExercise, 1);
+    cmbTypeFilter = named(new QComboBox(this), "cmbTypeFilter");
+    cmbTypeFilter->addItems({kAllTypes, QString::fromLatin1(SetTypeText(SetType::WarmUp)),
+                             QString::fromLatin1(SetTypeText(SetType::Test)),
+                             QString::fromLatin1(SetTypeText(SetType::Work)), kUntyped});
+    edtTagFilter = named(new QLineEdit(this), "edtTagFilter");
+    edtTagFilter->setPlaceholderText(QStringLiteral("tag"));
+    filters->addWidget(new QLabel(QStringLiteral("Type:"), this));
+    filters->addWidget(cmbTypeFilter);
+    filters->addWidget(edtTagFilter);
     filters->addWidget(chkSince);
     filters->addWidget(dateSince);
     filters->addWidget(chkUntil);
@@ -112,12 +183,13 @@ void AthleteHistoryWindow::BuildControls() {
 
     tabs = named(new QTabWidget(this), "tabs");
     tblSets = named(new QTableWidget(this), "tblSets");
-    tblSets->setColumnCount(9);
+    tblSets->setColumnCount(kSetColumns);
     tblSets->setHorizontalHeaderLabels(
         {QStringLiteral("Date"), QStringLiteral("Exercise"), QStringLiteral("Load (kg)"),
          QStringLiteral("Reps"), QStringLiteral("Best velocity (m/s)"),
          QStringLiteral("Mean velocity (m/s)"), QStringLiteral("Last rep loss (%)"),
-         QStringLiteral("File"), QStringLiteral("Notes")});
+         QStringLiteral("File"), QStringLiteral("Notes"), QStringLiteral("Type"),
+         QStringLiteral("RPE"), QStringLiteral("RIR"), QStringLiteral("Tags")});
     tblSets->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblSets->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblSets->verticalHeader()->setVisible(false);
@@ -125,7 +197,14 @@ void AthleteHistoryWindow::BuildControls() {
     // Column widths from the first rows: measuring a thousand rows would cost more than the
     // reading of their files.
     tblSets->horizontalHeader()->setResizeContentsPrecision(50);
-    tabs->addTab(tblSets, QStringLiteral("Sets"));
+    tblSets->setSelectionMode(QAbstractItemView::SingleSelection);
+    rating = new SetRatingEditor(this);
+    rating->setEnabled(false);
+    auto* setsPage = new QWidget(this);
+    auto* setsLayout = new QVBoxLayout(setsPage);
+    setsLayout->addWidget(tblSets, 1);
+    setsLayout->addWidget(rating);
+    tabs->addTab(setsPage, QStringLiteral("Sets"));
 
     auto* trendPage = new QWidget(this);
     cmbSeries = named(new QComboBox(trendPage), "cmbSeries");
@@ -139,27 +218,74 @@ void AthleteHistoryWindow::BuildControls() {
 
     auto* profilePage = new QWidget(this);
     cmbProfileExercise = named(new QComboBox(profilePage), "cmbProfileExercise");
+    cmbSession = named(new QComboBox(profilePage), "cmbSession");
     spnThreshold = named(new QDoubleSpinBox(profilePage), "spnThreshold");
-    spnThreshold->setRange(0.05, 1.5);
+    spnThreshold->setRange(0, 1.5);
     spnThreshold->setSingleStep(0.01);
     spnThreshold->setDecimals(2);
     spnThreshold->setSuffix(QStringLiteral(" m/s"));
+    // The lowest value stands for "no threshold": a lift does not end at 0 m/s.
+    spnThreshold->setSpecialValueText(QStringLiteral("none"));
+    cmbThresholdScope = named(new QComboBox(profilePage), "cmbThresholdScope");
+    cmbThresholdScope->addItems(
+        {QStringLiteral("for this exercise"), QStringLiteral("for this athlete")});
     btnThresholdDefault =
         named(new QPushButton(QStringLiteral("Default"), profilePage), "btnThresholdDefault");
+    lblThreshold = named(new QLabel(profilePage), "lblThreshold");
+    lblSession = named(new QLabel(profilePage), "lblSession");
     lblProfile = named(new QLabel(profilePage), "lblProfile");
     lblProfile->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblOneRm = named(new QLabel(profilePage), "lblOneRm");
+    lblOneRm->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblOneRm->setWordWrap(true);
+    edtTarget = named(new QLineEdit(profilePage), "edtTarget");
+    edtTarget->setPlaceholderText(QStringLiteral("0.80 or 0.75-1.00"));
+    edtTarget->setMaximumWidth(140);
+    lblTarget = named(new QLabel(profilePage), "lblTarget");
+    lblTarget->setTextInteractionFlags(Qt::TextSelectableByMouse);
     profilePlot = named(new QCustomPlot(profilePage), "profilePlot");
     auto* profileBar = new QHBoxLayout;
     profileBar->addWidget(new QLabel(QStringLiteral("Exercise:"), profilePage));
     profileBar->addWidget(cmbProfileExercise, 1);
-    profileBar->addWidget(new QLabel(QStringLiteral("Minimum velocity threshold:"), profilePage));
-    profileBar->addWidget(spnThreshold);
-    profileBar->addWidget(btnThresholdDefault);
+    profileBar->addWidget(new QLabel(QStringLiteral("Sets:"), profilePage));
+    profileBar->addWidget(cmbSession, 1);
+    auto* thresholdBar = new QHBoxLayout;
+    thresholdBar->addWidget(new QLabel(QStringLiteral("Minimum velocity threshold:"), profilePage));
+    thresholdBar->addWidget(spnThreshold);
+    thresholdBar->addWidget(cmbThresholdScope);
+    thresholdBar->addWidget(btnThresholdDefault);
+    thresholdBar->addWidget(lblThreshold, 1);
+    auto* targetBar = new QHBoxLayout;
+    targetBar->addWidget(new QLabel(QStringLiteral("Target velocity (m/s):"), profilePage));
+    targetBar->addWidget(edtTarget);
+    targetBar->addWidget(lblTarget, 1);
     auto* profileLayout = new QVBoxLayout(profilePage);
     profileLayout->addLayout(profileBar);
+    profileLayout->addLayout(thresholdBar);
+    profileLayout->addWidget(lblSession);
     profileLayout->addWidget(lblProfile);
+    profileLayout->addWidget(lblOneRm);
+    profileLayout->addLayout(targetBar);
     profileLayout->addWidget(profilePlot, 1);
     tabs->addTab(profilePage, QStringLiteral("Load-velocity profile"));
+
+    auto* readinessPage = new QWidget(this);
+    cmbReadinessExercise = named(new QComboBox(readinessPage), "cmbReadinessExercise");
+    cmbReadinessLoad = named(new QComboBox(readinessPage), "cmbReadinessLoad");
+    lblReadiness = named(new QLabel(readinessPage), "lblReadiness");
+    lblReadiness->setWordWrap(true);
+    lblReadiness->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    readinessPlot = named(new QCustomPlot(readinessPage), "readinessPlot");
+    auto* readinessBar = new QHBoxLayout;
+    readinessBar->addWidget(new QLabel(QStringLiteral("Exercise:"), readinessPage));
+    readinessBar->addWidget(cmbReadinessExercise, 1);
+    readinessBar->addWidget(new QLabel(QStringLiteral("Warm-up load (kg):"), readinessPage));
+    readinessBar->addWidget(cmbReadinessLoad);
+    auto* readinessLayout = new QVBoxLayout(readinessPage);
+    readinessLayout->addLayout(readinessBar);
+    readinessLayout->addWidget(lblReadiness);
+    readinessLayout->addWidget(readinessPlot, 1);
+    tabs->addTab(readinessPage, QStringLiteral("Readiness"));
 
     btnExportTable =
         named(new QPushButton(QStringLiteral("Export table (CSV)..."), this), "btnExportTable");
@@ -195,10 +321,35 @@ void AthleteHistoryWindow::BuildControls() {
         if (!filling_)
             ApplyFilters();
     });
-    connect(cmbSeries, &QComboBox::currentIndexChanged, this, &AthleteHistoryWindow::DrawTrend);
-    connect(cmbProfileExercise, &QComboBox::currentTextChanged, this, [this] {
+    connect(cmbTypeFilter, &QComboBox::currentIndexChanged, this,
+            &AthleteHistoryWindow::ApplyFilters);
+    connect(edtTagFilter, &QLineEdit::textChanged, this, &AthleteHistoryWindow::ApplyFilters);
+    connect(tblSets, &QTableWidget::itemSelectionChanged, this,
+            &AthleteHistoryWindow::ShowSelectedRating);
+    connect(rating, &SetRatingEditor::SaveRequested, this, &AthleteHistoryWindow::SaveRating);
+    connect(cmbSession, &QComboBox::currentIndexChanged, this, [this] {
         if (!filling_)
             DrawProfile();
+    });
+    connect(cmbThresholdScope, &QComboBox::currentIndexChanged, this, [this] {
+        if (!filling_)
+            DrawProfile();
+    });
+    connect(edtTarget, &QLineEdit::textChanged, this, &AthleteHistoryWindow::ShowTarget);
+    connect(cmbReadinessExercise, &QComboBox::currentTextChanged, this, [this] {
+        if (!filling_)
+            FillReadinessLoads();
+    });
+    connect(cmbReadinessLoad, &QComboBox::currentIndexChanged, this, [this] {
+        if (!filling_)
+            DrawReadiness();
+    });
+    connect(cmbSeries, &QComboBox::currentIndexChanged, this, &AthleteHistoryWindow::DrawTrend);
+    connect(cmbProfileExercise, &QComboBox::currentTextChanged, this, [this] {
+        if (filling_)
+            return;
+        FillSessions();
+        DrawProfile();
     });
     connect(spnThreshold, &QDoubleSpinBox::valueChanged, this,
             &AthleteHistoryWindow::ThresholdEdited);
@@ -265,6 +416,8 @@ void AthleteHistoryWindow::FillAthletes(const QString& selectAthlete) {
 }
 
 void AthleteHistoryWindow::ReadFolder(const QString& folder) {
+    if (folder != folder_)
+        scopeExercise_.clear();  // another athlete: show where their thresholds are kept
     folder_ = folder;
     lblFolder->setText(QDir::toNativeSeparators(folder));
     std::string error;
@@ -313,15 +466,35 @@ void AthleteHistoryWindow::ApplyFilters() {
     limits.until = DateOf(dateUntil->date());
     const bool all = cmbExercise->currentIndex() <= 0;
     const std::string exercise = Latin1(cmbExercise->currentText());
+    const QString type = cmbTypeFilter->currentText();
+    const std::string tag = Latin1(edtTagFilter->text());
+    auto typeAdmits = [&](const SetAnnotation& a) {
+        if (type == kAllTypes)
+            return true;
+        if (type == kUntyped)
+            return a.type == SetType::None;
+        return type == QString::fromLatin1(SetTypeText(a.type));
+    };
     shown_.clear();
     for (const SetSummary& s : history_.sets) {
-        if (limits.Admits(s.date) && (all || s.exercise == exercise))
+        if (limits.Admits(s.date) && (all || s.exercise == exercise) && typeAdmits(s.annotation) &&
+            s.annotation.HasTag(tag))
             shown_.push_back(s);
     }
     FillTable();
     DrawTrend();
     FillProfileExercises();
+    FillSessions();
     DrawProfile();
+    filling_ = true;
+    const QString readinessExercise = cmbReadinessExercise->currentText();
+    cmbReadinessExercise->clear();
+    for (const std::string& name : ExercisesOf(shown_))
+        cmbReadinessExercise->addItem(FromLatin1(name));
+    if (cmbReadinessExercise->findText(readinessExercise) >= 0)
+        cmbReadinessExercise->setCurrentText(readinessExercise);
+    filling_ = false;
+    FillReadinessLoads();
 }
 
 void AthleteHistoryWindow::FillTable() {
@@ -343,10 +516,14 @@ void AthleteHistoryWindow::FillTable() {
                                  Number(s.meanVelocity, 3),
                                  Number(s.lastVelocityLoss, 1),
                                  QFileInfo(PathFromBytes(s.path)).fileName(),
-                                 FromLatin1(s.notes)};
-        for (int c = 0; c < 9; ++c) {
+                                 FromLatin1(s.notes),
+                                 QString::fromLatin1(SetTypeText(s.annotation.type)),
+                                 s.annotation.rpe ? Number(*s.annotation.rpe, 1) : QString(),
+                                 s.annotation.rir ? QString::number(*s.annotation.rir) : QString(),
+                                 FromLatin1(s.annotation.tags)};
+        for (int c = 0; c < kSetColumns; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
-            if (c >= 2 && c <= 6)
+            if ((c >= kLoadColumn && c <= kLossColumn) || c == kRpeColumn || c == kRirColumn)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             tblSets->setItem(row, c, item);
         }
@@ -354,6 +531,7 @@ void AthleteHistoryWindow::FillTable() {
     }
     tblSets->resizeColumnsToContents();
     tblSets->setUpdatesEnabled(true);
+    ShowSelectedRating();
 }
 
 void AthleteHistoryWindow::DrawTrend() {
@@ -378,31 +556,211 @@ QString AthleteHistoryWindow::ProfileExercise() const {
     return cmbProfileExercise->currentText();
 }
 
+bool AthleteHistoryWindow::ForAthlete() const {
+    return cmbThresholdScope->currentIndex() == 1;
+}
+
+void AthleteHistoryWindow::FillSessions() {
+    const bool outer = filling_;
+    filling_ = true;
+    const QString current = cmbSession->currentData().toString();
+    cmbSession->clear();
+    cmbSession->addItem(QStringLiteral("Latest day with three loads"), QStringLiteral("latest"));
+    for (const DateTime& day : ProfileDays(Latin1(ProfileExercise()), shown_))
+        cmbSession->addItem(IsoDay(day), IsoDay(day));
+    cmbSession->addItem(QStringLiteral("Every set shown (best at each load)"),
+                        QStringLiteral("all"));
+    const int keep = cmbSession->findData(current);
+    cmbSession->setCurrentIndex(keep >= 0 ? keep : 0);
+    filling_ = outer;
+}
+
 void AthleteHistoryWindow::DrawProfile() {
     const QString exercise = ProfileExercise();
-    const double threshold = thresholds_.For(exercise);
+    threshold_ = thresholds_.For(folder_, exercise);
     filling_ = true;
-    spnThreshold->setValue(threshold);
+    spnThreshold->setValue(threshold_.value.value_or(0));
+    // For another exercise, the scope shows where its threshold in force is kept; then it
+    // stays as the coach picks it.
+    if (exercise != scopeExercise_) {
+        scopeExercise_ = exercise;
+        cmbThresholdScope->setCurrentIndex(threshold_.source == ThresholdSource::Athlete ? 1 : 0);
+    }
     filling_ = false;
     spnThreshold->setEnabled(!exercise.isEmpty());
-    btnThresholdDefault->setEnabled(thresholds_.IsSet(exercise));
-    profile_ = ProfileOf(Latin1(exercise), shown_, threshold);
+    cmbThresholdScope->setEnabled(!exercise.isEmpty() && !folder_.isEmpty());
+    btnThresholdDefault->setEnabled(ForAthlete() ? thresholds_.IsSetForAthlete(folder_, exercise)
+                                                 : thresholds_.IsSetForExercise(exercise));
+    lblThreshold->setText(
+        exercise.isEmpty() ? QString()
+        : threshold_.value
+            ? QStringLiteral("In force: %1 m/s, %2")
+                  .arg(Number(*threshold_.value, 2), ThresholdSourceText(threshold_.source))
+            : QStringLiteral("No threshold for this exercise: set one to see the 1RM."));
+
+    SessionChoice choice;
+    const QString session = cmbSession->currentData().toString();
+    if (!ParseSessionChoice(session.toStdString(), &choice))
+        choice = {};
+    profile_ = ProfileOf(Latin1(exercise), shown_, threshold_.value, choice);
     tavrix::DrawProfile(*profilePlot, profile_);
-    lblProfile->setText(exercise.isEmpty() ? QStringLiteral("No sets.")
-                                           : ProfileSummary(profile_, UserLocale()));
+    if (exercise.isEmpty()) {
+        lblSession->clear();
+        lblProfile->setText(QStringLiteral("No sets."));
+        lblOneRm->clear();
+    } else {
+        lblSession->setText(ProfileSource(profile_));
+        QStringList files;
+        for (const std::string& path : profile_.setPaths)
+            files << QFileInfo(PathFromBytes(path)).fileName();
+        lblSession->setToolTip(files.join(QLatin1Char('\n')));
+        lblProfile->setText(ProfileSummary(profile_, UserLocale()));
+        lblOneRm->setText(OneRmSummary(profile_, UserLocale()));
+        lblOneRm->setStyleSheet(profile_.extrapolated ? QStringLiteral("color: #b45309")
+                                                      : QString());
+    }
+    ShowTarget();
+}
+
+void AthleteHistoryWindow::ShowTarget() {
+    double low = 0, high = 0;
+    if (edtTarget->text().trimmed().isEmpty() || ProfileExercise().isEmpty()) {
+        lblTarget->clear();
+        return;
+    }
+    if (!ParseTarget(edtTarget->text(), &low, &high)) {
+        lblTarget->setText(QStringLiteral("a velocity in m/s, or two for a zone"));
+        return;
+    }
+    lblTarget->setText(QString::fromStdString(
+        TargetText(profile_, low, high, UserLocale(), kEnDash.toStdString())));
 }
 
 void AthleteHistoryWindow::ThresholdEdited(double value) {
     const QString exercise = ProfileExercise();
     if (filling_ || exercise.isEmpty())
         return;
-    thresholds_.Set(exercise, value);
+    // Down to "none" is the same as the default of the chosen scope.
+    if (!(value > 0)) {
+        ThresholdDefault();
+        return;
+    }
+    if (ForAthlete() && !folder_.isEmpty()) {
+        QString error;
+        if (!thresholds_.SetForAthlete(folder_, exercise, value, &error))
+            prompts_.Message(error, MessageIcon::Exclamation);
+    } else {
+        thresholds_.SetForExercise(exercise, value);
+    }
     DrawProfile();
 }
 
 void AthleteHistoryWindow::ThresholdDefault() {
-    thresholds_.Forget(ProfileExercise());
+    const QString exercise = ProfileExercise();
+    if (ForAthlete() && !folder_.isEmpty()) {
+        QString error;
+        if (!thresholds_.ForgetForAthlete(folder_, exercise, &error))
+            prompts_.Message(error, MessageIcon::Exclamation);
+        // What is in force now may be kept for the exercise: show that scope.
+        filling_ = true;
+        cmbThresholdScope->setCurrentIndex(0);
+        filling_ = false;
+    } else {
+        thresholds_.ForgetForExercise(exercise);
+    }
     DrawProfile();
+}
+
+void AthleteHistoryWindow::FillReadinessLoads() {
+    const bool outer = filling_;
+    filling_ = true;
+    const QString current = cmbReadinessLoad->currentText();
+    cmbReadinessLoad->clear();
+    const std::string exercise = Latin1(cmbReadinessExercise->currentText());
+    std::map<long long, int> sessions;  // by load in tenths, the days with a set at it
+    std::set<std::pair<long long, long long>> seen;
+    for (const SetSummary& s : shown_) {
+        if (s.exercise != exercise)
+            continue;
+        const long long load = std::llround(s.loadKg * 10);
+        if (seen.insert({load, DayNumber(s.date)}).second)
+            ++sessions[load];
+    }
+    // The load of most sessions first: the warm-up load a coach uses every day.
+    std::vector<std::pair<long long, int>> loads(sessions.begin(), sessions.end());
+    std::stable_sort(loads.begin(), loads.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    for (const auto& [load, count] : loads)
+        cmbReadinessLoad->addItem(Number(static_cast<double>(load) / 10.0, 1),
+                                  static_cast<double>(load) / 10.0);
+    if (cmbReadinessLoad->findText(current) >= 0)
+        cmbReadinessLoad->setCurrentText(current);
+    filling_ = outer;
+    DrawReadiness();
+}
+
+void AthleteHistoryWindow::DrawReadiness() {
+    const std::string exercise = Latin1(cmbReadinessExercise->currentText());
+    const double load = cmbReadinessLoad->currentData().toDouble();
+    readiness_ = cmbReadinessLoad->count() ? ReadinessOf(exercise, load, shown_)
+                                           : std::vector<ReadinessSession>();
+    tavrix::DrawReadiness(*readinessPlot, readiness_);
+    if (readiness_.empty()) {
+        lblReadiness->setText(QStringLiteral("No sets."));
+        return;
+    }
+    const ReadinessSession& last = readiness_.back();
+    lblReadiness->setText(QString::fromLatin1(
+        ReadinessSentence(last, load, static_cast<int>(readiness_.size()) - 1, UserLocale())));
+    lblReadiness->setStyleSheet(last.Flagged() ? QStringLiteral("color: #b45309") : QString());
+}
+
+void AthleteHistoryWindow::ShowSelectedRating() {
+    const QList<QTableWidgetItem*> selected = tblSets->selectedItems();
+    const int row = selected.isEmpty() ? -1 : selected.front()->row();
+    if (row < 0 || row >= static_cast<int>(shown_.size())) {
+        rating->setEnabled(false);
+        rating->Show({});
+        return;
+    }
+    rating->setEnabled(true);
+    rating->Show(shown_[static_cast<std::size_t>(row)].annotation);
+}
+
+void AthleteHistoryWindow::SaveRating(const SetAnnotation& annotation) {
+    const QList<QTableWidgetItem*> selected = tblSets->selectedItems();
+    const int row = selected.isEmpty() ? -1 : selected.front()->row();
+    if (row < 0 || row >= static_cast<int>(shown_.size()))
+        return;
+    const std::string path = shown_[static_cast<std::size_t>(row)].path;
+    const std::string setFile = SetFilePathFor(path);
+    std::string error;
+    bool saved = false;
+    if (shown_[static_cast<std::size_t>(row)].hasSetFile) {
+        saved = AnnotateSetFile(setFile, annotation, &error);
+    } else if (auto text = AnnotateSetFileText(kEmptySetFile, annotation, &error)) {
+        saved = WriteFileAtomically(setFile, *text, &error);
+    }
+    if (!saved) {
+        prompts_.Message(QStringLiteral("The set's type and rating cannot be kept in %1: %2")
+                             .arg(QDir::toNativeSeparators(PathFromBytes(setFile)),
+                                  QString::fromLocal8Bit(error.c_str())),
+                         MessageIcon::Exclamation);
+        return;
+    }
+    for (SetSummary& s : history_.sets) {
+        if (s.path == path) {
+            s.annotation = annotation;
+            s.annotation.tags = CleanTags(annotation.tags);
+            s.hasSetFile = true;
+        }
+    }
+    ApplyFilters();
+    // The same set stays selected when the filters still show it.
+    for (std::size_t r = 0; r < shown_.size(); ++r) {
+        if (shown_[r].path == path)
+            tblSets->selectRow(static_cast<int>(r));
+    }
 }
 
 void AthleteHistoryWindow::ExportTable() {
@@ -422,10 +780,13 @@ void AthleteHistoryWindow::ExportTable() {
 
 void AthleteHistoryWindow::ExportPlot() {
     const bool profile = tabs->currentIndex() == 2;
+    const bool readiness = tabs->currentIndex() == 3;
     FileDialogRequest request;
     request.title = QStringLiteral("Export the plot");
     request.folder = folder_;
-    request.fileName = profile ? QStringLiteral("profile.png") : QStringLiteral("trend.png");
+    request.fileName = profile     ? QStringLiteral("profile.png")
+                       : readiness ? QStringLiteral("readiness.png")
+                                   : QStringLiteral("trend.png");
     request.filter = QStringLiteral("PNG image (*.png);;PDF document (*.pdf)");
     request.defaultSuffix = QStringLiteral("png");
     const auto path = prompts_.SaveFileName(request);
@@ -434,22 +795,27 @@ void AthleteHistoryWindow::ExportPlot() {
     const QString athlete = QFileInfo(folder_).fileName();
     QString title;
     if (profile) {
+        // The sets the line comes from, and its equation, R², 1RM and interval, go with it.
         std::vector<SetSummary> sets;
         for (const SetSummary& s : shown_) {
-            if (FromLatin1(s.exercise) == ProfileExercise())
+            if (std::find(profile_.setPaths.begin(), profile_.setPaths.end(), s.path) !=
+                profile_.setPaths.end())
                 sets.push_back(s);
         }
-        // The line's equation, R² and 1RM go with the picture.
         title =
             PlotTitle(QStringLiteral("Load-velocity profile"), athlete, ProfileExercise(), sets) +
-            QLatin1Char('\n') + ProfileSummary(profile_, UserLocale());
+            QLatin1Char('\n') + ProfileSummary(profile_, UserLocale()) + QStringLiteral("  ") +
+            OneRmSummary(profile_, UserLocale());
+    } else if (readiness) {
+        title = PlotTitle(QStringLiteral("Readiness"), athlete, ProfileExercise(), {});
     } else {
         title = PlotTitle(QStringLiteral("Best mean velocity"), athlete,
                           cmbExercise->currentIndex() <= 0 ? QString() : cmbExercise->currentText(),
                           shown_);
     }
     QString error;
-    if (!SavePlot(profile ? *profilePlot : *trendPlot, *path, title, &error))
+    if (!SavePlot(profile ? *profilePlot : readiness ? *readinessPlot : *trendPlot, *path, title,
+                  &error))
         prompts_.Message(error, MessageIcon::Exclamation);
 }
 

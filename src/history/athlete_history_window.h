@@ -1,8 +1,10 @@
 #pragma once
 
 // The athlete history window: every set of an athlete's repetitions files in a table, the trend
-// of the best velocities, and the load-velocity profile of each exercise with its estimated
-// maximum. It only reads the folder; the files it could not take are listed with the reason.
+// of the best velocities, the load-velocity profile of each exercise with its estimated maximum
+// and the load for a target velocity, and the readiness at a warm-up load. It reads the folder;
+// the files it could not take are listed with the reason. The only files it writes are a set's
+// set file, when the coach types or rates the set, and the athlete's thresholds.
 
 #include <QString>
 #include <QWidget>
@@ -10,6 +12,7 @@
 
 #include "engine/history.h"
 #include "engine/load_velocity.h"
+#include "engine/readiness.h"
 #include "history/threshold_store.h"
 
 class QCheckBox;
@@ -18,6 +21,7 @@ class QCustomPlot;
 class QDateEdit;
 class QDoubleSpinBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QSettings;
@@ -27,6 +31,7 @@ class QTabWidget;
 namespace tavrix {
 
 class Prompts;
+class SetRatingEditor;
 
 class AthleteHistoryWindow : public QWidget {
     Q_OBJECT
@@ -45,6 +50,8 @@ class AthleteHistoryWindow : public QWidget {
     // The sets the filters let through, newest first.
     const std::vector<SetSummary>& shownSets() const { return shown_; }
     const ExerciseProfile& shownProfile() const { return profile_; }
+    const Threshold& thresholdInForce() const { return threshold_; }
+    const std::vector<ReadinessSession>& readiness() const { return readiness_; }
     QString folder() const { return folder_; }
 
     // Ask for a file name, then write it.
@@ -61,9 +68,16 @@ class AthleteHistoryWindow : public QWidget {
     void DrawTrend();
     void FillProfileExercises();
     void DrawProfile();
+    void FillSessions();
     void ThresholdEdited(double value);
     void ThresholdDefault();
+    void ShowTarget();
+    void FillReadinessLoads();
+    void DrawReadiness();
+    void ShowSelectedRating();
+    void SaveRating(const SetAnnotation& annotation);
     QString ProfileExercise() const;
+    bool ForAthlete() const;
 
     QString programFolder_;
     ThresholdStore thresholds_;
@@ -72,6 +86,9 @@ class AthleteHistoryWindow : public QWidget {
     History history_;
     std::vector<SetSummary> shown_;
     ExerciseProfile profile_;
+    Threshold threshold_;
+    QString scopeExercise_;  // the exercise the threshold scope was last chosen for
+    std::vector<ReadinessSession> readiness_;
     bool filling_ = false;
 
     QComboBox* cmbTeam;
@@ -80,19 +97,33 @@ class AthleteHistoryWindow : public QWidget {
     QLabel* lblSkipped;
     QListWidget* lstSkipped;
     QComboBox* cmbExercise;
+    QComboBox* cmbTypeFilter;
+    QLineEdit* edtTagFilter;
     QCheckBox* chkSince;
     QDateEdit* dateSince;
     QCheckBox* chkUntil;
     QDateEdit* dateUntil;
     QTabWidget* tabs;
     QTableWidget* tblSets;
+    SetRatingEditor* rating;
     QComboBox* cmbSeries;
     QCustomPlot* trendPlot;
     QComboBox* cmbProfileExercise;
+    QComboBox* cmbSession;
     QDoubleSpinBox* spnThreshold;
+    QComboBox* cmbThresholdScope;
     QPushButton* btnThresholdDefault;
+    QLabel* lblThreshold;
+    QLabel* lblSession;
     QLabel* lblProfile;
+    QLabel* lblOneRm;
+    QLineEdit* edtTarget;
+    QLabel* lblTarget;
     QCustomPlot* profilePlot;
+    QComboBox* cmbReadinessExercise;
+    QComboBox* cmbReadinessLoad;
+    QLabel* lblReadiness;
+    QCustomPlot* readinessPlot;
     QPushButton* btnExportTable;
     QPushButton* btnExportPlot;
 };

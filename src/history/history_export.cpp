@@ -9,13 +9,14 @@
 #include <cstdio>
 
 #include "graphs/kit/plot_picture.h"
+#include "engine/set_annotation.h"
 
 namespace tavrix {
 
 QByteArray SetsCsv(const std::vector<SetSummary>& sets, const TextLocale& locale) {
     QByteArray out =
         "Date;Time;Athlete;Exercise;Load;Reps;BestVelocity;MeanVelocity;"
-        "LastRepVelocityLoss;File;Notes\r\n";
+        "LastRepVelocityLoss;File;Notes;SetType;RPE;RIR;Tags\r\n";
     for (const SetSummary& s : sets) {
         char date[32];
         std::snprintf(date, sizeof date, "%04d-%02d-%02d;%02d:%02d:%02d", s.date.year, s.date.month,
@@ -29,7 +30,10 @@ QByteArray SetsCsv(const std::vector<SetSummary>& sets, const TextLocale& locale
                                .fileName()
                                .toLatin1()
                                .toStdString() +
-                           ';' + s.notes + "\r\n";
+                           ';' + QuoteField(s.notes) + ';' + SetTypeText(s.annotation.type) + ';' +
+                           (s.annotation.rpe ? FormatFixed(*s.annotation.rpe, 1, locale) : "") +
+                           ';' + (s.annotation.rir ? std::to_string(*s.annotation.rir) : "") + ';' +
+                           QuoteField(s.annotation.tags) + "\r\n";
         out += QByteArray::fromStdString(line);
     }
     return out;

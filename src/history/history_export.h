@@ -14,7 +14,7 @@ class QCustomPlot;
 namespace tavrix {
 
 // Like the program's other files: Latin-1, ";" between fields, the locale's decimal
-// separator, CR LF.
+// separator, CR LF; notes and tags holding a ";" are quoted, so no column shifts.
 QByteArray SetsCsv(const std::vector<SetSummary>& sets, const TextLocale& locale);
 
 // Writes the whole file or leaves what was there; false with the reason.

@@ -126,7 +126,7 @@ void DrawProfile(QCustomPlot& plot, const ExerciseProfile& profile) {
     points->setLineStyle(QCPGraph::lsNone);
     points->setScatterStyle(
         QCPScatterStyle(QCPScatterStyle::ssDisc, QColor(31, 119, 180), QColor(31, 119, 180), 8));
-    double maxLoad = 0, maxVelocity = profile.threshold;
+    double maxLoad = 0, maxVelocity = profile.threshold.value_or(0);
     for (const LoadPoint& p : profile.points) {
         points->addData(p.loadKg, p.velocity);
         maxLoad = std::max(maxLoad, p.loadKg);
@@ -134,29 +134,54 @@ void DrawProfile(QCustomPlot& plot, const ExerciseProfile& profile) {
     }
     double right = std::max(maxLoad * 1.1, 10.0);
     if (profile.oneRm)
-        right = std::max(right, *profile.oneRm * 1.05);
+        right = std::max(right, profile.oneRm->high.value_or(profile.oneRm->loadKg) * 1.05);
 
     if (profile.fit) {
+        const LineFit& fit = *profile.fit;
         QCPGraph* line = plot.addGraph();
         line->setName(QStringLiteral("Least-squares line"));
         line->setPen(QPen(QColor(214, 39, 40), 1.5));
-        const double end = profile.oneRm ? *profile.oneRm : right;
-        line->addData(0, profile.fit->intercept);
-        line->addData(end, profile.fit->intercept + profile.fit->slope * end);
-        maxVelocity = std::max(maxVelocity, profile.fit->intercept);
+        line->addData(0, fit.intercept);
+        line->addData(right, fit.VelocityAt(right));
+        maxVelocity = std::max(maxVelocity, fit.intercept);
+        if (fit.n >= 3) {
+            // The 95 % prediction band, curved: sampled across the plot.
+            QCPGraph* upper = plot.addGraph();
+            upper->setName(QStringLiteral("95 % prediction band"));
+            QCPGraph* lower = plot.addGraph();
+            lower->removeFromLegend();
+            for (QCPGraph* edge : {upper, lower})
+                edge->setPen(QPen(QColor(214, 39, 40, 110), 1, Qt::DashLine));
+            constexpr int kSteps = 60;
+            for (int i = 0; i <= kSteps; ++i) {
+                const double load = right * i / kSteps;
+                const double half = PredictionHalfWidth(fit, load);
+                upper->addData(load, fit.VelocityAt(load) + half);
+                lower->addData(load, fit.VelocityAt(load) - half);
+            }
+        }
     }
-    QCPGraph* threshold = plot.addGraph();
-    threshold->setName(QStringLiteral("Minimum velocity threshold"));
-    threshold->setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
-    threshold->addData(0, profile.threshold);
-    threshold->addData(right, profile.threshold);
-    if (profile.oneRm) {
+    if (profile.threshold) {
+        QCPGraph* threshold = plot.addGraph();
+        threshold->setName(QStringLiteral("Minimum velocity threshold"));
+        threshold->setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
+        threshold->addData(0, *profile.threshold);
+        threshold->addData(right, *profile.threshold);
+    }
+    if (profile.oneRm && profile.threshold) {
         QCPGraph* mark = plot.addGraph();
         mark->setName(QStringLiteral("Estimated 1RM"));
         mark->setLineStyle(QCPGraph::lsNone);
         mark->setScatterStyle(
             QCPScatterStyle(QCPScatterStyle::ssCrossCircle, QColor(214, 39, 40), 12));
-        mark->addData(*profile.oneRm, profile.threshold);
+        mark->addData(profile.oneRm->loadKg, *profile.threshold);
+        if (profile.oneRm->low && profile.oneRm->high) {
+            QCPGraph* interval = plot.addGraph();
+            interval->setName(QStringLiteral("1RM interval"));
+            interval->setPen(QPen(QColor(214, 39, 40), 3));
+            interval->addData(*profile.oneRm->low, *profile.threshold);
+            interval->addData(*profile.oneRm->high, *profile.threshold);
+        }
     }
     plot.legend->setVisible(true);
     plot.xAxis->setRange(0, right);
@@ -164,29 +189,94 @@ void DrawProfile(QCustomPlot& plot, const ExerciseProfile& profile) {
     plot.replot();
 }
 
+namespace {
+
+QString Counted(std::size_t n, const char* thing) {
+    return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(thing)).arg(n == 1 ? "" : "s");
+}
+
+}  // namespace
+
+QString ProfileSource(const ExerciseProfile& profile) {
+    const QString counts = Counted(static_cast<std::size_t>(profile.sets), "set") +
+                           QStringLiteral(", ") + Counted(profile.points.size(), "load");
+    if (!profile.hasDay)
+        return QStringLiteral("From every set shown: %1 (the best at each load)").arg(counts);
+    return QStringLiteral("From %1: %2%3")
+        .arg(QString::fromStdString(SessionText(profile)), counts,
+             profile.testSetsOnly ? QStringLiteral(" (the day's test sets)") : QString());
+}
+
 QString ProfileSummary(const ExerciseProfile& profile, const TextLocale& locale) {
     auto number = [&](double v, int decimals) {
         return QString::fromStdString(FormatFixed(v, decimals, locale));
     };
-    auto counted = [](std::size_t n, const char* thing) {
-        return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(thing)).arg(n == 1 ? "" : "s");
-    };
-    const QString sets = counted(static_cast<std::size_t>(profile.sets), "set") +
-                         QStringLiteral(", ") + counted(profile.points.size(), "load") +
-                         QStringLiteral("    ");
     if (!profile.fit)
-        return sets + QString::fromLatin1(kNotEnoughLoads);
+        return QString::fromLatin1(kNotEnoughLoads);
     const LineFit& f = *profile.fit;
-    QString text = sets + QStringLiteral("v = %1 %2 %3 \u00D7 load    R\u00B2 = %4    ")
-                              .arg(number(f.intercept, 3),
-                                   f.slope < 0 ? QStringLiteral("-") : QStringLiteral("+"),
-                                   number(std::abs(f.slope), 5), number(f.r2, 3));
-    const QString at = QStringLiteral("1RM at %1 m/s: ").arg(number(profile.threshold, 2));
-    if (profile.oneRm)
-        return text + at + number(*profile.oneRm, 1) + QStringLiteral(" kg");
-    return text + at +
-           (f.slope < 0 ? QStringLiteral("none (the line is below the threshold at every load)")
-                        : QStringLiteral("none (the velocity does not fall with the load)"));
+    return QStringLiteral("v = %1 %2 %3 \u00D7 load    R\u00B2 = %4")
+        .arg(number(f.intercept, 3), f.slope < 0 ? QStringLiteral("-") : QStringLiteral("+"),
+             number(std::abs(f.slope), 5), number(f.r2, 3));
+}
+
+QString OneRmSummary(const ExerciseProfile& profile, const TextLocale& locale) {
+    if (!profile.fit)
+        return {};
+    if (!profile.threshold)
+        return QStringLiteral("1RM: none until the exercise has a minimum velocity threshold");
+    QString text = QString::fromStdString(OneRmText(profile, locale, "\u2013")) +
+                   QStringLiteral(" at %1 m/s")
+                       .arg(QString::fromStdString(FormatFixed(*profile.threshold, 2, locale)));
+    if (profile.oneRm && profile.oneRm->low && profile.oneRm->high)
+        text += QStringLiteral(", 95 % prediction interval");
+    if (profile.extrapolated) {
+        double heaviest = 0;
+        for (const LoadPoint& p : profile.points)
+            heaviest = std::max(heaviest, p.loadKg);
+        text +=
+            QStringLiteral(".  Extrapolated: the heaviest load, %1 kg, is under 80 % of this 1RM.")
+                .arg(QString::fromStdString(FormatFixed(heaviest, 1, locale)));
+    }
+    return text;
+}
+
+void DrawReadiness(QCustomPlot& plot, const std::vector<ReadinessSession>& sessions) {
+    plot.clearGraphs();
+    plot.clearItems();
+    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+    ticker->setDateTimeFormat(QStringLiteral("yyyy-MM-dd"));
+    ticker->setDateTimeSpec(Qt::UTC);
+    plot.xAxis->setTicker(ticker);
+    plot.xAxis->setLabel(QStringLiteral("Session"));
+    plot.yAxis->setLabel(QStringLiteral("Best mean velocity (m/s)"));
+    QCPGraph* best = plot.addGraph();
+    best->setName(QStringLiteral("Best at the load"));
+    best->setPen(QPen(QColor(31, 119, 180), 1.5));
+    best->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 7));
+    QCPGraph* baseline = plot.addGraph();
+    baseline->setName(QStringLiteral("Baseline of the sessions before"));
+    baseline->setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
+    QCPGraph* flagged = plot.addGraph();
+    flagged->setName(QStringLiteral("Change beyond the noise"));
+    flagged->setLineStyle(QCPGraph::lsNone);
+    flagged->setScatterStyle(
+        QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(QColor(214, 39, 40), 2), Qt::NoBrush, 13));
+    double top = 0;
+    for (const ReadinessSession& s : sessions) {
+        const double x = static_cast<double>(DayNumber(s.day)) * 86400.0;
+        best->addData(x, s.bestVelocity);
+        top = std::max(top, s.bestVelocity);
+        if (s.hasBaseline)
+            baseline->addData(x, s.baselineMean);
+        if (s.Flagged())
+            flagged->addData(x, s.bestVelocity);
+    }
+    plot.legend->setVisible(true);
+    plot.rescaleAxes();
+    const QCPRange x = plot.xAxis->range();
+    plot.xAxis->setRange(x.lower - 86400.0 * 2, x.upper + 86400.0 * 2);
+    plot.yAxis->setRange(0, top * 1.15 + 0.05);
+    plot.replot();
 }
 
 }  // namespace tavrix

@@ -1,12 +1,19 @@
 #include "insight/set_insight.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QInputDialog>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QThread>
+#include <algorithm>
 
+#include "engine/history.h"
+#include "engine/load_velocity.h"
 #include "graphs/frm_grafici.h"
+#include "history/threshold_store.h"
 #include "insight/cut_off_marker.h"
 #include "insight/insight_feedback.h"
 #include "insight/set_panel.h"
@@ -35,6 +42,7 @@ SetInsight::SetInsight(Frm_grafici& graphs, TestParameters& test, const SetupSta
                        QSettings& settings, QMainWindow& main, QWidget* client, ToneOutput* tones)
     : graphs_(graphs),
       test_(test),
+      setup_(setup),
       settings_(settings),
       main_(main),
       cutoffs_(setup),
@@ -80,7 +88,59 @@ SetInsight::SetInsight(Frm_grafici& graphs, TestParameters& test, const SetupSta
     panel_->setVisible(shown);
 }
 
-SetInsight::~SetInsight() = default;
+SetInsight::~SetInsight() {
+    WaitForProfile();
+    qDeleteAll(loaders_);
+}
+
+void SetInsight::SetFileWritten(const QString& setFilePath) {
+    panel_->SetStoppedSet(setFilePath);
+    LoadProfile();
+}
+
+void SetInsight::LoadProfile() {
+    const QString folder = setup_.AthleteDir;
+    const QString exercise = QString::fromLatin1(test_.ExerciseId.c_str());
+    const int request = ++profileRequest_;
+    if (folder.isEmpty() || exercise.isEmpty()) {
+        panel_->SetProfile(std::nullopt);
+        return;
+    }
+    const std::optional<double> threshold = ThresholdStore(settings_).For(folder, exercise).value;
+    const std::string path = PathBytes(folder);
+    const std::string name = test_.ExerciseId;
+    QPointer<SetInsight> self(this);
+    // A folder of hundreds of files is read beside the live path, never on its thread.
+    QThread* thread = QThread::create([self, request, path, name, threshold] {
+        History history;
+        std::optional<ExerciseProfile> profile;
+        if (ReadHistoryFolder(path, &history, nullptr)) {
+            ExerciseProfile p = ProfileOf(name, history.sets, threshold);
+            if (p.fit)
+                profile = std::move(p);
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, request, profile] {
+                if (!self || request != self->profileRequest_)
+                    return;
+                self->panel_->SetProfile(profile);
+                emit self->ProfileLoaded();
+            },
+            Qt::QueuedConnection);
+    });
+    connect(thread, &QThread::finished, this, [this, thread] {
+        std::erase(loaders_, thread);
+        thread->deleteLater();
+    });
+    loaders_.push_back(thread);
+    thread->start(QThread::LowPriority);
+}
+
+void SetInsight::WaitForProfile() {
+    for (QThread* thread : loaders_)
+        thread->wait();
+}
 
 void SetInsight::riposiziona(double mainInnerWidthTwips, double mainInnerHeightTwips) {
     const TwipsScale scale = TwipsScale::For(panel_);
@@ -99,6 +159,8 @@ void SetInsight::ShowPanel(bool shown) {
 void SetInsight::AcquisitionStarting() {
     test_.VelocityLossCutoffPct = cutoffs_.CutoffFor(test_.ExerciseId);
     display_->StartSet();
+    // The athlete or the exercise may have changed since the last set.
+    LoadProfile();
 }
 
 void SetInsight::AcquisitionDataReset() {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSettings>
 #include <memory>
+#include <vector>
 
 #include "acquisition/acquisition_views.h"
 #include "engine/insight.h"
@@ -14,6 +15,7 @@
 
 class QAction;
 class QMainWindow;
+class QThread;
 
 namespace tavrix {
 
@@ -61,11 +63,25 @@ class SetInsight : public QObject, public AcquisitionDisplays {
     // Asks for the cut-off of the current test and stores it.
     void EditCutoff();
 
+    // The set just stopped was written with its set file: the panel offers to type and rate
+    // it, and today's profile is read again with it.
+    void SetFileWritten(const QString& setFilePath);
+    // Reads today's profile of the athlete in the exercise off the user-interface thread and
+    // gives it to the panel when read. The profile of an earlier request that comes late is
+    // dropped.
+    void LoadProfile();
+    // Waits for the readings under way (tests, shutdown).
+    void WaitForProfile();
+
+  signals:
+    void ProfileLoaded();
+
   private:
     void ShowPanel(bool shown);
 
     Frm_grafici& graphs_;
     TestParameters& test_;
+    const SetupState& setup_;
     QSettings& settings_;
     QMainWindow& main_;
     CutoffStore cutoffs_;
@@ -78,6 +94,8 @@ class SetInsight : public QObject, public AcquisitionDisplays {
     QAction* cutoffAction_ = nullptr;
     QAction* tonesAction_ = nullptr;
     QAction* propulsiveAction_ = nullptr;
+    std::vector<QThread*> loaders_;  // readings of the profile under way
+    int profileRequest_ = 0;
 };
 
 }  // namespace tavrix

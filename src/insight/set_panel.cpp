@@ -2,10 +2,16 @@
 
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 
+#include "engine/set_annotation.h"
+#include "files/setup_state.h"
+#include "files/text_locale.h"
 #include "graphs/graph_window_layout.h"
+#include "history/set_rating_editor.h"
 
 namespace tavrix {
 
@@ -17,6 +23,24 @@ QString Fixed(double v, int decimals) {
 
 QString ColourStyle(const QColor& c) {
     return QStringLiteral("color: %1;").arg(c.name());
+}
+
+// "0.8", or a zone "0.75-1.00"; a decimal comma is taken as a point.
+bool ParseVelocities(QString text, double* low, double* high) {
+    text = text.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
+    const QStringList parts = text.split(QLatin1Char('-'));
+    if (parts.size() > 2)
+        return false;
+    double v[2] = {};
+    for (int i = 0; i < parts.size(); ++i) {
+        bool ok = false;
+        v[i] = QLocale::c().toDouble(parts[i].trimmed(), &ok);
+        if (!ok || !(v[i] > 0) || !(v[i] < 10))
+            return false;
+    }
+    *low = v[0];
+    *high = parts.size() == 2 ? v[1] : v[0];
+    return true;
 }
 
 }  // namespace
@@ -55,6 +79,34 @@ SetPanel::SetPanel(QWidget* parent) : QFrame(parent) {
     b.setColor(QPalette::WindowText, Qt::white);
     banner_->setPalette(b);
 
+    zone_ = label("Zone", Qt::AlignRight | Qt::AlignVCenter);
+    zone_->setStyleSheet(ColourStyle(QColor(150, 200, 255)));
+
+    // The review strip keeps the ordinary colours: it holds controls, read from up close.
+    review_ = new QWidget(this);
+    review_->setObjectName(QStringLiteral("SetReview"));
+    review_->setAutoFillBackground(true);
+    review_->setPalette(QPalette());
+    rating_ = new SetRatingEditor(review_);
+    rating_->setEnabled(false);
+    ratingStatus_ = new QLabel(review_);
+    ratingStatus_->setObjectName(QStringLiteral("RatingStatus"));
+    target_ = new QLineEdit(review_);
+    target_->setObjectName(QStringLiteral("edtPanelTarget"));
+    target_->setPlaceholderText(QStringLiteral("target m/s"));
+    target_->setMaximumWidth(110);
+    targetLoad_ = new QLabel(review_);
+    targetLoad_->setObjectName(QStringLiteral("PanelTargetLoad"));
+    auto* strip = new QGridLayout(review_);
+    strip->setContentsMargins(4, 2, 4, 2);
+    strip->addWidget(rating_, 0, 0, 1, 2);
+    strip->addWidget(ratingStatus_, 0, 2);
+    strip->addWidget(target_, 1, 0);
+    strip->addWidget(targetLoad_, 1, 1, 1, 2);
+    strip->setColumnStretch(1, 1);
+    connect(rating_, &SetRatingEditor::SaveRequested, this, &SetPanel::SaveRating);
+    connect(target_, &QLineEdit::textChanged, this, &SetPanel::ShowTarget);
+
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(8, 4, 8, 4);
     grid->setVerticalSpacing(0);
@@ -66,10 +118,13 @@ SetPanel::SetPanel(QWidget* parent) : QFrame(parent) {
     grid->addWidget(bestAndMean_, 2, 1);
     grid->addWidget(power_, 2, 2);
     grid->addWidget(banner_, 3, 0, 1, 3);
+    grid->addWidget(zone_, 4, 0, 1, 3);
+    grid->addWidget(review_, 5, 0, 1, 3);
     grid->setRowStretch(0, 1);
     grid->setRowStretch(1, 6);
     grid->setRowStretch(2, 2);
     grid->setRowStretch(3, 2);
+    grid->setRowStretch(4, 1);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
@@ -86,6 +141,61 @@ void SetPanel::Clear() {
     power_->setText(QString());
     banner_->setText(QString());
     banner_->setVisible(false);
+    zone_->clear();
+    // A new set: the one before can no longer be rated here (the history window can).
+    stoppedSetFile_.clear();
+    rating_->Show({});
+    rating_->setEnabled(false);
+    ratingStatus_->clear();
+}
+
+void SetPanel::SetProfile(std::optional<ExerciseProfile> profile) {
+    profile_ = std::move(profile);
+    ShowTarget();
+}
+
+void SetPanel::SetStoppedSet(const QString& setFilePath) {
+    stoppedSetFile_ = setFilePath;
+    SetAnnotation existing;
+    if (auto line = ReadSetFileLine(PathBytes(setFilePath), nullptr))
+        existing = AnnotationOf(*line);
+    rating_->Show(existing);
+    rating_->setEnabled(true);
+    ratingStatus_->setText(QStringLiteral("Type and rate the set, then Save."));
+}
+
+void SetPanel::SaveRating() {
+    if (stoppedSetFile_.isEmpty())
+        return;
+    std::string error;
+    if (AnnotateSetFile(PathBytes(stoppedSetFile_), rating_->Annotation(), &error))
+        ratingStatus_->setText(QStringLiteral("Saved."));
+    else
+        ratingStatus_->setText(
+            QStringLiteral("Not saved: %1").arg(QString::fromLocal8Bit(error.c_str())));
+}
+
+void SetPanel::ShowTarget() {
+    double low = 0, high = 0;
+    if (target_->text().trimmed().isEmpty()) {
+        targetLoad_->clear();
+        return;
+    }
+    if (!profile_) {
+        targetLoad_->setText(QStringLiteral("no profile of today for this exercise"));
+        return;
+    }
+    if (!ParseVelocities(target_->text(), &low, &high)) {
+        targetLoad_->setText(QStringLiteral("a velocity in m/s, or two for a zone"));
+        return;
+    }
+    targetLoad_->setText(QString::fromStdString(
+        TargetText(*profile_, low, high, TextLocaleFrom(QLocale()), "\u2013")));
+}
+
+void SetPanel::ShowZone(double velocity) {
+    const auto pct = profile_ ? profile_->PercentOfOneRm(velocity) : std::nullopt;
+    zone_->setText(pct ? QStringLiteral("%1 % 1RM").arg(Fixed(*pct, 0)) : QString());
 }
 
 void SetPanel::ShowRepetition(const SetRow& row, const SetTracker& set, float cutoffPct) {
@@ -96,6 +206,8 @@ void SetPanel::ShowRepetition(const SetRow& row, const SetTracker& set, float cu
         QStringLiteral(" m/s"));
     velocity_->setStyleSheet(
         ColourStyle(QColor(row.colour.red, row.colour.green, row.colour.blue)));
+    // Where the velocity sits on today's line; the profile's points are mean velocities.
+    ShowZone(row.figures.meanVelocity);
     count_->setText(QStringLiteral("Rep %1").arg(set.Rows().size()));
     bestAndMean_->setText(QStringLiteral("Best %1  Mean %2 m/s")
                               .arg(Fixed(set.Best(), 2), Fixed(set.MeanOfMeans(), 2)));
@@ -164,6 +276,7 @@ void SetPanel::FitFonts() {
     fit(bestAndMean_, h / 10, third, QStringLiteral("Best 8.88  Mean 8.88 m/s"), false);
     fit(power_, h / 10, third, QStringLiteral("8888 W"), true);
     fit(banner_, h / 10, 3 * third, QStringLiteral("Cut-off reached at rep 88: end the set"), true);
+    fit(zone_, h / 14, third, QStringLiteral("188 % 1RM"), true);
 }
 
 }  // namespace tavrix

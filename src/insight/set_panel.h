@@ -7,13 +7,22 @@
 
 #include <QFrame>
 #include <QRectF>
+#include <QString>
+#include <optional>
 
 #include "engine/insight.h"
+#include "engine/load_velocity.h"
 
 class QLabel;
+class QLineEdit;
 
 namespace tavrix {
 
+class SetRatingEditor;
+
+// Below the figures, after a set: the coach types and rates the set just stopped (kept in its
+// set file), and asks today's profile for the load of a target velocity or zone. During a set
+// the last repetition's velocity is shown in %1RM of today's profile when there is one.
 class SetPanel : public QFrame {
     Q_OBJECT
 
@@ -25,6 +34,18 @@ class SetPanel : public QFrame {
     // Which velocity of the last repetition the panel shows: its mean propulsive velocity
     // when on, else its mean velocity. The loss, best and mean stay on mean velocities.
     void SetPropulsive(bool on);
+
+    // Today's profile of the athlete in the exercise, nothing when there is none.
+    void SetProfile(std::optional<ExerciseProfile> profile);
+    const std::optional<ExerciseProfile>& Profile() const { return profile_; }
+    // The set just stopped has its set file at `path`: its type and rating can be entered.
+    void SetStoppedSet(const QString& setFilePath);
+
+    SetRatingEditor* Rating() const { return rating_; }
+    QLineEdit* Target() const { return target_; }
+    QLabel* TargetLoad() const { return targetLoad_; }
+    QLabel* Zone() const { return zone_; }
+    QLabel* RatingStatus() const { return ratingStatus_; }
 
     // Where the panel goes in the main window's client area, in twips: over the time graph's
     // place in the graph window, so the values list, the speed bar and the repetition graph
@@ -47,6 +68,9 @@ class SetPanel : public QFrame {
 
   private:
     void FitFonts();
+    void ShowTarget();
+    void ShowZone(double velocity);
+    void SaveRating();
 
     QLabel* lossCaption_;
     QLabel* loss_;
@@ -56,7 +80,15 @@ class SetPanel : public QFrame {
     QLabel* bestAndMean_;
     QLabel* power_;
     QLabel* banner_;
+    QLabel* zone_;
+    QWidget* review_;
+    SetRatingEditor* rating_;
+    QLabel* ratingStatus_;
+    QLineEdit* target_;
+    QLabel* targetLoad_;
     bool propulsive_ = false;
+    std::optional<ExerciseProfile> profile_;
+    QString stoppedSetFile_;
 };
 
 }  // namespace tavrix

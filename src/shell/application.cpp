@@ -111,6 +111,8 @@ Application::Application(ProgramOptions options, Seams seams)
                         main_->findChild<QAction*>(QStringLiteral("mnuSepara")));
     control_->SetBoardIdentification(&discovery_, &status_);
     files_->SetTrainingSet(&insight_->Set());
+    files_->SetOnSetFileWritten(
+        [this](const QString& setFile) { insight_->SetFileWritten(setFile); });
     progress_ = std::make_unique<Frm_progress>(main_.get());
     files_->SetProgressWindow(progress_.get());
     opener_ = std::make_unique<RecordingOpener>(RecordingOpenerServices{

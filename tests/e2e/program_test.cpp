@@ -25,7 +25,9 @@
 #include "graphs/frm_grafici.h"
 #include "graphs/graph_designs.h"
 #include "graphs/kit/minmax_envelope.h"
+#include "engine/set_annotation.h"
 #include "history/athlete_history_window.h"
+#include "history/set_rating_editor.h"
 #include "insight/cut_off_marker.h"
 #include "insight/set_insight.h"
 #include "insight/set_panel.h"
@@ -312,6 +314,16 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     EXPECT_EQ(setLines.size(), 1 + static_cast<qsizetype>(live.size()) + 1 + 1);
     EXPECT_TRUE(setLines[setLines.size() - 2].startsWith("Set;"));
     EXPECT_TRUE(setLines[setLines.size() - 2].endsWith(";nota\r"));
+    // The panel offers the stopped set for its type and rating, kept in that set file.
+    SetRatingEditor* rating = setPanel.Rating();
+    ASSERT_TRUE(rating->isEnabled());
+    test::Control<QComboBox>(*rating, "cmbSetType")->setCurrentText("test");
+    test::Control<QPushButton>(*rating, "btnSaveRating")->click();
+    std::string reason;
+    const auto ratedLine = ReadSetFileLine(PathBytes(setPath), &reason);
+    ASSERT_TRUE(ratedLine) << reason;
+    EXPECT_EQ(AnnotationOf(*ratedLine).type, SetType::Test);
+    EXPECT_EQ(ratedLine->Field("Notes"), "nota");
     QFile repetitionsFile(repetitions);
     ASSERT_TRUE(repetitionsFile.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = repetitionsFile.readAll().split('\n');

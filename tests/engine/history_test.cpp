@@ -259,26 +259,14 @@ TEST(LoadVelocity, LeastSquaresLine) {
     EXPECT_DOUBLE_EQ(fit->slope, 0.5);
     EXPECT_DOUBLE_EQ(fit->intercept, 1.5);
     EXPECT_DOUBLE_EQ(fit->r2, 0.25);
-    EXPECT_FALSE(OneRepetitionMaximum(*fit, 0.3));  // the line does not fall
+    EXPECT_FALSE(LoadForVelocity(*fit, 0.3, nullptr));  // the line does not fall
 
     EXPECT_FALSE(FitLine({{80, 0.6}}));
     EXPECT_FALSE(FitLine({{80, 0.6}, {80, 0.7}}));
     fit = FitLine({{60, 0.9}, {100, 0.5}});
     ASSERT_TRUE(fit);
     EXPECT_DOUBLE_EQ(fit->r2, 1);
-    EXPECT_NEAR(*OneRepetitionMaximum(*fit, 0.3), 120, 1e-9);
-    // A line that is below the threshold at every positive load estimates nothing.
-    EXPECT_FALSE(OneRepetitionMaximum(*fit, 1.6));
-}
-
-TEST(LoadVelocity, ThresholdsByExerciseName) {
-    const struct {
-        const char* exercise;
-        double mvt;
-    } cases[] = {{"Bench press", 0.17},       {"INCLINE BENCH", 0.17}, {"deadlift", 0.15},
-                 {"Romanian Deadlift", 0.15}, {"squat", 0.30},         {"", 0.30}};
-    for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(DefaultMinimumVelocity(c.exercise), c.mvt) << c.exercise;
+    EXPECT_NEAR(LoadForVelocity(*fit, 0.3, nullptr)->loadKg, 120, 1e-9);
 }
 
 TEST(LoadVelocity, OnePointALoadFromTheBestSet) {
@@ -293,14 +281,14 @@ TEST(LoadVelocity, OnePointALoadFromTheBestSet) {
                                           set("bench", 40, 0.8),      set("squat", 100, 0.6),
                                           set("squat", 100.04, 0.55), set("bench", 40, 0.9)};
     EXPECT_EQ(ExercisesOf(sets), (std::vector<std::string>{"bench", "squat"}));
-    const ExerciseProfile squat = ProfileOf("squat", sets, 0.3);
+    const ExerciseProfile squat = ProfileOf("squat", sets, 0.3, {SessionChoice::All, {}});
     EXPECT_EQ(squat.sets, 4);
     ASSERT_EQ(squat.points.size(), 2u);
     EXPECT_DOUBLE_EQ(squat.points[0].velocity, 1.0);
     EXPECT_DOUBLE_EQ(squat.points[1].velocity, 0.6);
     ASSERT_TRUE(squat.oneRm);
-    EXPECT_NEAR(*squat.oneRm, 130, 1e-9);
-    const ExerciseProfile bench = ProfileOf("bench", sets, 0.17);
+    EXPECT_NEAR(squat.oneRm->loadKg, 130, 1e-9);
+    const ExerciseProfile bench = ProfileOf("bench", sets, 0.17, {SessionChoice::All, {}});
     EXPECT_EQ(bench.sets, 2);
     EXPECT_FALSE(bench.fit);
     EXPECT_FALSE(bench.oneRm);

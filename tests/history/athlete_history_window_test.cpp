@@ -14,10 +14,12 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSet>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -29,6 +31,7 @@
 
 #include "history/athlete_history_window.h"
 #include "history/history_export.h"
+#include "history/set_rating_editor.h"
 #include "support/scripted_prompts.h"
 #include "support/widget_lookup.h"
 
@@ -219,34 +222,171 @@ TEST_F(HistoryWindowTest, ProfileLineAndStoredThresholds) {
         AthleteHistoryWindow window(ProgramFolder(), settings, prompts);
         window.ShowAthlete(athlete);
         auto* exercise = Control<QComboBox>(window, "cmbProfileExercise");
+        auto* session = Control<QComboBox>(window, "cmbSession");
         auto* threshold = Control<QDoubleSpinBox>(window, "spnThreshold");
-        auto* text = Control<QLabel>(window, "lblProfile");
+        auto* source = Control<QLabel>(window, "lblThreshold");
+        auto* from = Control<QLabel>(window, "lblSession");
+        auto* line = Control<QLabel>(window, "lblProfile");
+        auto* oneRm = Control<QLabel>(window, "lblOneRm");
         exercise->setCurrentText("Bench press");
         EXPECT_DOUBLE_EQ(threshold->value(), 0.17);
-        EXPECT_EQ(text->text(), "2 sets, 1 load    not enough loads");
+        EXPECT_EQ(source->text(), "In force: 0.17 m/s, published default");
+        EXPECT_EQ(from->text(), "From 2026-01-26: 1 set, 1 load");
+        EXPECT_EQ(line->text(), "not enough loads");
 
-        // Squat points (60, 1.0), (80, 0.8), (100, 0.52): slope -0.012, intercept 1.7333.
+        // One squat load a day: by default the latest day, which has no line; every set pools
+        // (60, 1.0), (80, 0.8), (100, 0.52): slope -0.012, intercept 1.7333.
         exercise->setCurrentText("squat");
-        EXPECT_DOUBLE_EQ(threshold->value(), 0.30);
-        EXPECT_TRUE(text->text().endsWith("1RM at 0.30 m/s: 119.4 kg"))
-            << text->text().toStdString();
+        EXPECT_EQ(from->text(), "From 2026-01-19: 1 set, 1 load");
+        EXPECT_EQ(line->text(), "not enough loads");
+        session->setCurrentIndex(session->findData(QStringLiteral("all")));
+        EXPECT_EQ(from->text(), "From every set shown: 3 sets, 3 loads (the best at each load)");
+        EXPECT_EQ(line->text(), "v = 1.733 - 0.01200 \u00D7 load    R\u00B2 = 0.991");
+        EXPECT_EQ(source->text(), "In force: 0.30 m/s, published default");
+        EXPECT_EQ(oneRm->text(),
+                  "1RM 119 kg (the prediction band never meets the threshold: no interval) at "
+                  "0.30 m/s");
         threshold->setValue(0.5);
-        EXPECT_TRUE(text->text().endsWith("1RM at 0.50 m/s: 102.8 kg"))
-            << text->text().toStdString();
+        EXPECT_EQ(source->text(), "In force: 0.50 m/s, set for this exercise");
         ASSERT_TRUE(window.shownProfile().oneRm);
-        EXPECT_NEAR(*window.shownProfile().oneRm, 102.78, 0.01);
+        EXPECT_NEAR(window.shownProfile().oneRm->loadKg, 102.78, 0.01);
         auto* plot = Control<QCustomPlot>(window, "profilePlot");
         EXPECT_EQ(plot->graph(0)->data()->size(), 3);
+
+        // The load for a target velocity and for a zone, from the same line.
+        auto* target = Control<QLineEdit>(window, "edtTarget");
+        target->setText("0.8");
+        EXPECT_TRUE(
+            Control<QLabel>(window, "lblTarget")->text().startsWith("for 0.80 m/s: 78 kg ("))
+            << Control<QLabel>(window, "lblTarget")->text().toStdString();
+        target->setText("0,75 - 1,00");
+        EXPECT_TRUE(Control<QLabel>(window, "lblTarget")
+                        ->text()
+                        .startsWith("for 0.75\u20131.00 m/s: 61\u201382 kg ("))
+            << Control<QLabel>(window, "lblTarget")->text().toStdString();
+        target->setText("fast");
+        EXPECT_EQ(Control<QLabel>(window, "lblTarget")->text(),
+                  "a velocity in m/s, or two for a zone");
+
+        // For this athlete only: kept in the athlete's folder, and in force over the exercise's.
+        Control<QComboBox>(window, "cmbThresholdScope")->setCurrentIndex(1);
+        threshold->setValue(0.35);
+        EXPECT_EQ(source->text(), "In force: 0.35 m/s, set for this athlete");
+        EXPECT_TRUE(QFile::exists(QDir(athlete).filePath("thresholds.ini")));
     }
-    // Another window, later, finds the squat's threshold again and the bench press's default.
+    // Another window, later, finds both again; forgetting the athlete's leaves the exercise's.
     AthleteHistoryWindow again(ProgramFolder(), settings, prompts);
     again.ShowAthlete(athlete);
     auto* exercise = Control<QComboBox>(again, "cmbProfileExercise");
     auto* threshold = Control<QDoubleSpinBox>(again, "spnThreshold");
     exercise->setCurrentText("squat");
+    EXPECT_DOUBLE_EQ(threshold->value(), 0.35);
+    EXPECT_EQ(Control<QComboBox>(again, "cmbThresholdScope")->currentIndex(), 1);
+    Control<QPushButton>(again, "btnThresholdDefault")->click();
     EXPECT_DOUBLE_EQ(threshold->value(), 0.5);
+    EXPECT_EQ(Control<QLabel>(again, "lblThreshold")->text(),
+              "In force: 0.50 m/s, set for this exercise");
     Control<QPushButton>(again, "btnThresholdDefault")->click();
     EXPECT_DOUBLE_EQ(threshold->value(), 0.30);
+    // Bob's squat is not Ann's: the athlete's threshold stays in her folder.
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(HistoryWindowTest, AnExerciseWithoutAThresholdAsksForOne) {
+    Write(athlete, "pull_1.csv", SetFile("02 02 2026", "Bench Pull", "40.0", {900}));
+    Write(athlete, "pull_2.csv", SetFile("02 02 2026", "Bench Pull", "50.0", {800}));
+    Write(athlete, "pull_3.csv", SetFile("02 02 2026", "Bench Pull", "60.0", {690}));
+    AthleteHistoryWindow window(ProgramFolder(), settings, prompts);
+    window.ShowAthlete(athlete);
+    Control<QComboBox>(window, "cmbProfileExercise")->setCurrentText("Bench Pull");
+    EXPECT_EQ(Control<QLabel>(window, "lblThreshold")->text(),
+              "No threshold for this exercise: set one to see the 1RM.");
+    EXPECT_EQ(Control<QDoubleSpinBox>(window, "spnThreshold")->text(), "none");
+    EXPECT_EQ(Control<QLabel>(window, "lblSession")->text(), "From 2026-02-02: 3 sets, 3 loads");
+    EXPECT_TRUE(window.shownProfile().fit);
+    EXPECT_FALSE(window.shownProfile().oneRm);
+    EXPECT_EQ(Control<QLabel>(window, "lblOneRm")->text(),
+              "1RM: none until the exercise has a minimum velocity threshold");
+    Control<QDoubleSpinBox>(window, "spnThreshold")->setValue(0.5);
+    ASSERT_TRUE(window.shownProfile().oneRm);
+    EXPECT_TRUE(Control<QLabel>(window, "lblOneRm")->text().startsWith("1RM 78 kg ("))
+        << Control<QLabel>(window, "lblOneRm")->text().toStdString();
+}
+
+TEST_F(HistoryWindowTest, SetsAreTypedRatedAndFiltered) {
+    AthleteHistoryWindow window(ProgramFolder(), settings, prompts);
+    window.ShowAthlete(athlete);
+    auto* table = Control<QTableWidget>(window, "tblSets");
+    auto* editor = window.findChild<SetRatingEditor*>();
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(editor->isEnabled());
+
+    // The bench press of 12 January has a set file with notes holding a ";".
+    table->selectRow(3);
+    ASSERT_TRUE(editor->isEnabled());
+    Control<QComboBox>(*editor, "cmbSetType")->setCurrentText("test");
+    Control<QDoubleSpinBox>(*editor, "spnRpe")->setValue(8.5);
+    Control<QLineEdit>(*editor, "edtTags")->setText("wrist  belt");
+    Control<QPushButton>(*editor, "btnSaveRating")->click();
+    EXPECT_TRUE(prompts.messages.empty());
+    QFile setFile(QDir(athlete).filePath("bench_1_set.csv"));
+    ASSERT_TRUE(setFile.open(QIODevice::ReadOnly));
+    const QByteArray written = setFile.readAll();
+    EXPECT_TRUE(
+        written.startsWith("Rep;MeanVelocity;MeanPropulsiveVelocity;PeakVelocity;MeanPower;"
+                           "PeakPower;VelocityLoss;CutOff;Notes;SetType;RPE;RIR;Tags\r\n"));
+    EXPECT_TRUE(written.endsWith(
+        "Set;0.675;0.720;1.100;330.5;700.0;7.1;0;\"paused; sore wrist\";test;8.5;;wrist belt\r\n"))
+        << written.toStdString();
+    EXPECT_EQ(table->item(3, 9)->text(), "test");
+    EXPECT_EQ(table->item(3, 10)->text(), "8.5");
+    EXPECT_EQ(table->item(3, 12)->text(), "wrist belt");
+    EXPECT_EQ(table->item(3, 8)->text(), "paused; sore wrist");
+
+    // A set recorded without a set file gets one to keep its type.
+    table->selectRow(4);  // squat of 5 January
+    Control<QComboBox>(*editor, "cmbSetType")->setCurrentText("warm-up");
+    Control<QSpinBox>(*editor, "spnRir")->setValue(4);
+    Control<QPushButton>(*editor, "btnSaveRating")->click();
+    EXPECT_TRUE(QFile::exists(QDir(athlete).filePath("squat_1_set.csv")));
+
+    // Read again from the files, the table filters by type and by tag.
+    window.Reload();
+    auto* type = Control<QComboBox>(window, "cmbTypeFilter");
+    type->setCurrentText("test");
+    EXPECT_EQ(Column(table, 7), (std::vector<QString>{"bench_1.csv"}));
+    type->setCurrentText("warm-up");
+    EXPECT_EQ(Column(table, 11), (std::vector<QString>{"4"}));
+    type->setCurrentText("untyped");
+    EXPECT_EQ(table->rowCount(), 3);
+    type->setCurrentText("All types");
+    Control<QLineEdit>(window, "edtTagFilter")->setText("BELT");
+    EXPECT_EQ(Column(table, 7), (std::vector<QString>{"bench_1.csv"}));
+    Control<QLineEdit>(window, "edtTagFilter")->setText("bel");
+    EXPECT_EQ(table->rowCount(), 0);
+}
+
+TEST_F(HistoryWindowTest, ReadinessAtAWarmUpLoad) {
+    const char* days[] = {"02 02 2026", "09 02 2026", "16 02 2026", "23 02 2026"};
+    const int velocities[] = {1000, 1020, 980, 900};
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "warm_" + std::to_string(i) + ".csv";
+        Write(athlete, name.c_str(), SetFile(days[i], "squat", "60.0", {velocities[i]}));
+    }
+    AthleteHistoryWindow window(ProgramFolder(), settings, prompts);
+    window.ShowAthlete(athlete);
+    Control<QComboBox>(window, "cmbReadinessExercise")->setCurrentText("squat");
+    auto* load = Control<QComboBox>(window, "cmbReadinessLoad");
+    EXPECT_EQ(load->currentText(), "60.0");    // the load of most sessions
+    ASSERT_EQ(window.readiness().size(), 5u);  // 5 January too
+    EXPECT_EQ(Control<QLabel>(window, "lblReadiness")->text().toStdString(),
+              "On 2026-02-23 the best at 60.0 kg was 0.90 m/s, 0.10 m/s (10.0 %) below the "
+              "baseline of the 4 sessions before (1.00 \u00B1 0.02 m/s): beyond the smallest "
+              "worthwhile change (0.003 m/s) and the typical error (0.022 m/s).");
+    auto* plot = Control<QCustomPlot>(window, "readinessPlot");
+    EXPECT_EQ(plot->graph(0)->data()->size(), 5);
+    // Ringed: 16 February (0.98 against 1.00, 1.00, 1.02) and 23 February.
+    EXPECT_EQ(plot->graph(2)->data()->size(), 2);
 }
 
 TEST_F(HistoryWindowTest, ExportsTheTableAndThePlots) {
@@ -262,10 +402,10 @@ TEST_F(HistoryWindowTest, ExportsTheTableAndThePlots) {
     ASSERT_TRUE(table.open(QIODevice::ReadOnly));
     EXPECT_EQ(table.readAll(),
               "Date;Time;Athlete;Exercise;Load;Reps;BestVelocity;MeanVelocity;"
-              "LastRepVelocityLoss;File;Notes\r\n"
-              "2026-01-26;09:15:00;Ann;Bench press;50.0;1;0.720;0.720;0.0;bench_2.csv;\r\n"
+              "LastRepVelocityLoss;File;Notes;SetType;RPE;RIR;Tags\r\n"
+              "2026-01-26;09:15:00;Ann;Bench press;50.0;1;0.720;0.720;0.0;bench_2.csv;;;;;\r\n"
               "2026-01-12;09:15:00;Ann;Bench press;50.0;2;0.700;0.675;7.1;bench_1.csv;"
-              "paused; sore wrist\r\n");
+              "\"paused; sore wrist\";;;;\r\n");
 
     Control<QTabWidget>(window, "tabs")->setCurrentIndex(1);
     Control<QPushButton>(window, "btnExportPlot")->click();
@@ -318,6 +458,8 @@ TEST_F(HistoryWindowTest, ChoosingAnotherAthleteReadsTheirFolder) {
     EXPECT_EQ(table->item(0, 1)->text(), "Deadlift");
     EXPECT_EQ(Control<QDoubleSpinBox>(window, "spnThreshold")->value(), 0.15);
     EXPECT_EQ(Control<QLabel>(window, "lblSkipped")->text(), "1 set");
+    EXPECT_EQ(Control<QLabel>(window, "lblThreshold")->text(),
+              "In force: 0.15 m/s, published default");
 }
 
 }  // namespace

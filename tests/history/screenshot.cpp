@@ -1,12 +1,15 @@
 // Pictures of the athlete history window on a folder, one a tab, for a look by eye:
-//   tavrix_history_screenshot FOLDER OUTPUT_PREFIX   (writes PREFIX-sets.png, -trend, -profile,
-//   and the profile exported at 1600 x 1000 as PREFIX-profile-export.png)
+//   tavrix_history_screenshot FOLDER OUTPUT_PREFIX [EXERCISE [TARGET]]
+//   (writes PREFIX-sets.png, -trend, -profile, -readiness; EXERCISE for the profile and the
+//   readiness, TARGET a velocity or zone for the profile);
+//   and the profile exported at 1600 x 1000 as PREFIX-profile-export.png
 
 #include <qcustomplot.h>
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -19,8 +22,8 @@
 #include "support/quiet_prompts.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s FOLDER OUTPUT_PREFIX\n", argv[0]);
+    if (argc < 3 || argc > 5) {
+        std::fprintf(stderr, "usage: %s FOLDER OUTPUT_PREFIX [EXERCISE [TARGET]]\n", argv[0]);
         return 2;
     }
     QApplication app(argc, argv);
@@ -31,9 +34,17 @@ int main(int argc, char** argv) {
     window.resize(1100, 720);
     window.show();
     window.ShowAthlete(QString::fromLocal8Bit(argv[1]));
+    if (argc >= 4) {
+        for (const char* name : {"cmbProfileExercise", "cmbReadinessExercise"})
+            window.findChild<QComboBox*>(QLatin1String(name))
+                ->setCurrentText(QString::fromLocal8Bit(argv[3]));
+    }
+    if (argc >= 5)
+        window.findChild<QLineEdit*>(QStringLiteral("edtTarget"))
+            ->setText(QString::fromLocal8Bit(argv[4]));
     auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("tabs"));
-    const char* names[] = {"sets", "trend", "profile"};
-    for (int i = 0; i < 3; ++i) {
+    const char* names[] = {"sets", "trend", "profile", "readiness"};
+    for (int i = 0; i < 4; ++i) {
         tabs->setCurrentIndex(i);
         QApplication::processEvents();
         window.grab().save(QStringLiteral("%1-%2.png")

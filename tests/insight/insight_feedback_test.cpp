@@ -3,16 +3,26 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <cmath>
 #include <vector>
 
+#include "engine/load_velocity.h"
+#include "engine/set_annotation.h"
+#include "engine/set_file.h"
 #include "graphs/graph_window_layout.h"
 #include "graphs/kit/graph.h"
+#include "history/set_rating_editor.h"
 #include "insight/cut_off_marker.h"
 #include "insight/insight_feedback.h"
 #include "insight/set_panel.h"
 #include "insight/tones.h"
+#include "support/widget_lookup.h"
 
 namespace tavrix {
 namespace {
@@ -121,6 +131,60 @@ TEST_F(FeedbackTest, ReplayIsSilentButMarksAndWithoutACutOffNothingIsCut) {
     EXPECT_EQ(tones.played, (std::vector<Tone>{Tone::InBand, Tone::BelowBand}));
     EXPECT_FALSE(marker.Visible());
     EXPECT_FALSE(panel.Banner()->isVisibleTo(&panel));
+}
+
+// Today's line v = 1.4 - 0.01 L reaches 0.30 m/s at 110 kg: the panel places each repetition
+// in %1RM, answers a target velocity, and after the stop keeps the set's type and rating in its
+// set file.
+TEST_F(FeedbackTest, PanelPlacesRepetitionsOnTodaysProfileAndRatesTheStoppedSet) {
+    Add(0.70, kInBand);
+    EXPECT_EQ(panel.Zone()->text(), "");  // no profile yet
+    std::vector<SetSummary> sets;
+    for (double load : {40.0, 70.0, 100.0}) {
+        SetSummary s;
+        s.exercise = "squat";
+        s.loadKg = load;
+        s.bestVelocity = 1.4 - 0.01 * load;
+        sets.push_back(s);
+    }
+    panel.SetProfile(ProfileOf("squat", sets, 0.30));
+    Add(0.70, kInBand);
+    EXPECT_EQ(panel.Zone()->text(), QLocale().toString(70.0 / 110 * 100, 'f', 0) + " % 1RM");
+    panel.Target()->setText("0.8");
+    EXPECT_TRUE(panel.TargetLoad()->text().startsWith("for 0"))
+        << panel.TargetLoad()->text().toStdString();
+    EXPECT_TRUE(panel.TargetLoad()->text().contains(" m/s: 60 kg (60\u201360)"))
+        << panel.TargetLoad()->text().toStdString();
+    panel.Target()->setText("slow");
+    EXPECT_EQ(panel.TargetLoad()->text(), "a velocity in m/s, or two for a zone");
+
+    QTemporaryDir dir;
+    const QString setFile = dir.filePath("squat_set.csv");
+    std::string error;
+    ASSERT_TRUE(SaveSetCsv(setFile.toStdString(), set, "knee; sleeves", TextLocale::C(), &error))
+        << error;
+    auto* rating = panel.Rating();
+    EXPECT_FALSE(rating->isEnabled());
+    panel.SetStoppedSet(setFile);
+    ASSERT_TRUE(rating->isEnabled());
+    test::Control<QComboBox>(*rating, "cmbSetType")->setCurrentText("work");
+    test::Control<QLineEdit>(*rating, "edtTags")->setText("top set");
+    test::Control<QPushButton>(*rating, "btnSaveRating")->click();
+    EXPECT_EQ(panel.RatingStatus()->text(), "Saved.");
+    const auto line = ReadSetFileLine(setFile.toStdString(), &error);
+    ASSERT_TRUE(line) << error;
+    EXPECT_EQ(line->Field("Notes"), "knee; sleeves");
+    EXPECT_EQ(AnnotationOf(*line).type, SetType::Work);
+    EXPECT_EQ(AnnotationOf(*line).tags, "top set");
+
+    // The next set starts: the one before is no longer offered here.
+    panel.Clear();
+    EXPECT_FALSE(rating->isEnabled());
+    // A set file gone in between is told, not written anew.
+    panel.SetStoppedSet(dir.filePath("missing_set.csv"));
+    test::Control<QPushButton>(*rating, "btnSaveRating")->click();
+    EXPECT_TRUE(panel.RatingStatus()->text().startsWith("Not saved: "));
+    EXPECT_FALSE(QFile::exists(dir.filePath("missing_set.csv")));
 }
 
 TEST(LossColour, GreenAmberRedAgainstTheCutOff) {
