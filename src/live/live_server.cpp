@@ -121,10 +121,12 @@ void LiveServer::Listen(const QHostAddress& address, quint16 port, bool keyRequi
 }
 
 void LiveServer::Close() {
+    // Deleted at once: Close also runs as the server's thread ends, when a later deletion
+    // would never come.
     for (QWebSocket* client : std::as_const(clients_)) {
         client->disconnect(this);
         client->abort();
-        client->deleteLater();
+        delete client;
     }
     clients_.clear();
     delete heartbeat_;

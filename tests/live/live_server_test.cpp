@@ -23,23 +23,40 @@ using test::WaitUntil;
 
 const QString kKey = QStringLiteral("s3cretKey_0123456789ab");
 
-// What a raw client gets for `request` until the server closes the connection.
+// What a raw client gets for `request`: everything until the server closes the connection,
+// or one whole answer when the server keeps the connection for more.
 struct Exchange {
     QByteArray received;
     bool closedByServer = false;
 };
 
-Exchange Send(quint16 port, const QByteArray& request, int timeoutMs = 5000) {
+bool WholeAnswer(const QByteArray& received) {
+    const qsizetype end = received.indexOf("\r\n\r\n");
+    if (end < 0)
+        return false;
+    const qsizetype at = received.toLower().indexOf("content-length:");
+    if (at < 0 || at > end)
+        return false;
+    const qsizetype eol = received.indexOf("\r\n", at);
+    const qsizetype length = received.mid(at + 15, eol - at - 15).trimmed().toLongLong();
+    return received.size() >= end + 4 + length;
+}
+
+enum class Until { Answered, Closed };
+
+Exchange Send(quint16 port, const QByteArray& request, Until until = Until::Closed,
+              int timeoutMs = 5000) {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
     Exchange e;
     if (!WaitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000))
         return e;
     socket.write(request);
-    e.closedByServer = WaitUntil(
+    WaitUntil(
         [&] {
             e.received += socket.readAll();
-            return socket.state() == QAbstractSocket::UnconnectedState;
+            e.closedByServer = socket.state() == QAbstractSocket::UnconnectedState;
+            return e.closedByServer || (until == Until::Answered && WholeAnswer(e.received));
         },
         timeoutMs);
     e.received += socket.readAll();
@@ -128,7 +145,8 @@ TEST_F(LiveServerTest, OnANetworkAddressEveryRequestWithoutTheKeyGets403AndNothi
     // With the key: both pages, and the live connection.
     for (const char* path : {"/", "/team"}) {
         const Exchange e = Send(port_, QByteArray("GET ") + path + "?key=" + kKey.toLatin1() +
-                                           " HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
+                                           " HTTP/1.1\r\nHost: a\r\n\r\n",
+                                Until::Answered);
         EXPECT_TRUE(e.received.startsWith("HTTP/1.1 200")) << e.received.left(200).toStdString();
         EXPECT_TRUE(e.received.contains("new WebSocket")) << path;
         EXPECT_FALSE(e.received.toLower().contains("set-cookie"));
@@ -138,14 +156,14 @@ TEST_F(LiveServerTest, OnANetworkAddressEveryRequestWithoutTheKeyGets403AndNothi
 
 TEST_F(LiveServerTest, OnLoopbackThePagesNeedNoKeyAndUnknownPathsAreNotFound) {
     StartServer(false);
-    const Exchange page = Send(port_, "GET / HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
+    const Exchange page = Send(port_, "GET / HTTP/1.1\r\nHost: a\r\n\r\n", Until::Answered);
     EXPECT_TRUE(page.received.startsWith("HTTP/1.1 200"));
     EXPECT_TRUE(page.received.contains("Content-Security-Policy"));
     // The shared script and style are in the page: nothing else is ever fetched.
     EXPECT_FALSE(page.received.contains("/*live.js*/"));
     EXPECT_FALSE(page.received.contains("src=\"http"));
     const Exchange missing =
-        Send(port_, "GET /etc/passwd HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
+        Send(port_, "GET /etc/passwd HTTP/1.1\r\nHost: a\r\n\r\n", Until::Answered);
     EXPECT_TRUE(missing.received.startsWith("HTTP/1.1 404")) << missing.received.toStdString();
 }
 
@@ -172,7 +190,7 @@ TEST_F(LiveServerTest, MalformedLongAndSlowRequestsAreAnsweredAndClosed) {
         EXPECT_TRUE(e.closedByServer);
     }
     // Half a head, then nothing: closed without an answer once its time is up.
-    const Exchange slow = Send(port_, "GET / HTTP/1.1\r\nHost:", 5000);
+    const Exchange slow = Send(port_, "GET / HTTP/1.1\r\nHost:");
     EXPECT_TRUE(slow.closedByServer);
     EXPECT_TRUE(slow.received.isEmpty());
 }
@@ -194,7 +212,7 @@ TEST_F(LiveServerTest, ConnectionsBeyondTheBoundAreClosedAndTheOthersStayServed)
     // One of the four goes: there is room again.
     idle.front()->abort();
     test::RunEventsFor(200);
-    const Exchange again = Send(port_, "GET / HTTP/1.1\r\nConnection: close\r\n\r\n");
+    const Exchange again = Send(port_, "GET / HTTP/1.1\r\n\r\n", Until::Answered);
     EXPECT_TRUE(again.received.startsWith("HTTP/1.1 200"));
 }
 
