@@ -62,7 +62,7 @@ HeadlessBrowser::HeadlessBrowser() {
         QStringLiteral("--disable-features=Translate,OptimizationHints,MediaRouter,"
                        "DialMediaRouteProvider,InterestFeedContentSuggestions"),
         // Names never resolve: nothing but the loopback addresses is reachable.
-        QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND"),
+        QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"),
         QStringLiteral("--remote-debugging-address=127.0.0.1"),
         QStringLiteral("--remote-debugging-port=0"),
         QStringLiteral("--window-size=1280,800"),
@@ -139,8 +139,11 @@ bool HeadlessBrowser::Open(const QString& url, int timeoutMs) {
         return false;
     const QJsonObject answer =
         Call(*page_, QStringLiteral("Page.navigate"), {{QStringLiteral("url"), url}}, timeoutMs);
-    if (answer.isEmpty() || answer[QStringLiteral("result")][QStringLiteral("errorText")].isString())
+    if (answer.isEmpty() || answer[QStringLiteral("result")][QStringLiteral("errorText")].isString()) {
+        diagnostics_ = QStringLiteral("opening %1: %2")
+                           .arg(url, QString::fromUtf8(QJsonDocument(answer).toJson()));
         return false;
+    }
     return WaitFor(QStringLiteral("document.readyState === 'complete'"), timeoutMs);
 }
 

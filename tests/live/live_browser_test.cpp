@@ -67,7 +67,7 @@ TEST_F(LiveBrowserTest, TheAthletesDisplayAndTheTeamBoardShowTheSetAsTheValuesLi
 
     test::HeadlessBrowser browser;
     ASSERT_TRUE(browser.Ready()) << browser.Diagnostics().toStdString();
-    ASSERT_TRUE(browser.Open(app->Live().PageUrl("/")));
+    ASSERT_TRUE(browser.Open(app->Live().PageUrl("/"))) << browser.Diagnostics().toStdString();
     // At once: the station, not acquiring, the set-up's athlete and exercise.
     ASSERT_TRUE(browser.WaitFor("document.getElementById('status').textContent === 'Not acquiring'"));
     ASSERT_TRUE(browser.WaitFor("document.getElementById('athlete').textContent === 'Anna'", 5000));
@@ -120,7 +120,8 @@ TEST_F(LiveBrowserTest, TheAthletesDisplayAndTheTeamBoardShowTheSetAsTheValuesLi
     LiveServer* server = &app->Live().Server();
     QMetaObject::invokeMethod(server, [server, message] { server->TakeStationMessage(message); });
     ASSERT_TRUE(browser.WaitFor("document.querySelectorAll('.tile').length === 2"));
-    EXPECT_TRUE(Text(browser, "[data-station='Rack 9'] .ago").startsWith("4"));
+    const QString ago = Text(browser, "[data-station=\"Rack 9\"] .ago");
+    EXPECT_TRUE(ago == "42 s ago" || ago == "43 s ago") << ago.toStdString();
     EXPECT_TRUE(browser.Screenshot(ShotsFolder() + "/team.png"));
 }
 
@@ -131,7 +132,7 @@ TEST_F(LiveBrowserTest, APageSaysWhenTheStationIsGoneAndComesBackByItself) {
     const quint16 port = app->Live().Port();
     test::HeadlessBrowser browser;
     ASSERT_TRUE(browser.Ready()) << browser.Diagnostics().toStdString();
-    ASSERT_TRUE(browser.Open(app->Live().PageUrl("/")));
+    ASSERT_TRUE(browser.Open(app->Live().PageUrl("/"))) << browser.Diagnostics().toStdString();
     ASSERT_TRUE(browser.WaitFor("document.getElementById('status').textContent === 'Not acquiring'"));
 
     LiveViewSettings off = app->Live().InForce();
