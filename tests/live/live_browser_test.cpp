@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QPushButton>
+#include <QSettings>
 #include <QLabel>
 #include <QLocale>
 #include <QTcpSocket>
@@ -16,6 +21,7 @@
 #include "insight/set_panel.h"
 #include "live/live_server.h"
 #include "live/live_view.h"
+#include "live/live_view_dialog.h"
 #include "support/board_sim_process.h"
 #include "support/wait.h"
 
@@ -146,6 +152,44 @@ TEST_F(LiveBrowserTest, APageSaysWhenTheStationIsGoneAndComesBackByItself) {
     app->Live().Apply(on);
     ASSERT_TRUE(WaitUntil([&] { return app->Live().Serving(); }, 10000));
     EXPECT_TRUE(browser.WaitFor("document.getElementById('status').textContent === 'Not acquiring'", 15000));
+}
+
+TEST_F(LiveBrowserTest, OffAndOnLoopbackByDefaultAndTheDialogWarnsAndKeysANetworkAddress) {
+    auto app = Start();
+    LiveView& live = app->Live();
+    test::RunEventsFor(200);
+    EXPECT_FALSE(live.Serving());
+    EXPECT_FALSE(live.InForce().on);
+    EXPECT_TRUE(live.InForce().endpoint.address.isLoopback());
+    const QString key = live.InForce().key;
+    EXPECT_EQ(key.size(), 22);
+
+    live.ShowDialog(&app->MainWindow());
+    LiveViewDialog* dialog = live.Dialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->ServeBox()->setChecked(true);
+    EXPECT_FALSE(dialog->Warning()->isVisibleTo(dialog));
+    EXPECT_FALSE(dialog->Addresses()->text().contains("key="));
+    EXPECT_FALSE(dialog->Code()->pixmap().isNull());
+
+    dialog->AddressBox()->setCurrentIndex(dialog->AddressBox()->findData("0.0.0.0"));
+    EXPECT_TRUE(dialog->Warning()->isVisibleTo(dialog));
+    EXPECT_TRUE(dialog->Addresses()->text().contains("/?key=" + key));
+    EXPECT_TRUE(dialog->Addresses()->text().contains("/team?key=" + key));
+    dialog->NewKeyButton()->click();
+    const QString renewed = dialog->Entered().key;
+    EXPECT_NE(renewed, key);
+    EXPECT_TRUE(dialog->Addresses()->text().contains("/?key=" + renewed));
+
+    // Kept for the next start, still off: nothing listens on the network here.
+    dialog->ServeBox()->setChecked(false);
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    QSettings settings(QStringLiteral("Tavrix"), QStringLiteral("Tavrix"));
+    const LiveViewSettings kept = LiveViewSettings::Load(settings);
+    EXPECT_EQ(kept.key, renewed);
+    EXPECT_EQ(kept.endpoint.address, QHostAddress(QHostAddress::AnyIPv4));
+    EXPECT_FALSE(kept.on);
+    EXPECT_FALSE(live.Serving());
 }
 
 }  // namespace
