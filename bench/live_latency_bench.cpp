@@ -42,7 +42,7 @@ class NoHid final : public HidBackend {
 int Run(int reps) {
     QProcess board;
     board.start(QStringLiteral(TAVRIX_BOARD_SIM),
-                {"--reps", QString::number(reps), "--pause", "0.5"});
+                {"--reps", QString::number(reps + 1), "--pause", "0.5"});
     if (!board.waitForStarted(10000) || !board.waitForReadyRead(10000)) {
         std::fprintf(stderr, "the simulated board did not start\n");
         return 1;
@@ -76,8 +76,8 @@ int Run(int reps) {
     }
 
     QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
-    const bool done = test::WaitUntil([&] { return app->GraphWindow().RowCount() >= reps; },
-                                      reps * 8000);
+    const bool done =
+        test::WaitUntil([&] { return app->GraphWindow().RowCount() >= reps; }, reps * 8000);
     test::RunEventsFor(500);
     QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
     const QJsonArray measured =
@@ -86,14 +86,16 @@ int Run(int reps) {
     for (const QJsonValue& v : measured)
         ms.push_back(v.toDouble());
     std::sort(ms.begin(), ms.end());
+    // The board's last lift closes only with what follows it: one more is made than counted.
     std::printf("repetitions in the values list: %d%s\n", app->GraphWindow().RowCount(),
-                done ? "" : " (fewer than the board made)");
+                done ? "" : " (fewer than asked for)");
     std::printf("repetitions painted in the browser: %zu\n", ms.size());
     if (ms.empty())
         return 1;
-    std::printf("latency from the repetition's end to its figure painted: median %.1f ms, "
-                "worst %.1f ms, best %.1f ms (goal < 100 ms)\n",
-                ms[ms.size() / 2], ms.back(), ms.front());
+    std::printf(
+        "latency from the repetition's end to its figure painted: median %.1f ms, "
+        "worst %.1f ms, best %.1f ms (goal < 100 ms)\n",
+        ms[ms.size() / 2], ms.back(), ms.front());
     board.kill();
     board.waitForFinished(5000);
     return 0;

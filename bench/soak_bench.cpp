@@ -26,6 +26,9 @@
 // The load runs 30 m up and down at the speed that gives those rates (board type 3: a count is
 // a millimetre), which keeps every record a moving one.
 
+#include <sched.h>
+#include <sys/prctl.h>
+#include <time.h>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,12 +38,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <sched.h>
-#include <sys/prctl.h>
-#include <time.h>
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -439,9 +439,10 @@ std::vector<std::unique_ptr<QTcpSocket>> StuckLiveClients(quint16 port, int coun
         socket->connectToHost(QHostAddress::LocalHost, port);
         if (!socket->waitForConnected(5000))
             continue;
-        socket->write("GET /live HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
-                      "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
-                      "Sec-WebSocket-Version: 13\r\n\r\n");
+        socket->write(
+            "GET /live HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+            "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+            "Sec-WebSocket-Version: 13\r\n\r\n");
         socket->waitForBytesWritten(5000);
         clients.push_back(std::move(socket));
     }
@@ -630,17 +631,20 @@ int Run(double minutes, bool hid, int stuckClients) {
     if (timed != nullptr && !hid) {
         std::printf("longest time between two reads of the serial port: %.0f ms\n",
                     timed->LongestGapMs());
-        std::printf("machine pauses of %.0f ms or more (a %s-priority process kept from "
-                    "running): %zu, the longest %.0f ms\n",
-                    kPauseSeconds * 1000, pauses.RealTime() ? "real-time" : "normal",
-                    pauses.Count(), pauses.Longest() * 1000);
+        std::printf(
+            "machine pauses of %.0f ms or more (a %s-priority process kept from "
+            "running): %zu, the longest %.0f ms\n",
+            kPauseSeconds * 1000, pauses.RealTime() ? "real-time" : "normal", pauses.Count(),
+            pauses.Longest() * 1000);
         const auto [arrivalsBehind, afterPause] = timed->ArrivalsBehind(pauses);
-        std::printf("arrivals that left 400 bytes or more behind: %lld, %lld of them right after "
-                    "a machine pause\n",
-                    static_cast<long long>(arrivalsBehind), static_cast<long long>(afterPause));
-        std::printf("largest backlog after a block, arrivals right after a machine pause left "
-                    "out: %lld bytes (goal < 400)\n",
-                    static_cast<long long>(timed->LargestBacklogAwayFrom(pauses)));
+        std::printf(
+            "arrivals that left 400 bytes or more behind: %lld, %lld of them right after "
+            "a machine pause\n",
+            static_cast<long long>(arrivalsBehind), static_cast<long long>(afterPause));
+        std::printf(
+            "largest backlog after a block, arrivals right after a machine pause left "
+            "out: %lld bytes (goal < 400)\n",
+            static_cast<long long>(timed->LargestBacklogAwayFrom(pauses)));
     }
     std::printf("resident bytes per recorded sample: %.1f (goal <= 32; %.0f MB grown)\n", perSample,
                 (residentAfter - residentBefore) / 1e6);
@@ -685,8 +689,9 @@ int main(int argc, char** argv) {
             ok = false;
         }
         if (!ok) {
-            std::fprintf(stderr, "usage: tavrix-bench-soak [--minutes M] [--link serial|hid] "
-                                 "[--stuck-live-clients N]\n");
+            std::fprintf(stderr,
+                         "usage: tavrix-bench-soak [--minutes M] [--link serial|hid] "
+                         "[--stuck-live-clients N]\n");
             return 2;
         }
     }

@@ -13,8 +13,8 @@ namespace {
 const char* const kDeadlineName = "gateDeadline";
 
 void SetDeadline(QTcpSocket* socket, int ms) {
-    auto* deadline = socket->findChild<QTimer*>(QString::fromLatin1(kDeadlineName),
-                                                Qt::FindDirectChildrenOnly);
+    auto* deadline =
+        socket->findChild<QTimer*>(QString::fromLatin1(kDeadlineName), Qt::FindDirectChildrenOnly);
     if (!deadline) {
         deadline = new QTimer(socket);
         deadline->setObjectName(QString::fromLatin1(kDeadlineName));
@@ -93,7 +93,11 @@ void ConnectionGate::Examine(QTcpSocket* socket) {
         case HeadStatus::Complete:
             break;
     }
-    if (keyRequired_ && !(head.hasKey && SameKey(QString::fromStdString(head.key), key_))) {
+    // Off loopback the key decides; on loopback only a request addressed to loopback gets in.
+    const bool allowed = keyRequired_
+                             ? head.hasKey && SameKey(QString::fromStdString(head.key), key_)
+                             : head.host.empty() || IsLoopbackHost(head.host);
+    if (!allowed) {
         Refuse(socket, "HTTP/1.1 403 Forbidden");
         return;
     }

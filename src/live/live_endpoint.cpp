@@ -74,7 +74,8 @@ QString AddressText(const QHostAddress& address) {
 
 QString PageAddress(const LiveEndpoint& endpoint, quint16 port, const QString& path,
                     const QString& key) {
-    QString url = QStringLiteral("http://%1:%2%3").arg(ReachableHost(endpoint.address)).arg(port).arg(path);
+    QString url =
+        QStringLiteral("http://%1:%2%3").arg(ReachableHost(endpoint.address)).arg(port).arg(path);
     if (endpoint.NeedsKey())
         url += QStringLiteral("?key=") + key;
     return url;

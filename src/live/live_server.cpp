@@ -100,7 +100,8 @@ void LiveServer::Listen(const QHostAddress& address, quint16 port, bool keyRequi
     });
     http_->bind(gate_);
 
-    sockets_ = new QWebSocketServer(QStringLiteral("Tavrix"), QWebSocketServer::NonSecureMode, this);
+    sockets_ =
+        new QWebSocketServer(QStringLiteral("Tavrix"), QWebSocketServer::NonSecureMode, this);
     sockets_->setMaxPendingConnections(limits_.maxLiveClients);
     sockets_->setHandshakeTimeout(std::chrono::milliseconds(limits_.gate.headTimeoutMs));
     connect(gate_, &ConnectionGate::liveRequestArrived, this, &LiveServer::TakeLiveRequest);
@@ -137,20 +138,6 @@ void LiveServer::Close() {
     gate_ = nullptr;
     delete http_;
     http_ = nullptr;
-}
-
-void LiveServer::SetAccessKey(bool required, const QString& key) {
-    if (gate_)
-        gate_->SetAccessKey(required, key);
-    // Pages opened with the old key lose their live connection and cannot open another.
-    if (required) {
-        const QList<QWebSocket*> clients = clients_;
-        for (QWebSocket* client : clients) {
-            const QString given = QUrlQuery(client->requestUrl()).queryItemValue(QStringLiteral("key"));
-            if (!SameKey(given, key))
-                client->abort();
-        }
-    }
 }
 
 void LiveServer::TakeLiveRequest(QTcpSocket* socket) {

@@ -50,7 +50,6 @@ class LiveServer : public QObject {
     // Answers with listening or listenFailed.
     void Listen(const QHostAddress& address, quint16 port, bool keyRequired, const QString& key);
     void Close();
-    void SetAccessKey(bool required, const QString& key);
 
     void TakeLocalStation(const StationState& state);
     // A station message from elsewhere; ignored unless it is one.

@@ -64,12 +64,15 @@ LiveView::LiveView(AcquisitionSession& session, SetInsight& insight, const TestP
     connect(server_, &LiveServer::listening, this, [this](quint16 port) {
         port_ = port;
         error_.clear();
+        qInfo("Live pages: %s and %s", qPrintable(PageUrl(QStringLiteral("/"))),
+              qPrintable(PageUrl(QStringLiteral("/team"))));
         feed_->PublishNow();
         emit servingChanged();
     });
     connect(server_, &LiveServer::listenFailed, this, [this](const QString& error) {
         port_ = 0;
         error_ = error;
+        qWarning("The live pages could not be served: %s", qPrintable(error));
         emit servingChanged();
     });
 
@@ -78,8 +81,8 @@ LiveView::LiveView(AcquisitionSession& session, SetInsight& insight, const TestP
     feed_ = new LiveFeed(
         test,
         [server](const StationState& state) {
-            QMetaObject::invokeMethod(server, [server, state] { server->TakeLocalStation(state); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                server, [server, state] { server->TakeLocalStation(state); }, Qt::QueuedConnection);
         },
         this);
     feed_->SetStationName(inForce_.station);
@@ -125,7 +128,8 @@ void LiveView::Start(const LiveViewSettings& settings) {
     const QString key = settings.key;
     LiveServer* server = server_;
     QMetaObject::invokeMethod(
-        server, [server, endpoint, needsKey, key] {
+        server,
+        [server, endpoint, needsKey, key] {
             server->Listen(endpoint.address, endpoint.port, needsKey, key);
         },
         Qt::QueuedConnection);
@@ -133,7 +137,8 @@ void LiveView::Start(const LiveViewSettings& settings) {
 
 void LiveView::StopServing() {
     LiveServer* server = server_;
-    QMetaObject::invokeMethod(server, [server] { server->Close(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        server, [server] { server->Close(); }, Qt::QueuedConnection);
     port_ = 0;
     error_.clear();
     emit servingChanged();

@@ -28,7 +28,8 @@ LiveViewDialog::LiveViewDialog(LiveView& live, QWidget* parent)
     station_ = new QLineEdit(now.station, this);
     station_->setMaxLength(60);
     address_ = new QComboBox(this);
-    address_->addItem(QStringLiteral("This computer only (127.0.0.1)"), QStringLiteral("127.0.0.1"));
+    address_->addItem(QStringLiteral("This computer only (127.0.0.1)"),
+                      QStringLiteral("127.0.0.1"));
     address_->addItem(QStringLiteral("Every network of this computer (0.0.0.0)"),
                       QStringLiteral("0.0.0.0"));
     for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
@@ -117,7 +118,8 @@ void LiveViewDialog::ShowStatus() {
     if (live_.Serving())
         status_->setText(QStringLiteral("Serving on port %1.").arg(live_.Port()));
     else if (!live_.LastError().isEmpty())
-        status_->setText(QStringLiteral("The pages could not be served: %1").arg(live_.LastError()));
+        status_->setText(
+            QStringLiteral("The pages could not be served: %1").arg(live_.LastError()));
     else
         status_->setText(QStringLiteral("Not serving."));
 }

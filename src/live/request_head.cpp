@@ -1,6 +1,7 @@
 #include "live/request_head.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace tavrix {
 
@@ -69,17 +70,63 @@ bool ParseRequestLine(std::string_view line, RequestHead& head) {
     return true;
 }
 
-bool IsHeaderLine(std::string_view line) {
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string_view Trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool TakeHeaderLine(std::string_view line, RequestHead& head) {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos || colon == 0)
         return false;
     const std::string_view name = line.substr(0, colon);
     const std::string_view value = line.substr(colon + 1);
-    return std::all_of(name.begin(), name.end(), IsTokenChar) &&
-           std::all_of(value.begin(), value.end(), IsVisibleOrSpace);
+    if (!std::all_of(name.begin(), name.end(), IsTokenChar) ||
+        !std::all_of(value.begin(), value.end(), IsVisibleOrSpace))
+        return false;
+    if (EqualsIgnoringCase(name, "host"))
+        head.host = Trimmed(value);
+    return true;
 }
 
 }  // namespace
+
+bool IsLoopbackHost(std::string_view host) {
+    std::string_view name = host;
+    if (name.starts_with('[')) {
+        const std::size_t close = name.find(']');
+        if (close == std::string_view::npos)
+            return false;
+        const std::string_view rest = name.substr(close + 1);
+        if (!rest.empty() && !rest.starts_with(':'))
+            return false;
+        return name.substr(1, close - 1) == "::1";
+    }
+    if (const std::size_t colon = name.rfind(':'); colon != std::string_view::npos)
+        name = name.substr(0, colon);
+    if (EqualsIgnoringCase(name, "localhost"))
+        return true;
+    if (!name.starts_with("127."))
+        return false;
+    int dots = 0;
+    for (char c : name) {
+        if (c == '.')
+            ++dots;
+        else if (c < '0' || c > '9')
+            return false;
+    }
+    return dots == 3;
+}
 
 bool IsKeyShaped(std::string_view key) {
     if (key.empty() || key.size() > kMaxKeyLength)
@@ -96,8 +143,8 @@ RequestHead ParseRequestHead(std::string_view bytes) {
     if (end == std::string_view::npos) {
         // Lines ending in a bare LF are not ours to guess at: the head must end properly
         // within the bound, or it is refused.
-        head.status = bytes.size() >= kMaxRequestHeadBytes ? HeadStatus::TooLarge
-                                                           : HeadStatus::Incomplete;
+        head.status =
+            bytes.size() >= kMaxRequestHeadBytes ? HeadStatus::TooLarge : HeadStatus::Incomplete;
         return head;
     }
     head.length = end + 4;
@@ -111,11 +158,12 @@ RequestHead ParseRequestHead(std::string_view bytes) {
         const std::size_t eol = rest.find("\r\n");
         const std::string_view line = rest.substr(0, eol);
         rest = rest.substr(eol + 2);
-        if (line.find('\r') != std::string_view::npos || line.find('\n') != std::string_view::npos) {
+        if (line.find('\r') != std::string_view::npos ||
+            line.find('\n') != std::string_view::npos) {
             head.status = HeadStatus::Malformed;
             return head;
         }
-        const bool ok = lineNumber == 0 ? ParseRequestLine(line, head) : IsHeaderLine(line);
+        const bool ok = lineNumber == 0 ? ParseRequestLine(line, head) : TakeHeaderLine(line, head);
         if (!ok) {
             head.status = HeadStatus::Malformed;
             return head;

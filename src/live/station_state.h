@@ -24,17 +24,17 @@ struct StationState {
 
     // The last repetition of the set in progress or of the last set; count 0: none yet.
     int count = 0;
-    bool propulsive = false;     // the velocity shown is the mean propulsive one
-    double velocity = 0;         // m/s
-    QString velocityText;        // as the set panel writes it
-    QString velocityColour;      // "#rrggbb", the band's
-    double velocityLoss = 0;     // %
+    bool propulsive = false;  // the velocity shown is the mean propulsive one
+    double velocity = 0;      // m/s
+    QString velocityText;     // as the set panel writes it
+    QString velocityColour;   // "#rrggbb", the band's
+    double velocityLoss = 0;  // %
     QString lossText;
     QString lossColour;
     bool cutOff = false;
-    int cutOffRepetition = 0;    // the repetition that reached the cut-off
-    qint64 lastRepetitionAtMs = 0;  // wall clock, ms since the epoch; 0 for none
-    qint64 repetitionEndedAtUs = 0; // wall clock, µs, when the station's analysis closed it
+    int cutOffRepetition = 0;        // the repetition that reached the cut-off
+    qint64 lastRepetitionAtMs = 0;   // wall clock, ms since the epoch; 0 for none
+    qint64 repetitionEndedAtUs = 0;  // wall clock, µs, when the station's analysis closed it
 };
 
 // The message of a state: a JSON object with "type":"station". sentAtMs is the station's

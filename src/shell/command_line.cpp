@@ -147,7 +147,8 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments, ProgramOptions
     if (parser.isSet(o.liveView)) {
         options.liveView = ParseLiveEndpoint(parser.value(o.liveView));
         if (!options.liveView)
-            return {false, 1,
+            return {false,
+                    1,
                     Mistake(QStringLiteral("--live-view takes [ADDRESS:]PORT, not '%1'.")
                                 .arg(parser.value(o.liveView))),
                     {}};

@@ -45,35 +45,38 @@ HeadlessBrowser::HeadlessBrowser() {
         return;
     }
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(program, {
-        QStringLiteral("--headless=new"),
-        QStringLiteral("--no-sandbox"),  // the tests may run as root
-        QStringLiteral("--disable-gpu"),
-        QStringLiteral("--no-first-run"),
-        QStringLiteral("--no-default-browser-check"),
-        QStringLiteral("--disable-background-networking"),
-        QStringLiteral("--disable-component-update"),
-        QStringLiteral("--disable-sync"),
-        QStringLiteral("--disable-default-apps"),
-        QStringLiteral("--disable-extensions"),
-        QStringLiteral("--no-pings"),
-        QStringLiteral("--disable-domain-reliability"),
-        QStringLiteral("--disable-client-side-phishing-detection"),
-        QStringLiteral("--disable-features=Translate,OptimizationHints,MediaRouter,"
-                       "DialMediaRouteProvider,InterestFeedContentSuggestions"),
-        // Names never resolve: nothing but the loopback addresses is reachable.
-        QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"),
-        QStringLiteral("--remote-debugging-address=127.0.0.1"),
-        QStringLiteral("--remote-debugging-port=0"),
-        QStringLiteral("--window-size=1280,800"),
-        QStringLiteral("--user-data-dir=") + profile_.path(),
-        QStringLiteral("about:blank"),
-    });
+    process_.start(program,
+                   {
+                       QStringLiteral("--headless=new"),
+                       QStringLiteral("--no-sandbox"),  // the tests may run as root
+                       QStringLiteral("--disable-gpu"),
+                       QStringLiteral("--no-first-run"),
+                       QStringLiteral("--no-default-browser-check"),
+                       QStringLiteral("--disable-background-networking"),
+                       QStringLiteral("--disable-component-update"),
+                       QStringLiteral("--disable-sync"),
+                       QStringLiteral("--disable-default-apps"),
+                       QStringLiteral("--disable-extensions"),
+                       QStringLiteral("--disable-breakpad"),
+                       QStringLiteral("--disable-crash-reporter"),
+                       QStringLiteral("--no-pings"),
+                       QStringLiteral("--disable-domain-reliability"),
+                       QStringLiteral("--disable-client-side-phishing-detection"),
+                       QStringLiteral("--disable-features=Translate,OptimizationHints,MediaRouter,"
+                                      "DialMediaRouteProvider,InterestFeedContentSuggestions"),
+                       // Names never resolve: nothing but the loopback addresses is reachable.
+                       QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"),
+                       QStringLiteral("--remote-debugging-address=127.0.0.1"),
+                       QStringLiteral("--remote-debugging-port=0"),
+                       QStringLiteral("--window-size=1280,800"),
+                       QStringLiteral("--user-data-dir=") + profile_.path(),
+                       QStringLiteral("about:blank"),
+                   });
     // The browser writes the port it took into its profile.
     QFile portFile(profile_.filePath(QStringLiteral("DevToolsActivePort")));
     if (!WaitUntil([&] { return portFile.exists() && portFile.size() > 0; }, 30000)) {
-        diagnostics_ = QStringLiteral("chromium did not start: ") +
-                       QString::fromLocal8Bit(process_.readAll());
+        diagnostics_ =
+            QStringLiteral("chromium did not start: ") + QString::fromLocal8Bit(process_.readAll());
         return;
     }
     if (portFile.open(QIODevice::ReadOnly))
@@ -81,14 +84,17 @@ HeadlessBrowser::HeadlessBrowser() {
 
     // The page it opened with.
     QString pageSocket;
-    WaitUntil([&] {
-        const QJsonArray targets = QJsonDocument::fromJson(GetLoopback(port_, "/json/list")).array();
-        for (const QJsonValue& t : targets) {
-            if (t[QStringLiteral("type")].toString() == QLatin1String("page"))
-                pageSocket = t[QStringLiteral("webSocketDebuggerUrl")].toString();
-        }
-        return !pageSocket.isEmpty();
-    }, 20000);
+    WaitUntil(
+        [&] {
+            const QJsonArray targets =
+                QJsonDocument::fromJson(GetLoopback(port_, "/json/list")).array();
+            for (const QJsonValue& t : targets) {
+                if (t[QStringLiteral("type")].toString() == QLatin1String("page"))
+                    pageSocket = t[QStringLiteral("webSocketDebuggerUrl")].toString();
+            }
+            return !pageSocket.isEmpty();
+        },
+        20000);
     if (pageSocket.isEmpty()) {
         diagnostics_ = QStringLiteral("no page target on DevTools port %1").arg(port_);
         return;
@@ -118,15 +124,16 @@ QJsonObject HeadlessBrowser::Call(QWebSocket& socket, const QString& method,
     const int id = nextId_++;
     QJsonObject answer;
     bool answered = false;
-    const auto connection = QObject::connect(&socket, &QWebSocket::textMessageReceived,
-                                             [&](const QString& text) {
-        const QJsonObject o = QJsonDocument::fromJson(text.toUtf8()).object();
-        if (o[QStringLiteral("id")].toInt() == id) {
-            answer = o;
-            answered = true;
-        }
-    });
-    QJsonObject call{{QStringLiteral("id"), id}, {QStringLiteral("method"), method},
+    const auto connection =
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, [&](const QString& text) {
+            const QJsonObject o = QJsonDocument::fromJson(text.toUtf8()).object();
+            if (o[QStringLiteral("id")].toInt() == id) {
+                answer = o;
+                answered = true;
+            }
+        });
+    QJsonObject call{{QStringLiteral("id"), id},
+                     {QStringLiteral("method"), method},
                      {QStringLiteral("params"), params}};
     socket.sendTextMessage(QString::fromUtf8(QJsonDocument(call).toJson(QJsonDocument::Compact)));
     WaitUntil([&] { return answered; }, timeoutMs);
@@ -139,7 +146,8 @@ bool HeadlessBrowser::Open(const QString& url, int timeoutMs) {
         return false;
     const QJsonObject answer =
         Call(*page_, QStringLiteral("Page.navigate"), {{QStringLiteral("url"), url}}, timeoutMs);
-    if (answer.isEmpty() || answer[QStringLiteral("result")][QStringLiteral("errorText")].isString()) {
+    if (answer.isEmpty() ||
+        answer[QStringLiteral("result")][QStringLiteral("errorText")].isString()) {
         diagnostics_ = QStringLiteral("opening %1: %2")
                            .arg(url, QString::fromUtf8(QJsonDocument(answer).toJson()));
         return false;
@@ -150,10 +158,10 @@ bool HeadlessBrowser::Open(const QString& url, int timeoutMs) {
 QJsonValue HeadlessBrowser::Evaluate(const QString& expression, int timeoutMs) {
     if (!Ready())
         return {};
-    const QJsonObject answer = Call(*page_, QStringLiteral("Runtime.evaluate"),
-                                    {{QStringLiteral("expression"), expression},
-                                     {QStringLiteral("returnByValue"), true}},
-                                    timeoutMs);
+    const QJsonObject answer =
+        Call(*page_, QStringLiteral("Runtime.evaluate"),
+             {{QStringLiteral("expression"), expression}, {QStringLiteral("returnByValue"), true}},
+             timeoutMs);
     const QJsonObject result = answer[QStringLiteral("result")].toObject();
     if (result.contains(QStringLiteral("exceptionDetails")))
         return {};

@@ -7,10 +7,10 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QPushButton>
-#include <QSettings>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
+#include <QSettings>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -38,7 +38,8 @@ QString ShotsFolder() {
 
 QString Text(test::HeadlessBrowser& browser, const QString& selector) {
     return browser
-        .Evaluate(QStringLiteral("(document.querySelector('%1') || {}).textContent || ''").arg(selector))
+        .Evaluate(
+            QStringLiteral("(document.querySelector('%1') || {}).textContent || ''").arg(selector))
         .toString();
 }
 
@@ -75,7 +76,8 @@ TEST_F(LiveBrowserTest, TheAthletesDisplayAndTheTeamBoardShowTheSetAsTheValuesLi
     ASSERT_TRUE(browser.Ready()) << browser.Diagnostics().toStdString();
     ASSERT_TRUE(browser.Open(app->Live().PageUrl("/"))) << browser.Diagnostics().toStdString();
     // At once: the station, not acquiring, the set-up's athlete and exercise.
-    ASSERT_TRUE(browser.WaitFor("document.getElementById('status').textContent === 'Not acquiring'"));
+    ASSERT_TRUE(
+        browser.WaitFor("document.getElementById('status').textContent === 'Not acquiring'"));
     ASSERT_TRUE(browser.WaitFor("document.getElementById('athlete').textContent === 'Anna'", 5000));
     EXPECT_EQ(Text(browser, "#exercise"), "Squat  80 kg");
     EXPECT_EQ(Text(browser, "#velocity"), "--");
@@ -87,7 +89,8 @@ TEST_F(LiveBrowserTest, TheAthletesDisplayAndTheTeamBoardShowTheSetAsTheValuesLi
     ASSERT_TRUE(WaitUntil([&] { return app->GraphWindow().RowCount() >= 4; }, 30000));
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
     ASSERT_FALSE(app->State().Acquiring);
-    ASSERT_TRUE(browser.WaitFor("document.getElementById('status').textContent === 'Not acquiring'"));
+    ASSERT_TRUE(
+        browser.WaitFor("document.getElementById('status').textContent === 'Not acquiring'"));
 
     // The last repetition as the values list and the set panel have it.
     const auto rows = app->GraphWindow().ValueRows();
@@ -97,12 +100,17 @@ TEST_F(LiveBrowserTest, TheAthletesDisplayAndTheTeamBoardShowTheSetAsTheValuesLi
     EXPECT_EQ(Text(browser, "#count"), QStringLiteral("Rep %1").arg(count));
     const QString shown = Text(browser, "#velocity");
     EXPECT_EQ(shown + " m/s", app->Insight().Panel().Velocity()->text());
-    EXPECT_EQ("Loss " + Text(browser, "#loss").mid(5), "Loss " + app->Insight().Panel().Loss()->text());
+    EXPECT_EQ("Loss " + Text(browser, "#loss").mid(5),
+              "Loss " + app->Insight().Panel().Loss()->text());
     const double listed = QLocale().toDouble(QString::fromStdString(rows.back()[4])) / 1000.0;
     EXPECT_NEAR(QLocale().toDouble(shown), listed, 0.0051) << shown.toStdString();
     const SetRow& last = app->Insight().Set().Rows().back();
-    EXPECT_EQ(browser.Evaluate("getComputedStyle(document.getElementById('velocity')).color").toString(),
-              QStringLiteral("rgb(%1, %2, %3)").arg(last.colour.red).arg(last.colour.green).arg(last.colour.blue));
+    EXPECT_EQ(
+        browser.Evaluate("getComputedStyle(document.getElementById('velocity')).color").toString(),
+        QStringLiteral("rgb(%1, %2, %3)")
+            .arg(last.colour.red)
+            .arg(last.colour.green)
+            .arg(last.colour.blue));
     EXPECT_TRUE(browser.Screenshot(ShotsFolder() + "/athlete.png"));
 
     // The team board: this station's tile with the same figures.
@@ -139,19 +147,23 @@ TEST_F(LiveBrowserTest, APageSaysWhenTheStationIsGoneAndComesBackByItself) {
     test::HeadlessBrowser browser;
     ASSERT_TRUE(browser.Ready()) << browser.Diagnostics().toStdString();
     ASSERT_TRUE(browser.Open(app->Live().PageUrl("/"))) << browser.Diagnostics().toStdString();
-    ASSERT_TRUE(browser.WaitFor("document.getElementById('status').textContent === 'Not acquiring'"));
+    ASSERT_TRUE(
+        browser.WaitFor("document.getElementById('status').textContent === 'Not acquiring'"));
 
     LiveViewSettings off = app->Live().InForce();
     off.on = false;
     app->Live().Apply(off);
-    ASSERT_TRUE(browser.WaitFor("document.getElementById('status').textContent.startsWith('Connection to the station lost')"));
+    ASSERT_TRUE(
+        browser.WaitFor("document.getElementById('status').textContent.startsWith('Connection to "
+                        "the station lost')"));
 
     LiveViewSettings on = off;
     on.on = true;
     on.endpoint.port = port;
     app->Live().Apply(on);
     ASSERT_TRUE(WaitUntil([&] { return app->Live().Serving(); }, 10000));
-    EXPECT_TRUE(browser.WaitFor("document.getElementById('status').textContent === 'Not acquiring'", 15000));
+    EXPECT_TRUE(browser.WaitFor("document.getElementById('status').textContent === 'Not acquiring'",
+                                15000));
 }
 
 TEST_F(LiveBrowserTest, OffAndOnLoopbackByDefaultAndTheDialogWarnsAndKeysANetworkAddress) {

@@ -97,16 +97,18 @@ class LiveServerTest : public ::testing::Test {
     template <typename F>
     void OnServer(F f) {
         LiveServer* s = server_;
-        QMetaObject::invokeMethod(s, [s, f] { f(*s); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            s, [s, f] { f(*s); }, Qt::QueuedConnection);
     }
     // A live connection as a page opens it; null when it did not open.
     std::unique_ptr<QWebSocket> OpenLive(const QString& query, QList<QJsonObject>* messages) {
         auto socket = std::make_unique<QWebSocket>();
-        QObject::connect(socket.get(), &QWebSocket::textMessageReceived, [messages](const QString& t) {
-            const QJsonObject message = QJsonDocument::fromJson(t.toUtf8()).object();
-            if (message["type"].toString() == "station")  // not the heartbeats
-                messages->append(message);
-        });
+        QObject::connect(
+            socket.get(), &QWebSocket::textMessageReceived, [messages](const QString& t) {
+                const QJsonObject message = QJsonDocument::fromJson(t.toUtf8()).object();
+                if (message["type"].toString() == "station")  // not the heartbeats
+                    messages->append(message);
+            });
         socket->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/live%2").arg(port_).arg(query)));
         if (!WaitUntil([&] { return socket->state() == QAbstractSocket::ConnectedState; }, 5000))
             return nullptr;
@@ -144,9 +146,10 @@ TEST_F(LiveServerTest, OnANetworkAddressEveryRequestWithoutTheKeyGets403AndNothi
 
     // With the key: both pages, and the live connection.
     for (const char* path : {"/", "/team"}) {
-        const Exchange e = Send(port_, QByteArray("GET ") + path + "?key=" + kKey.toLatin1() +
-                                           " HTTP/1.1\r\nHost: a\r\n\r\n",
-                                Until::Answered);
+        const Exchange e = Send(
+            port_,
+            QByteArray("GET ") + path + "?key=" + kKey.toLatin1() + " HTTP/1.1\r\nHost: a\r\n\r\n",
+            Until::Answered);
         EXPECT_TRUE(e.received.startsWith("HTTP/1.1 200")) << e.received.left(200).toStdString();
         EXPECT_TRUE(e.received.contains("new WebSocket")) << path;
         EXPECT_FALSE(e.received.toLower().contains("set-cookie"));
@@ -156,15 +159,18 @@ TEST_F(LiveServerTest, OnANetworkAddressEveryRequestWithoutTheKeyGets403AndNothi
 
 TEST_F(LiveServerTest, OnLoopbackThePagesNeedNoKeyAndUnknownPathsAreNotFound) {
     StartServer(false);
-    const Exchange page = Send(port_, "GET / HTTP/1.1\r\nHost: a\r\n\r\n", Until::Answered);
+    const Exchange page = Send(port_, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", Until::Answered);
     EXPECT_TRUE(page.received.startsWith("HTTP/1.1 200"));
     EXPECT_TRUE(page.received.contains("Content-Security-Policy"));
     // The shared script and style are in the page: nothing else is ever fetched.
     EXPECT_FALSE(page.received.contains("/*live.js*/"));
     EXPECT_FALSE(page.received.contains("src=\"http"));
     const Exchange missing =
-        Send(port_, "GET /etc/passwd HTTP/1.1\r\nHost: a\r\n\r\n", Until::Answered);
+        Send(port_, "GET /etc/passwd HTTP/1.1\r\nHost: localhost\r\n\r\n", Until::Answered);
     EXPECT_TRUE(missing.received.startsWith("HTTP/1.1 404")) << missing.received.toStdString();
+    // A page elsewhere whose name was made to resolve to 127.0.0.1 reads nothing.
+    const Exchange rebound = Send(port_, "GET / HTTP/1.1\r\nHost: evil.example:8080\r\n\r\n");
+    EXPECT_EQ(rebound.received, kForbidden);
 }
 
 TEST_F(LiveServerTest, MalformedLongAndSlowRequestsAreAnsweredAndClosed) {
@@ -181,7 +187,8 @@ TEST_F(LiveServerTest, MalformedLongAndSlowRequestsAreAnsweredAndClosed) {
         {"binary", QByteArray("\x16\x03\x01\x00\xff\r\n\r\n", 9), "HTTP/1.1 400 Bad Request\r\n"},
         {"long header", "GET / HTTP/1.1\r\nX: " + QByteArray(100000, 'a') + "\r\n\r\n",
          "HTTP/1.1 431 Request Header Fields Too Large\r\n"},
-        {"not a reading method", "DELETE / HTTP/1.1\r\n\r\n", "HTTP/1.1 405 Method Not Allowed\r\n"},
+        {"not a reading method", "DELETE / HTTP/1.1\r\n\r\n",
+         "HTTP/1.1 405 Method Not Allowed\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -203,7 +210,8 @@ TEST_F(LiveServerTest, ConnectionsBeyondTheBoundAreClosedAndTheOthersStayServed)
     for (int i = 0; i < 4; ++i) {
         idle.push_back(std::make_unique<QTcpSocket>());
         idle.back()->connectToHost(QHostAddress::LocalHost, port_);
-        ASSERT_TRUE(WaitUntil([&] { return idle.back()->state() == QAbstractSocket::ConnectedState; }));
+        ASSERT_TRUE(
+            WaitUntil([&] { return idle.back()->state() == QAbstractSocket::ConnectedState; }));
     }
     test::RunEventsFor(200);
     const Exchange fifth = Send(port_, "GET / HTTP/1.1\r\n\r\n");
@@ -260,8 +268,9 @@ TEST_F(LiveServerTest, APageThatNeverReadsIsDroppedAndTheOthersGoOn) {
     stuck.setReadBufferSize(1);
     stuck.connectToHost(QHostAddress::LocalHost, port_);
     ASSERT_TRUE(WaitUntil([&] { return stuck.state() == QAbstractSocket::ConnectedState; }));
-    stuck.write("GET /live HTTP/1.1\r\nHost: a\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    stuck.write(
+        "GET /live HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
     QSignalSpy clients(server_, &LiveServer::liveClientsChanged);
     ASSERT_TRUE(WaitUntil([&] { return clients.count() >= 1; }, 5000));
 

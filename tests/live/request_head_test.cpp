@@ -45,12 +45,15 @@ TEST(RequestHead, TakesThePathAndTheKeyAndRefusesWhatIsNotAHead) {
         {"binary junk", std::string("\x16\x03\x01\x02\x00\r\n\r\n", 9), HeadStatus::Malformed},
         {"endless header", "GET / HTTP/1.1\r\nX: " + big, HeadStatus::TooLarge},
         {"long but complete", "GET / HTTP/1.1\r\nX: " + big + "\r\n\r\n", HeadStatus::TooLarge},
-        {"too many lines", "GET / HTTP/1.1\r\n" + [] {
-             std::string s;
-             for (int i = 0; i < 100; ++i)
-                 s += "A: b\r\n";
-             return s;
-         }() + "\r\n",
+        {"too many lines",
+         "GET / HTTP/1.1\r\n" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 100; ++i)
+                     s += "A: b\r\n";
+                 return s;
+             }() +
+             "\r\n",
          HeadStatus::TooLarge},
     };
     for (const HeadCase& c : cases) {
@@ -65,6 +68,30 @@ TEST(RequestHead, TakesThePathAndTheKeyAndRefusesWhatIsNotAHead) {
         EXPECT_EQ(head.method, "GET");
         EXPECT_EQ(c.bytes.substr(head.length), c.bytes.substr(c.bytes.find("\r\n\r\n") + 4));
     }
+}
+
+TEST(RequestHead, KnowsALoopbackHostFromAnyOther) {
+    EXPECT_EQ(ParseRequestHead("GET / HTTP/1.1\r\nhOsT:  127.0.0.1:8080 \r\n\r\n").host,
+              "127.0.0.1:8080");
+    const std::pair<const char*, bool> hosts[] = {
+        {"127.0.0.1", true},
+        {"127.0.0.1:8080", true},
+        {"127.1.2.3:1", true},
+        {"localhost:8080", true},
+        {"LOCALHOST", true},
+        {"[::1]:8080", true},
+        {"[::1]", true},
+        {"127.0.0.1.evil.example", false},
+        {"evil.example:8080", false},
+        {"localhost.evil.example", false},
+        {"[::1]x", false},
+        {"[::2]:80", false},
+        {"127.0.0:80", false},
+        {"10.0.0.1:8080", false},
+        {"", false},
+    };
+    for (const auto& [host, loopback] : hosts)
+        EXPECT_EQ(IsLoopbackHost(host), loopback) << host;
 }
 
 TEST(LiveEndpoint, ReadsPortAndAddressAndStaysOnLoopbackByDefault) {
