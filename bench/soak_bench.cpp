@@ -5,7 +5,10 @@
 // the serial port after a block, resident bytes per recorded sample, and wall time. Goals: no
 // sample lost, a backlog under 400 bytes, at most 32 resident bytes per recorded sample.
 //
-//   tavrix-bench-soak [--minutes M] [--link serial|hid]
+//   tavrix-bench-soak [--minutes M] [--link serial|hid] [--stuck-live-clients N]
+//
+// --stuck-live-clients N serves the live pages on loopback and opens N live connections to
+// them that never read a byte, for comparing the figures with and without them.
 //
 // serial: the simulated board on a pseudo-terminal at the line's 1,920 records a second, in
 // real time. hid: a board at 8,000 samples a second whose clock the benchmark moves on as soon
@@ -23,20 +26,21 @@
 // The load runs 30 m up and down at the speed that gives those rates (board type 3: a count is
 // a millimetre), which keeps every record a moving one.
 
+#include <sched.h>
+#include <sys/prctl.h>
+#include <time.h>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <sched.h>
-#include <sys/prctl.h>
-#include <time.h>
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -47,6 +51,7 @@
 #include "engine/acquisition_session.h"
 #include "engine/board.h"
 #include "graphs/frm_grafici.h"
+#include "live/live_view.h"
 #include "paced_hid_board.h"
 #include "resident_memory.h"
 #include "shell/application.h"
@@ -424,7 +429,27 @@ class NoHid final : public HidBackend {
     }
 };
 
-int Run(double minutes, bool hid) {
+// Live connections that take their handshake and then never read: what the station sends
+// them piles up on their side.
+std::vector<std::unique_ptr<QTcpSocket>> StuckLiveClients(quint16 port, int count) {
+    std::vector<std::unique_ptr<QTcpSocket>> clients;
+    for (int i = 0; i < count; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->setReadBufferSize(1);
+        socket->connectToHost(QHostAddress::LocalHost, port);
+        if (!socket->waitForConnected(5000))
+            continue;
+        socket->write(
+            "GET /live HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+            "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+            "Sec-WebSocket-Version: 13\r\n\r\n");
+        socket->waitForBytesWritten(5000);
+        clients.push_back(std::move(socket));
+    }
+    return clients;
+}
+
+int Run(double minutes, bool hid, int stuckClients) {
     const double seconds = minutes * 60;
     const double speed = hid ? kHidRecordsPerSecond : 6 * kSerialRecordsPerSecond;
     // Over serial a block is taken only once a byte more than a block waits, so the last one
@@ -481,6 +506,19 @@ int Run(double minutes, bool hid) {
     if (hid ? !app->Link().HidLink() : !app->Link().SerialLink()) {
         std::fprintf(stderr, "the program did not find the board\n");
         return 1;
+    }
+    std::vector<std::unique_ptr<QTcpSocket>> stuck;
+    if (stuckClients > 0) {
+        app->Live().ServeForThisRun(*ParseLiveEndpoint(QStringLiteral("0")));
+        QElapsedTimer wait;
+        wait.start();
+        while (!app->Live().Serving() && wait.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!app->Live().Serving()) {
+            std::fprintf(stderr, "the live pages were not served\n");
+            return 1;
+        }
+        stuck = StuckLiveClients(app->Live().Port(), stuckClients);
     }
     TestParameters& test = app->Test();
     test.Vmax = 1000;
@@ -574,6 +612,8 @@ int Run(double minutes, bool hid) {
         std::printf("samples lost: some (goal 0): the samples recorded differ from those sent\n");
     }
     std::printf("repetitions: %d\n", repetitions);
+    if (stuckClients > 0)
+        std::printf("live connections that never read: %zu\n", stuck.size());
     std::printf("largest backlog after a block: %lld bytes (goal < 400)%s\n",
                 static_cast<long long>(backlog), hid ? ", the serial port is closed over USB" : "");
     if (!hid) {
@@ -591,17 +631,20 @@ int Run(double minutes, bool hid) {
     if (timed != nullptr && !hid) {
         std::printf("longest time between two reads of the serial port: %.0f ms\n",
                     timed->LongestGapMs());
-        std::printf("machine pauses of %.0f ms or more (a %s-priority process kept from "
-                    "running): %zu, the longest %.0f ms\n",
-                    kPauseSeconds * 1000, pauses.RealTime() ? "real-time" : "normal",
-                    pauses.Count(), pauses.Longest() * 1000);
+        std::printf(
+            "machine pauses of %.0f ms or more (a %s-priority process kept from "
+            "running): %zu, the longest %.0f ms\n",
+            kPauseSeconds * 1000, pauses.RealTime() ? "real-time" : "normal", pauses.Count(),
+            pauses.Longest() * 1000);
         const auto [arrivalsBehind, afterPause] = timed->ArrivalsBehind(pauses);
-        std::printf("arrivals that left 400 bytes or more behind: %lld, %lld of them right after "
-                    "a machine pause\n",
-                    static_cast<long long>(arrivalsBehind), static_cast<long long>(afterPause));
-        std::printf("largest backlog after a block, arrivals right after a machine pause left "
-                    "out: %lld bytes (goal < 400)\n",
-                    static_cast<long long>(timed->LargestBacklogAwayFrom(pauses)));
+        std::printf(
+            "arrivals that left 400 bytes or more behind: %lld, %lld of them right after "
+            "a machine pause\n",
+            static_cast<long long>(arrivalsBehind), static_cast<long long>(afterPause));
+        std::printf(
+            "largest backlog after a block, arrivals right after a machine pause left "
+            "out: %lld bytes (goal < 400)\n",
+            static_cast<long long>(timed->LargestBacklogAwayFrom(pauses)));
     }
     std::printf("resident bytes per recorded sample: %.1f (goal <= 32; %.0f MB grown)\n", perSample,
                 (residentAfter - residentBefore) / 1e6);
@@ -628,6 +671,7 @@ int main(int argc, char** argv) {
 
     double minutes = 60;
     bool hid = false;
+    int stuckClients = 0;
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         bool ok = true;
@@ -638,13 +682,18 @@ int main(int argc, char** argv) {
             const QString link = args[++i];
             ok = link == "serial" || link == "hid";
             hid = link == "hid";
+        } else if (args[i] == "--stuck-live-clients" && i + 1 < args.size()) {
+            stuckClients = args[++i].toInt(&ok);
+            ok = ok && stuckClients >= 0 && stuckClients <= 100;
         } else {
             ok = false;
         }
         if (!ok) {
-            std::fprintf(stderr, "usage: tavrix-bench-soak [--minutes M] [--link serial|hid]\n");
+            std::fprintf(stderr,
+                         "usage: tavrix-bench-soak [--minutes M] [--link serial|hid] "
+                         "[--stuck-live-clients N]\n");
             return 2;
         }
     }
-    return tavrix::Run(minutes, hid);
+    return tavrix::Run(minutes, hid, stuckClients);
 }

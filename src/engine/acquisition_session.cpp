@@ -49,10 +49,15 @@ void AcquisitionSession::Begin() {
     Reset();
     state_.Acquiring = true;
     RestartClock();
+    if (runListener_)
+        runListener_->AcquisitionBegan();
 }
 
 void AcquisitionSession::Stop() {
+    const bool wasAcquiring = state_.Acquiring;
     state_.Acquiring = false;
+    if (wasAcquiring && runListener_)
+        runListener_->AcquisitionStopped();
 }
 
 void AcquisitionSession::Reset() {

@@ -23,6 +23,15 @@
 
 namespace tavrix {
 
+// Told when an acquisition begins (the board streams) and when it stops, whichever way it
+// stops: the stop button, a zero, a lost link, closing the program.
+class AcquisitionRunListener {
+  public:
+    virtual ~AcquisitionRunListener() = default;
+    virtual void AcquisitionBegan() = 0;
+    virtual void AcquisitionStopped() = 0;
+};
+
 class AcquisitionSession {
   public:
     // link gives the board's scales and the link in use; test and locale are those of the
@@ -37,6 +46,8 @@ class AcquisitionSession {
     // Where finished repetitions, cursor moves and time-graph clears go from now on, and
     // where the samples of each lift are traced.
     void ShowOn(AnalysisDisplay& display);
+    // Who is told of the acquisition's starts and stops; null for nobody.
+    void SetRunListener(AcquisitionRunListener* listener) { runListener_ = listener; }
 
     // --- What the session holds (read-only) ---------------------------------------------------
     const AcquisitionState& State() const { return state_; }
@@ -100,6 +111,7 @@ class AcquisitionSession {
     RepetitionAnalysis analysis_;
     BlockProcessor processor_;
     bool replayStarted_ = false;
+    AcquisitionRunListener* runListener_ = nullptr;
 };
 
 }  // namespace tavrix

@@ -15,6 +15,7 @@
 #include "graphs/frm_grafici.h"
 #include "history/threshold_store.h"
 #include "insight/cut_off_marker.h"
+#include "insight/insight_fan_out.h"
 #include "insight/insight_feedback.h"
 #include "insight/set_panel.h"
 #include "insight/tones.h"
@@ -52,7 +53,9 @@ SetInsight::SetInsight(Frm_grafici& graphs, TestParameters& test, const SetupSta
       marker_(std::make_unique<CutOffMarker>(*graphs.Grafico[1])) {
     feedback_ =
         std::make_unique<InsightFeedback>(test_, *panel_, *marker_, tones ? *tones : *ownTones_);
-    display_->SetListener(feedback_.get());
+    listeners_ = std::make_unique<InsightFanOut>();
+    listeners_->Add(*feedback_);
+    display_->SetListener(listeners_.get());
     test_.VelocityLossCutoffPct = cutoffs_.CutoffFor(test_.ExerciseId);
 
     panelAction_ =
@@ -140,6 +143,10 @@ void SetInsight::LoadProfile() {
 void SetInsight::WaitForProfile() {
     for (QThread* thread : loaders_)
         thread->wait();
+}
+
+void SetInsight::AddListener(InsightListener& listener) {
+    listeners_->Add(listener);
 }
 
 void SetInsight::riposiziona(double mainInnerWidthTwips, double mainInnerHeightTwips) {

@@ -24,6 +24,7 @@ class SetPanel;
 class CutOffMarker;
 class ToneOutput;
 class InsightFeedback;
+class InsightFanOut;
 
 // It stands between acquisition control and the graph window too: the reset that only a
 // start whose board took "$F" makes empties the panel with the list, never one refused before.
@@ -42,6 +43,8 @@ class SetInsight : public QObject, public AcquisitionDisplays {
     const SetTracker& Set() const { return display_->Set(); }
     SetPanel& Panel() { return *panel_; }
     CutOffMarker& Marker() { return *marker_; }
+    // Someone else who follows the set's repetitions, after the panel; it must outlive this.
+    void AddListener(InsightListener& listener);
 
     // Over the time graph's place, from the main window's inner size in twips.
     void riposiziona(double mainInnerWidthTwips, double mainInnerHeightTwips);
@@ -90,6 +93,7 @@ class SetInsight : public QObject, public AcquisitionDisplays {
     SetPanel* panel_;
     std::unique_ptr<CutOffMarker> marker_;
     std::unique_ptr<InsightFeedback> feedback_;
+    std::unique_ptr<InsightFanOut> listeners_;
     QAction* panelAction_ = nullptr;
     QAction* cutoffAction_ = nullptr;
     QAction* tonesAction_ = nullptr;

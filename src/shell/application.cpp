@@ -24,6 +24,7 @@
 #include "graphs/graph_export.h"
 #include "history/athlete_history_window.h"
 #include "insight/set_insight.h"
+#include "live/live_view.h"
 #include "shell/about.h"
 #include "shell/calculator.h"
 #include "shell/frm_apertura.h"
@@ -130,6 +131,14 @@ Application::Application(ProgramOptions options, Seams seams)
                                                        prompts_, session_.State(), main_.get());
     setupHost_ = std::make_unique<SetupDialogHost>(
         SetupServices{setup_, test_, settings_, prompts_, *graphs_, *header_}, main_.get());
+
+    liveView_ = std::make_unique<LiveView>(session_, *insight_, test_, settings_);
+    for (QAction* a : main_->menuBar()->actions()) {
+        if (a->menu() && a->text() == QStringLiteral("&Settings"))
+            liveView_->AddToMenu(*a->menu(), main_.get());
+    }
+    if (options_.liveView)
+        liveView_->ServeForThisRun(*options_.liveView);
 
     connect(header_, &Frm_intestazione::configureRequested, this,
             [this] { setupHost_->ShowSetup(); });

@@ -24,6 +24,7 @@
 #include "engine/acquisition_session.h"
 #include "engine/model.h"
 #include "files/setup_state.h"
+#include "live/live_endpoint.h"
 #include "shell/frm_apertura.h"
 #include "shell/frm_cmd.h"
 #include "shell/frm_main.h"
@@ -44,12 +45,15 @@ class RecordingOpener;
 class PortSettingsDialog;
 class SetupDialogHost;
 class SetInsight;
+class LiveView;
 class ToneOutput;
 
 struct ProgramOptions {
     QString dataDir;  // the program folder; empty for the per-user default
     QString port;     // a serial port to use instead of the stored one
     bool splash = true;
+    // The live pages for this run, whatever the settings say.
+    std::optional<LiveEndpoint> liveView;
 };
 
 // What tests replace: the questions to the user, the serial ports present and the USB back
@@ -93,6 +97,7 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     RecordingOpener& Opener() { return *opener_; }
     Frm_crono* Chronometer() { return crono_; }
     SetInsight& Insight() { return *insight_; }
+    LiveView& Live() { return *liveView_; }
     // The receiving ends of the two links, for their figures.
     const SerialReceiver& SerialReception() const { return *receiver_; }
     const HidReceiver& HidReception() const { return *hidReceiver_; }
@@ -165,6 +170,8 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     Frm_grafici* graphs_ = nullptr;
     Frm_cmd* panel_ = nullptr;
 
+    // Before the insight it follows, so it goes after it.
+    std::unique_ptr<LiveView> liveView_;
     std::unique_ptr<SetInsight> insight_;
     std::unique_ptr<BlockReception> reception_;
     std::unique_ptr<SerialReceiver> receiver_;

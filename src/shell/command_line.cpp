@@ -78,13 +78,18 @@ struct Options {
                        "offered, record a few repetitions, save a picture of the window and "
                        "the set's files in DIR, print the values list and quit."),
         QStringLiteral("DIR")};
+    QCommandLineOption liveView{
+        QStringLiteral("live-view"),
+        QStringLiteral("Serve the live pages for this run on PORT, on this computer only, or "
+                       "on ADDRESS:PORT (0.0.0.0:PORT for every network, with an access key)."),
+        QStringLiteral("[ADDRESS:]PORT")};
 
     explicit Options(QCommandLineParser& parser) {
         parser.setApplicationDescription(
             QStringLiteral("Velocity-based strength training with the DAQ board."));
         parser.addHelpOption();
         parser.addVersionOption();
-        parser.addOptions({dataDir, port, noSplash, unattended});
+        parser.addOptions({dataDir, port, noSplash, unattended, liveView});
     }
 };
 
@@ -139,6 +144,15 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments, ProgramOptions
     options.dataDir = parser.value(o.dataDir);
     options.port = parser.value(o.port);
     options.splash = !parser.isSet(o.noSplash);
+    if (parser.isSet(o.liveView)) {
+        options.liveView = ParseLiveEndpoint(parser.value(o.liveView));
+        if (!options.liveView)
+            return {false,
+                    1,
+                    Mistake(QStringLiteral("--live-view takes [ADDRESS:]PORT, not '%1'.")
+                                .arg(parser.value(o.liveView))),
+                    {}};
+    }
     CommandLineOutcome outcome;
     outcome.unattendedSet = parser.value(o.unattended);
     if (!outcome.unattendedSet.isEmpty()) {

@@ -106,5 +106,21 @@ TEST_F(CommandLineTest, OptionsForTheProgram) {
     EXPECT_EQ(options.dataDir, "/tmp/d");
 }
 
+TEST_F(CommandLineTest, LivePagesForOneRunOnLoopbackUnlessAnAddressIsGiven) {
+    EXPECT_FALSE(options.liveView);
+    ASSERT_TRUE(Parse({"--live-view", "8081"}).run);
+    ASSERT_TRUE(options.liveView);
+    EXPECT_EQ(options.liveView->address, QHostAddress(QHostAddress::LocalHost));
+    EXPECT_EQ(options.liveView->port, 8081);
+    options = ProgramOptions();
+    ASSERT_TRUE(Parse({"--live-view=0.0.0.0:8080"}).run);
+    EXPECT_TRUE(options.liveView->NeedsKey());
+    options = ProgramOptions();
+    const CommandLineOutcome wrong = Parse({"--live-view", "gym.example:80"});
+    EXPECT_FALSE(wrong.run);
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_TRUE(wrong.text.startsWith("--live-view takes [ADDRESS:]PORT, not 'gym.example:80'."));
+}
+
 }  // namespace
 }  // namespace tavrix

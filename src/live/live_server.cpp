@@ -1,0 +1,211 @@
+#include "live/live_server.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+#include "live/access_key.h"
+
+namespace tavrix {
+
+namespace {
+
+QByteArray Resource(const QString& name) {
+    QFile file(QStringLiteral(":/live/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// A page with the shared style and script put in its place: one request brings everything,
+// and the key in the page's address is the only one ever needed.
+QByteArray Assembled(const QString& name) {
+    QByteArray page = Resource(name);
+    page.replace("/*live.css*/", Resource(QStringLiteral("live.css")));
+    page.replace("/*live.js*/", Resource(QStringLiteral("live.js")));
+    return page;
+}
+
+QHttpServerResponse PageResponse(const QByteArray& page) {
+    QHttpServerResponse response(QByteArrayLiteral("text/html; charset=utf-8"), page);
+    response.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
+    response.addHeader(QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff"));
+    response.addHeader(QByteArrayLiteral("Referrer-Policy"), QByteArrayLiteral("no-referrer"));
+    // Nothing from anywhere but the page itself and its own live connection.
+    response.addHeader(QByteArrayLiteral("Content-Security-Policy"),
+                       QByteArrayLiteral("default-src 'none'; script-src 'unsafe-inline'; "
+                                         "style-src 'unsafe-inline'; connect-src 'self'; "
+                                         "img-src data:; frame-ancestors 'none'"));
+    return response;
+}
+
+qint64 NowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+}  // namespace
+
+LiveServer::LiveServer(LiveServerLimits limits, QObject* parent)
+    : QObject(parent), limits_(limits) {}
+
+LiveServer::~LiveServer() {
+    Close();
+}
+
+QByteArray LiveServer::AthletePage() {
+    static const QByteArray page = Assembled(QStringLiteral("athlete.html"));
+    return page;
+}
+
+QByteArray LiveServer::TeamPage() {
+    static const QByteArray page = Assembled(QStringLiteral("team.html"));
+    return page;
+}
+
+void LiveServer::Listen(const QHostAddress& address, quint16 port, bool keyRequired,
+                        const QString& key) {
+    Close();
+    gate_ = new ConnectionGate(limits_.gate, this);
+    gate_->SetAccessKey(keyRequired, key);
+    if (!gate_->listen(address, port)) {
+        const QString error = gate_->errorString();
+        delete gate_;
+        gate_ = nullptr;
+        emit listenFailed(error);
+        return;
+    }
+
+    http_ = new QHttpServer(this);
+    // Every request is checked again here: a browser may send more than one on a connection
+    // the gate let through.
+    auto allowed = [this](const QHttpServerRequest& request) {
+        return !gate_->KeyRequired() ||
+               SameKey(request.query().queryItemValue(QStringLiteral("key")), gate_->AccessKey());
+    };
+    http_->route(QStringLiteral("/"), [allowed](const QHttpServerRequest& request) {
+        return allowed(request) ? PageResponse(AthletePage())
+                                : QHttpServerResponse(QHttpServerResponse::StatusCode::Forbidden);
+    });
+    http_->route(QStringLiteral("/team"), [allowed](const QHttpServerRequest& request) {
+        return allowed(request) ? PageResponse(TeamPage())
+                                : QHttpServerResponse(QHttpServerResponse::StatusCode::Forbidden);
+    });
+    http_->bind(gate_);
+
+    sockets_ =
+        new QWebSocketServer(QStringLiteral("Tavrix"), QWebSocketServer::NonSecureMode, this);
+    sockets_->setMaxPendingConnections(limits_.maxLiveClients);
+    sockets_->setHandshakeTimeout(std::chrono::milliseconds(limits_.gate.headTimeoutMs));
+    connect(gate_, &ConnectionGate::liveRequestArrived, this, &LiveServer::TakeLiveRequest);
+    connect(sockets_, &QWebSocketServer::newConnection, this, [this] {
+        while (QWebSocket* client = sockets_->nextPendingConnection())
+            AddClient(client);
+    });
+
+    heartbeat_ = new QTimer(this);
+    connect(heartbeat_, &QTimer::timeout, this, [this] {
+        QJsonObject beat;
+        beat[QStringLiteral("type")] = QStringLiteral("beat");
+        beat[QStringLiteral("sentAt")] = static_cast<double>(NowMs());
+        Broadcast(QJsonDocument(beat).toJson(QJsonDocument::Compact));
+    });
+    heartbeat_->start(limits_.heartbeatMs);
+    emit listening(gate_->serverPort());
+}
+
+void LiveServer::Close() {
+    // Deleted at once: Close also runs as the server's thread ends, when a later deletion
+    // would never come.
+    for (QWebSocket* client : std::as_const(clients_)) {
+        client->disconnect(this);
+        client->abort();
+        delete client;
+    }
+    clients_.clear();
+    delete heartbeat_;
+    heartbeat_ = nullptr;
+    delete sockets_;
+    sockets_ = nullptr;
+    delete gate_;  // the page server may hold it as its child: it is let go first
+    gate_ = nullptr;
+    delete http_;
+    http_ = nullptr;
+}
+
+void LiveServer::TakeLiveRequest(QTcpSocket* socket) {
+    if (!sockets_ || clients_.size() >= limits_.maxLiveClients) {
+        socket->abort();
+        return;
+    }
+    sockets_->handleConnection(socket);
+}
+
+void LiveServer::AddClient(QWebSocket* client) {
+    // The pages only listen: whatever a client sends is read and dropped, and a large
+    // frame ends its connection.
+    client->setMaxAllowedIncomingFrameSize(1024);
+    client->setMaxAllowedIncomingMessageSize(1024);
+    clients_.append(client);
+    connect(client, &QWebSocket::disconnected, this, [this, client] {
+        clients_.removeAll(client);
+        client->deleteLater();
+        emit liveClientsChanged(static_cast<int>(clients_.size()));
+    });
+    const qint64 now = NowMs();
+    for (const StationState& state : std::as_const(stations_)) {
+        StationState s = state;
+        s.event = StationEvent::State;
+        Send(client, StationMessage(s, now));
+    }
+    emit liveClientsChanged(static_cast<int>(clients_.size()));
+}
+
+QByteArray LiveServer::MessageOf(const StationState& state) const {
+    return StationMessage(state, NowMs());
+}
+
+void LiveServer::TakeLocalStation(const StationState& state) {
+    StationState s = state;
+    s.local = true;
+    // A renamed station leaves its old tile.
+    if (!localStation_.isEmpty() && localStation_ != s.station)
+        stations_.remove(localStation_);
+    localStation_ = s.station;
+    stations_.insert(s.station, s);
+    Broadcast(MessageOf(s));
+}
+
+void LiveServer::TakeStationMessage(const QByteArray& message) {
+    auto state = StationFromMessage(message);
+    if (!state || state->station == localStation_)
+        return;
+    state->local = false;
+    stations_.insert(state->station, *state);
+    Broadcast(MessageOf(*state));
+}
+
+void LiveServer::Broadcast(const QByteArray& message) {
+    const QList<QWebSocket*> clients = clients_;
+    for (QWebSocket* client : clients)
+        Send(client, message);
+}
+
+void LiveServer::Send(QWebSocket* client, const QByteArray& message) {
+    // A page that does not read what it is sent is dropped before its backlog grows: the
+    // others and the station never wait for it.
+    if (client->bytesToWrite() > limits_.maxClientBacklogBytes) {
+        client->abort();
+        return;
+    }
+    client->sendTextMessage(QString::fromUtf8(message));
+}
+
+}  // namespace tavrix

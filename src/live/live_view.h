@@ -1,0 +1,88 @@
+#pragma once
+
+// The live pages in the program: the server on its own thread, this station's feed, the
+// settings they keep (on or off, where they listen, the access key, the station's name) and
+// the Settings menu's "Live view in a browser...". Off until switched on there, or given for
+// one run on the command line.
+
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QSettings>
+#include <QString>
+#include <QThread>
+#include <optional>
+
+#include "live/live_endpoint.h"
+
+class QDialog;
+class QMenu;
+
+namespace tavrix {
+
+class AcquisitionSession;
+class LiveFeed;
+class LiveServer;
+class LiveViewDialog;
+class SetInsight;
+struct TestParameters;
+
+struct LiveViewSettings {
+    bool on = false;
+    LiveEndpoint endpoint;
+    QString key;
+    QString station;
+
+    static LiveViewSettings Load(QSettings& settings);
+    void Save(QSettings& settings) const;
+};
+
+class LiveView : public QObject {
+    Q_OBJECT
+
+  public:
+    // Hooks itself to the set's repetitions and the acquisition's starts and stops.
+    LiveView(AcquisitionSession& session, SetInsight& insight, const TestParameters& test,
+             QSettings& settings, QObject* parent = nullptr);
+    ~LiveView() override;
+
+    // For this run only, whatever the settings say (the command line's --live-view).
+    void ServeForThisRun(const LiveEndpoint& endpoint);
+    // Puts settings in force and keeps them for the next start.
+    void Apply(const LiveViewSettings& settings);
+    const LiveViewSettings& InForce() const { return inForce_; }
+
+    bool Serving() const { return port_ != 0; }
+    quint16 Port() const { return port_; }
+    QString LastError() const { return error_; }
+    // The address of a page ("/" or "/team") as a browser reaches it; empty while not serving.
+    QString PageUrl(const QString& path) const;
+
+    // "Live view in a browser..." at the end of the menu.
+    void AddToMenu(QMenu& settingsMenu, QWidget* dialogParent);
+    void ShowDialog(QWidget* parent);
+    LiveViewDialog* Dialog() const;
+
+    LiveServer& Server() { return *server_; }
+    LiveFeed& Feed() { return *feed_; }
+
+  signals:
+    // Serving started, stopped or failed: Serving(), Port() and LastError() tell.
+    void servingChanged();
+
+  private:
+    void Start(const LiveViewSettings& settings);
+    void StopServing();
+
+    AcquisitionSession& session_;
+    QSettings& settings_;
+    QThread thread_;
+    LiveServer* server_;
+    LiveFeed* feed_;
+    LiveViewSettings inForce_;
+    quint16 port_ = 0;
+    QString error_;
+    QPointer<QDialog> dialog_;
+};
+
+}  // namespace tavrix
