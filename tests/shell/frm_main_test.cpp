@@ -22,7 +22,10 @@ class LoggingActions : public MainWindowActions {
     void mnuStrumentiCalcolatrice_Click() override { log << "calculator"; }
     void mnuStrumentiStorico_Click() override { log << "history"; }
     void Form_Resize() override { ++resizes; }
-    void Form_QueryUnload() override { log << "query unload"; }
+    bool Form_QueryUnload() override {
+        log << "query unload";
+        return true;
+    }
     void Form_Unload() override { log << "unload"; }
     QStringList log;
     int resizes = 0;
