@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "acquisition/acquisition_control.h"
 #include "device/block_reception.h"
@@ -70,6 +71,20 @@ void RunEventsFor(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
+// Runs events until the condition holds; false after ten seconds without it.
+template <typename Condition>
+bool EventsUntil(Condition&& condition) {
+    QDeadlineTimer deadline(10000);
+    QTimer tick;
+    tick.start(20);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
 // The program's serial link on one simulated board.
 struct Link {
     TextLocale locale = TextLocale::C();
@@ -105,11 +120,28 @@ struct Link {
         if (!board.waitForStarted(10000) || !board.waitForReadyRead(10000))
             return false;
         const QString path = QString::fromLocal8Bit(board.readLine()).trimmed();
-        if (!port.SetPortName(path) || !discovery.ProbePort())
+        if (!port.SetPortName(path))
             return false;
-        discovery.QueryDeviceType();
-        control.StartAcquisition();
+        std::optional<bool> found;
+        discovery.ProbePort(Discovery::RememberPort::No, [&](bool f) { found = f; });
+        if (!EventsUntil([&] { return found.has_value(); }) || !*found)
+            return false;
+        bool typed = false;
+        discovery.QueryDeviceType(false, [&](bool) { typed = true; });
+        EventsUntil([&] { return typed; });
+        control.Button_start_ValueChanged(true);
+        Settle();
         return session.Acquiring();
+    }
+    void Stop() {
+        control.Button_start_ValueChanged(false);
+        Settle();
+    }
+    void Settle() {
+        EventsUntil([&] {
+            return control.State() == ControlState::Idle ||
+                   control.State() == ControlState::Acquiring;
+        });
     }
     ~Link() {
         board.kill();
@@ -130,7 +162,7 @@ void FastBoard() {
     RunEventsFor(4000);
     const double seconds = elapsed.nsecsElapsed() / 1e9;
     const double records = 2.0 * static_cast<double>(link.receiver.BlocksReceived());
-    link.control.StopAcquisition();
+    link.Stop();
 
     const double rate = records / seconds;
     std::printf(
@@ -170,7 +202,7 @@ void LineRateBoard() {
     const double seconds = elapsed.nsecsElapsed() / 1e9;
     const double records = 2.0 * static_cast<double>(link.receiver.BlocksReceived());
     const bool charting = link.session.LivePlot();
-    link.control.StopAcquisition();
+    link.Stop();
 
     std::printf(
         "line rate:    %.0f records in %.2f s = %.0f records/s; largest backlog after a block "

@@ -57,6 +57,7 @@
 #include "shell/application.h"
 #include "simulation/record_encoding.h"
 #include "simulation/record_source.h"
+#include "support/program_waits.h"
 #include "support/quiet_prompts.h"
 
 namespace tavrix {
@@ -503,6 +504,7 @@ int Run(double minutes, bool hid, int stuckClients) {
 
     auto app = std::make_unique<Application>(options, std::move(seams));
     app->Main();
+    test::RunStartUp(*app);
     if (hid ? !app->Link().HidLink() : !app->Link().SerialLink()) {
         std::fprintf(stderr, "the program did not find the board\n");
         return 1;
@@ -535,6 +537,7 @@ int Run(double minutes, bool hid, int stuckClients) {
     QElapsedTimer wall;
     wall.start();
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    test::SettleControl(*app);
     if (!app->State().Acquiring || !app->State().MemoOn) {
         std::fprintf(stderr, "the acquisition did not start with recording on\n");
         return 1;
@@ -585,6 +588,7 @@ int Run(double minutes, bool hid, int stuckClients) {
     QElapsedTimer stop;
     stop.start();
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    test::SettleControl(*app);
     const double stopSeconds = stop.nsecsElapsed() / 1e9;
     const auto written = QDir(data.path()).entryList({"*.csv"}, QDir::Files).size();
     app.reset();

@@ -1,5 +1,7 @@
 #include "acquisition/acquisition_control.h"
 
+#include <QTimer>
+
 namespace tavrix {
 
 namespace {
@@ -9,6 +11,16 @@ const QString kWhatToCheck = QStringLiteral(
     "Check that the DAQ Board is switched on and its cable plugged in, and, for a board on a "
     "serial port, that the port chosen under Settings, \"Comm. Port Param....\" is the "
     "board's.");
+
+UserAction ActionOf(BoardUse use) {
+    switch (use) {
+        case BoardUse::StartUp:
+        case BoardUse::Search: return UserAction::BoardSearch;
+        case BoardUse::Test: return UserAction::BoardTest;
+        case BoardUse::ChangeLine: return UserAction::PortSettings;
+    }
+    return UserAction::BoardSearch;
+}
 }  // namespace
 
 QString StartRefusedMessage(const QString& why) {
@@ -40,67 +52,88 @@ AcquisitionControl::AcquisitionControl(AcquisitionSession& session, const LinkSt
     connect(&port_.Io(), &PortIo::Lost, this, &AcquisitionControl::OnPortLost);
 }
 
-void AcquisitionControl::AbandonStart(const QString& message) {
-    prompts_.Message(message, MessageIcon::Critical, QStringLiteral("Tavrix"));
-    startButton_.SetStartButtonValue(false);
+Effect AcquisitionControl::Request(UserAction action, std::function<void()> run) {
+    if (closing_)
+        return Effect::Ignored;
+    const Effect effect = EffectOf(action, state_);
+    switch (effect) {
+        case Effect::Done:
+            run();
+            break;
+        case Effect::Queued:
+            queued_.push_back(Queued{action, std::move(run)});
+            break;
+        case Effect::Refused:
+            prompts_.Message(RefusalMessage(action, state_), MessageIcon::Exclamation);
+            break;
+        case Effect::Ignored:
+            break;
+    }
+    return effect;
 }
 
-void AcquisitionControl::StartAcquisition() {
-    // A port lost earlier is taken up again when it is back; if it cannot be opened, the
-    // start says why.
-    if (link_.SerialLink() && !port_.IsOpen() && !port_.Open_comm()) {
-        AbandonStart(StartRefusedMessage(port_.LastOpenFailure()));
+void AcquisitionControl::SetState(ControlState state) {
+    state_ = state;
+    emit stateChanged(state);
+    if (closing_) {
+        // The exit waits for the set to be stopped and written, whatever was under way.
+        if (state == ControlState::Acquiring)
+            StopAcquisition([this](bool) { SetState(ControlState::Idle); });
+        else if (state == ControlState::Idle)
+            QTimer::singleShot(0, this, &AcquisitionControl::readyToClose);
         return;
     }
+    RunQueued();
+}
 
-    commands_.FlushInput();
-    const auto stopFailure = commands_.SendCommand(QStringLiteral("$T"));
-    if (link_.SerialLink()) {
-        const Reply reply = stopFailure ? Reply{0} : commands_.ReadReplyBytes(2);
-        if (reply[0] != '$') {
-            AbandonStart(StartRefusedMessage(
-                stopFailure ? *stopFailure : QStringLiteral("The board did not answer.")));
-            return;
+void AcquisitionControl::RunQueued() {
+    // An action run here changes the state, which comes back here: the outer loop goes on.
+    if (runningQueued_)
+        return;
+    runningQueued_ = true;
+    for (bool ran = true; ran && !closing_;) {
+        ran = false;
+        for (auto it = queued_.begin(); it != queued_.end(); ++it) {
+            const Effect effect = EffectOf(it->action, state_);
+            if (effect == Effect::Queued)
+                continue;
+            Queued action = std::move(*it);
+            queued_.erase(it);
+            if (effect == Effect::Done)
+                action.run();
+            else if (effect == Effect::Refused)
+                prompts_.Message(RefusalMessage(action.action, state_), MessageIcon::Exclamation);
+            ran = true;
+            break;
         }
-        port_.SetRThreshold(kSerialBlockLength);
-        port_.SetInputLength(port_.RThreshold());
-        session_.SetSerialStream(true);
-    } else if (stopFailure) {
-        AbandonStart(StartRefusedMessage(*stopFailure));
-        return;
     }
-
-    // The board is there and quiet: a type it never told is asked now, before any sample
-    // is measured with the scales of another type.
-    if (discovery_ != nullptr && status_ != nullptr && !status_->BoardType &&
-        !discovery_->QueryDeviceType(true)) {
-        AbandonStart(UnknownTypeMessage());
-        return;
-    }
-
-    // Nothing of the previous set is touched until the board has taken the order to stream.
-    if (link_.SerialLink())
-        commands_.FlushInput();
-    if (auto failure = commands_.SendCommand(QStringLiteral("$F"))) {
-        AbandonStart(StartRefusedMessage(*failure));
-        return;
-    }
-    ResetAcquisitionData();
-    session_.Begin();
-    if (link_.SerialLink())
-        commands_.ReadReplyBytes(2);
+    runningQueued_ = false;
 }
 
-bool AcquisitionControl::StopAcquisition() {
-    session_.Stop();
-    startButton_.SetStartButtonValue(false);
-    if (auto failure = commands_.SendCommand(QStringLiteral("$T"))) {
-        prompts_.Message(*failure);
-        return false;
+void AcquisitionControl::Button_start_ValueChanged(bool value) {
+    if (closing_) {
+        startButton_.SetStartButtonValue(session_.Acquiring());
+        return;
     }
-    if (link_.SerialLink())
-        commands_.ReadReplyBytes(2);
-    return true;
+    // The latest press wins over one still waiting for its turn.
+    std::erase_if(queued_, [](const Queued& q) {
+        return q.action == UserAction::Start || q.action == UserAction::Stop;
+    });
+    if (value) {
+        if (Request(UserAction::Start, [this] { StartAcquisition(); }) == Effect::Refused)
+            startButton_.SetStartButtonValue(false);
+        return;
+    }
+    Request(UserAction::Stop,
+            [this] { StopAcquisition([this](bool) { SetState(ControlState::Idle); }); });
+}
+
+void AcquisitionControl::Button_Segnale_ValueChanged() {
+    Request(UserAction::Zero, [this] { Zero(); });
+}
+
+void AcquisitionControl::Button_Reset_ValueChanged() {
+    Request(UserAction::Reset, [this] { ResetAcquisitionData(); });
 }
 
 void AcquisitionControl::ResetAcquisitionData() {
@@ -108,68 +141,157 @@ void AcquisitionControl::ResetAcquisitionData() {
     displays_.AcquisitionDataReset();
 }
 
-void AcquisitionControl::Button_start_ValueChanged(bool value) {
-    if (value) {
-        if (starting_) {
-            stopWhenStarted_ = false;  // started again before the first start was through
-            return;
-        }
-        starting_ = true;
-        stopWhenStarted_ = false;
-        zeroWhenStarted_ = false;
-        StartAcquisition();
-        starting_ = false;
-        if (zeroWhenStarted_) {
-            zeroWhenStarted_ = false;
-            Zero();
-            return;
-        }
-        // A stop pressed meanwhile: a start that failed has stopped already.
-        if (!stopWhenStarted_ || !session_.Acquiring())
-            return;
-    } else if (starting_) {
-        // Stopping now would send "$T" into the start's exchange and write the previous set's
-        // samples again.
-        stopWhenStarted_ = true;
-        return;
-    }
-    StopAcquisition();
-    SaveRecording();
+void AcquisitionControl::AbandonStart(const QString& message) {
+    prompts_.Message(message, MessageIcon::Critical, QStringLiteral("Tavrix"));
+    startButton_.SetStartButtonValue(false);
+    SetState(ControlState::Idle);
 }
 
-void AcquisitionControl::SaveRecording() {
-    if (session_.Recording() && files_ != nullptr) {
-        files_->Save_Full_File_csv(QString());
-        files_->Save_Data_File_csv(QString());
-    }
-}
-
-void AcquisitionControl::Button_Segnale_ValueChanged() {
-    // "$T" and "$Z" sent now would land inside the start's exchange. The zero is the user's
-    // order all the same, and a later press of start does not take it back.
-    if (starting_) {
-        zeroWhenStarted_ = true;
+void AcquisitionControl::StartAcquisition() {
+    startButton_.SetStartButtonValue(true);
+    SetState(ControlState::Starting);
+    // A port lost earlier is taken up again when it is back; if it cannot be opened, the
+    // start says why.
+    if (link_.SerialLink() && !port_.IsOpen() && !port_.Open_comm()) {
+        AbandonStart(StartRefusedMessage(port_.LastOpenFailure()));
         return;
     }
-    Zero();
+
+    Exchange quiet;
+    quiet.command = QByteArrayLiteral("$T");
+    quiet.flushFirst = true;
+    quiet.replyBytes = link_.SerialLink() ? 2 : 0;
+    commands_.Queue(quiet, [this](const ExchangeResult& result) {
+        if (link_.SerialLink()) {
+            if (!result.Sent() || result.reply[0] != '$') {
+                AbandonStart(StartRefusedMessage(
+                    result.failure ? *result.failure : QStringLiteral("The board did not answer.")));
+                return;
+            }
+            port_.SetRThreshold(kSerialBlockLength);
+            port_.SetInputLength(port_.RThreshold());
+            session_.SetSerialStream(true);
+        } else if (!result.Sent()) {
+            AbandonStart(StartRefusedMessage(*result.failure));
+            return;
+        }
+        // The board is there and quiet: a type it never told is asked now, before any sample
+        // is measured with the scales of another type.
+        if (discovery_ != nullptr && status_ != nullptr && !status_->BoardType) {
+            discovery_->QueryDeviceType(true, [this](bool told) {
+                if (!told)
+                    AbandonStart(UnknownTypeMessage());
+                else
+                    SendStreamOrder();
+            });
+            return;
+        }
+        SendStreamOrder();
+    });
+}
+
+void AcquisitionControl::SendStreamOrder() {
+    Exchange stream;
+    stream.command = QByteArrayLiteral("$F");
+    stream.flushFirst = link_.SerialLink();
+    stream.replyBytes = link_.SerialLink() ? 2 : 0;  // the order's echo, never a sample
+    commands_.Queue(stream, [this](const ExchangeResult& result) {
+        if (!result.Sent()) {
+            AbandonStart(StartRefusedMessage(*result.failure));
+            return;
+        }
+        // Nothing of the previous set is touched until the board has taken the order to stream.
+        ResetAcquisitionData();
+        session_.Begin();
+        SetState(ControlState::Acquiring);
+    });
+}
+
+void AcquisitionControl::StopAcquisition(std::function<void(bool)> then) {
+    const bool recorded = session_.Acquiring() && session_.Recording();
+    session_.Stop();
+    startButton_.SetStartButtonValue(false);
+    SetState(ControlState::Stopping);
+    Exchange stop;
+    stop.command = QByteArrayLiteral("$T");
+    stop.replyBytes = link_.SerialLink() ? 2 : 0;
+    commands_.Queue(stop, [this, recorded, then = std::move(then)](const ExchangeResult& result) {
+        if (!result.Sent())
+            prompts_.Message(*result.failure);
+        // The set is the user's whether or not the board heard the stop: it is written.
+        const bool sent = result.Sent();
+        SaveStoppedSet(recorded, [then, sent] { then(sent); });
+    });
+}
+
+void AcquisitionControl::SaveStoppedSet(bool recorded, std::function<void()> then) {
+    if (!recorded || files_ == nullptr) {
+        then();
+        return;
+    }
+    SetState(ControlState::Saving);
+    files_->SaveStoppedSet(std::move(then));
 }
 
 void AcquisitionControl::Zero() {
-    const bool stopsASet = session_.Acquiring();
-    // A stop that could not be sent has been reported; the zero would fail the same way.
-    if (!StopAcquisition())
-        return;
-    // The set it ended is written as a stop would write it, or the next start would drop it.
-    if (stopsASet)
-        SaveRecording();
-    commands_.FlushInput();
-    (void)commands_.SendCommand(QStringLiteral("$Z"));
-    commands_.ReadReplyBytes(2);
+    StopAcquisition([this](bool stopSent) {
+        // A stop that could not be sent has been reported; the zero would fail the same way.
+        if (!stopSent) {
+            SetState(ControlState::Idle);
+            return;
+        }
+        SetState(ControlState::Stopping);
+        Exchange zero;
+        zero.command = QByteArrayLiteral("$Z");
+        zero.flushFirst = true;
+        zero.replyBytes = link_.SerialLink() ? 2 : 0;
+        commands_.Queue(zero, [this](const ExchangeResult&) { SetState(ControlState::Idle); });
+    });
+}
+
+bool AcquisitionControl::BeginReplay() {
+    if (Request(UserAction::Open, [] {}) != Effect::Done)
+        return false;
+    SetState(ControlState::Replaying);
+    return true;
+}
+
+void AcquisitionControl::EndReplay() {
+    if (state_ == ControlState::Replaying)
+        SetState(ControlState::Idle);
+}
+
+bool AcquisitionControl::RequestExit() {
+    if (!closing_) {
+        closing_ = true;
+        queued_.clear();  // a start or a zero waiting for its turn would outlive the window
+    }
+    switch (state_) {
+        case ControlState::Idle:
+        case ControlState::Connecting:
+            return true;
+        case ControlState::Acquiring:
+            StopAcquisition([this](bool) { SetState(ControlState::Idle); });
+            return false;
+        default:
+            // What is under way ends first; SetState carries the exit on from there.
+            return false;
+    }
+}
+
+bool AcquisitionControl::BeginBoardUse(BoardUse use) {
+    if (Request(ActionOf(use), [] {}) != Effect::Done)
+        return false;
+    SetState(ControlState::Connecting);
+    return true;
+}
+
+void AcquisitionControl::EndBoardUse() {
+    if (state_ == ControlState::Connecting)
+        SetState(ControlState::Idle);
 }
 
 void AcquisitionControl::OnPortLost(const QString& reason) {
-    // A wait in progress would only run into its time-out.
-    commands_.Timer_Seriale_Timer();
     if (discovery_ != nullptr)
         discovery_->ForgetBoardType();
     StopOnLinkLoss(QStringLiteral("The connection to the board on port %1 was lost (%2). The "
@@ -188,11 +310,13 @@ void AcquisitionControl::OnHidBoardLost(const QString& device, const QString& re
 void AcquisitionControl::StopOnLinkLoss(const QString& message) {
     if (!session_.Acquiring())
         return;
+    const bool recorded = session_.Recording();
     session_.Stop();
     startButton_.SetStartButtonValue(false);
+    SetState(ControlState::Stopping);
     prompts_.Message(message, MessageIcon::Critical);
     // Recording keeps its promise: what was recorded is written as a stop would write it.
-    SaveRecording();
+    SaveStoppedSet(recorded, [this] { SetState(ControlState::Idle); });
 }
 
 }  // namespace tavrix

@@ -1,13 +1,20 @@
 #pragma once
 
-// Starting and stopping a measurement on the board, zeroing its position and resetting the
-// acquisition data and displays. Also what happens when the serial port goes away under a
-// running acquisition: it stops at once, keeps everything received and says which port.
+// Acquisition control: one owner of what the program is doing with the board and the set
+// (control_state.h lists the states), and the one place every user action goes through.
+// Starting, stopping and zeroing run as exchanges of the command layer, so the event loop is
+// never held while the board answers; an action that comes meanwhile is done, queued or
+// refused as the table says. Also what happens when a link goes away under a running
+// acquisition: it stops at once, keeps everything received and says which port.
 
 #include <QObject>
 #include <QString>
+#include <deque>
+#include <functional>
 
 #include "acquisition/acquisition_views.h"
+#include "acquisition/control_state.h"
+#include "device/board_use_gate.h"
 #include "device/comm_port.h"
 #include "device/command_layer.h"
 #include "device/discovery.h"
@@ -25,7 +32,7 @@ QString StartRefusedMessage(const QString& why = QString());
 // would be measured with another board's scales.
 QString UnknownTypeMessage();
 
-class AcquisitionControl : public QObject {
+class AcquisitionControl : public QObject, public BoardUseGate {
     Q_OBJECT
 
   public:
@@ -33,7 +40,7 @@ class AcquisitionControl : public QObject {
                        CommandLayer& commands, Prompts& prompts, AcquisitionDisplays& displays,
                        StartButtonView& startButton, QObject* parent = nullptr);
 
-    // The CSV writers, once there are some; a stop while recording runs both.
+    // The CSV writers, once there are some; a stop while recording has them write the set.
     void SetMeasurementFiles(MeasurementFiles* files) { files_ = files; }
     // Where a start asks the board its type when no type query has been answered yet.
     void SetBoardIdentification(Discovery* discovery, const DeviceStatus* status) {
@@ -41,35 +48,65 @@ class AcquisitionControl : public QObject {
         status_ = status;
     }
 
-    void StartAcquisition();
-    // False when the stop command could not be sent (the failure has been shown).
-    bool StopAcquisition();
-    // A start is waiting for the board. Its waits run events, so the user can act meanwhile.
-    bool Starting() const { return starting_; }
-    void ResetAcquisitionData();
+    ControlState State() const { return state_; }
+    bool Closing() const { return closing_; }
 
-    // The command panel's buttons. A stop or a zero pressed while a start is still waiting
-    // for the board takes effect once the start is through, so the two never interleave. A
-    // zero that stops a recorded acquisition writes its files as the stop button does.
+    // The one entrance of a user action: run now, kept until the state allows it, or refused
+    // with a message, or ignored, as EffectOf says.
+    Effect Request(UserAction action, std::function<void()> run);
+
+    // The command panel's buttons. START's value is put back when its press is refused.
     void Button_start_ValueChanged(bool value);
     void Button_Segnale_ValueChanged();
-    void Button_Reset_ValueChanged() { ResetAcquisitionData(); }
+    void Button_Reset_ValueChanged();
+    void ResetAcquisitionData();
+
+    // A recording being opened into the displays: from BeginReplay until EndReplay the state
+    // is Replaying. False, after the user has been told, when it may not begin now.
+    bool BeginReplay();
+    void EndReplay();
+
+    // File > Exit or the close box. True when the window may close now; otherwise a running
+    // set is stopped (or the start under way is let finish and then stopped) and its files
+    // written first, and readyToClose says when. Every other action is ignored from here on.
+    bool RequestExit();
+
+    // BoardUseGate: the port dialog and the start-up.
+    bool BeginBoardUse(BoardUse use) override;
+    void EndBoardUse() override;
 
     // The serial port went away; reason is the system's account of it.
     void OnPortLost(const QString& reason);
     // The USB board went away (device names it).
     void OnHidBoardLost(const QString& device, const QString& reason);
 
+  signals:
+    void stateChanged(tavrix::ControlState state);
+    // The exit asked for earlier may now close the window.
+    void readyToClose();
+
   private:
-    // A start that cannot go on: the message, the button back to off, nothing else.
+    struct Queued {
+        UserAction action;
+        std::function<void()> run;
+    };
+
+    void SetState(ControlState state);
+    void RunQueued();
+    void StartAcquisition();
+    void SendStreamOrder();
+    // A start that cannot go on: the message, the button back to off, back to idle.
     void AbandonStart(const QString& message);
+    // Ends the session, has the board stop and writes a recorded set; then continues with
+    // then(whether "$T" went out), still in the stopping state.
+    void StopAcquisition(std::function<void(bool)> then);
+    // The stop, then the board takes its position as 0.
+    void Zero();
+    // Writes the stopped set when it was recorded, then runs then.
+    void SaveStoppedSet(bool recorded, std::function<void()> then);
     // The link went away under an acquisition: it stops where it is, keeps what came and
     // writes the files as a stop would.
     void StopOnLinkLoss(const QString& message);
-    // With recording on, both CSV writers with empty names: the set goes to its folder.
-    void SaveRecording();
-    // The zero: stops (writing a stopped recording), then the board takes its position as 0.
-    void Zero();
 
     AcquisitionSession& session_;
     const LinkState& link_;
@@ -81,9 +118,11 @@ class AcquisitionControl : public QObject {
     MeasurementFiles* files_ = nullptr;
     Discovery* discovery_ = nullptr;
     const DeviceStatus* status_ = nullptr;
-    bool starting_ = false;
-    bool stopWhenStarted_ = false;
-    bool zeroWhenStarted_ = false;
+
+    ControlState state_ = ControlState::Idle;
+    std::deque<Queued> queued_;
+    bool runningQueued_ = false;
+    bool closing_ = false;
 };
 
 }  // namespace tavrix

@@ -5,6 +5,7 @@
 // graph window, the command panel and the file writers implement these.
 
 #include <QString>
+#include <functional>
 
 namespace tavrix {
 
@@ -31,6 +32,14 @@ class MeasurementFiles {
     // With an empty name each writes where recording puts its files, without asking.
     virtual void Save_Full_File_csv(const QString& fileName) = 0;
     virtual void Save_Data_File_csv(const QString& fileName) = 0;
+    // Writes the set that has just stopped where recording puts its files, then calls
+    // finished: at once, or later from the event loop when the writing goes on elsewhere.
+    // Acquisition control stays in its saving state until then.
+    virtual void SaveStoppedSet(std::function<void()> finished) {
+        Save_Full_File_csv(QString());
+        Save_Data_File_csv(QString());
+        finished();
+    }
 };
 
 }  // namespace tavrix

@@ -1,14 +1,17 @@
 #pragma once
 
-// The request/reply layer to the board: commands go out over the active link(s), replies are
-// awaited on the serial port with a time-out. Every wait keeps dispatching events (and sleeps
-// while there are none), so the user interface and the receive handlers run inside it.
-// The serial stream is switched off for the duration of a reply wait, so the receive handler never
-// takes reply bytes as samples.
+// The one link to the board: every command goes through here as an exchange (an optional
+// settle time, a flush, the command, then the reply awaited with a time-out), one exchange at
+// a time in the order they were queued. Nothing waits inside a call: an exchange runs on the
+// event loop (timers, the port's arrivals) and its end is reported to the caller's callback,
+// always later, never from inside Queue. While an exchange waits for serial reply bytes the
+// serial stream is off, so the receive handler never takes reply bytes as samples.
 
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -24,6 +27,31 @@ namespace tavrix {
 // Reply bytes, index 0 first. A wait that timed out gives the single byte 0.
 using Reply = std::vector<std::uint8_t>;
 
+// One command and what it waits for.
+struct Exchange {
+    enum class Route {
+        Active,      // the active link(s): the HID link while there is one, the serial port
+        SerialOnly,  // the serial port whatever the active link; nothing when it is closed
+    };
+    QByteArray command;      // sent unchanged; empty sends nothing
+    Route route = Route::Active;
+    int settleMs = 0;        // waited before anything else (a line just opened settles)
+    bool flushFirst = false; // bytes waiting on the serial port are thrown away before sending
+    int replyBytes = 0;      // serial reply bytes awaited; none when the serial port is closed
+    int hidAnswerMs = 0;     // how long an input report from the USB board is waited for
+    std::optional<int> timeoutMs;  // the reply time-out; none takes DeviceStatus::ReplyTimeoutMs
+};
+
+struct ExchangeResult {
+    std::optional<QString> failure;  // why the command could not be sent
+    Reply reply{0};                  // the awaited serial bytes, {0} when they did not all come
+    bool hidAnswered = false;        // an input report came from the USB board meanwhile
+    bool Sent() const { return !failure.has_value(); }
+    bool Replied(int count) const { return static_cast<int>(reply.size()) >= count && count > 0; }
+};
+
+using ExchangeDone = std::function<void(const ExchangeResult&)>;
+
 class CommandLayer : public QObject {
     Q_OBJECT
 
@@ -36,29 +64,39 @@ class CommandLayer : public QObject {
     void SetHidDevice(HidDevice* hid) { hid_ = hid; }
     HidDevice* Hid() const { return hid_; }
 
-    // Waits the given time while dispatching events. 0 returns at once.
-    void WaitMs(float durationMs);
+    // Queues the exchange behind those already queued; done (may be empty) is called with its
+    // result once it is over, from the event loop.
+    void Queue(Exchange exchange, ExchangeDone done = {});
+    // Calls done from the event loop once the given time has passed, without holding the link.
+    void After(int ms, std::function<void()> done);
+    // True while an exchange runs or waits its turn.
+    bool Busy() const { return current_.has_value() || !queue_.empty(); }
     // Throws away every byte waiting on the serial port; silent when the port is closed.
     void FlushInput();
-    // One reply byte, 0 when the time-out came first.
-    std::uint8_t ReadReplyByte();
-    // Exactly count reply bytes (more stay buffered), or {0} when the time-out came first.
-    Reply ReadReplyBytes(int count);
-    // Sends the command text unchanged over the active link(s). Says why when it could not
-    // be sent; nothing when it went out.
-    [[nodiscard]] std::optional<QString> SendCommand(const QString& command);
-    // Writes the bytes to the serial port, whatever the active link, and waits for them to
-    // leave; a line that does not take them within the reply time-out (held by its
-    // handshaking) is a failure, and the bytes are thrown away rather than sent later.
-    [[nodiscard]] std::optional<QString> WriteSerial(const QByteArray& bytes);
 
-    // The reply time-out timer: each tick ends the wait in progress.
-    QTimer& Timer_Seriale() { return timer_; }
-    void Timer_Seriale_Timer() { status_.ReplyDone = true; }
+  signals:
+    // The queue has run empty.
+    void idle();
 
   private:
-    // Dispatches pending events, or sleeps until the next one.
-    static void DispatchOnce();
+    struct Pending {
+        Exchange exchange;
+        ExchangeDone done;
+    };
+    enum class Step { Settling, Draining, AwaitingReply, AwaitingHid };
+
+    void Pump();
+    void Begin();
+    void SendNow();
+    void CheckDrained();
+    void AwaitReply();
+    void CheckReply();
+    void TimedOut();
+    void Finish();
+    // The serial port went away: a wait in progress would only run into its time-out.
+    void OnPortLost();
+    std::optional<QString> SendOverHid(const QByteArray& command);
+    int TimeoutOf(const Exchange& exchange) const;
 
     CommPort& port_;
     AcquisitionSession& session_;
@@ -66,7 +104,17 @@ class CommandLayer : public QObject {
     DeviceStatus& status_;
     const Clock& clock_;
     HidDevice* hid_ = nullptr;
-    QTimer timer_;
+
+    std::deque<Pending> queue_;
+    std::optional<Pending> current_;
+    ExchangeResult result_;
+    Step step_ = Step::Settling;
+    std::chrono::nanoseconds drainDeadline_{};
+    std::int64_t hidReportsBefore_ = 0;
+    bool streamWasOn_ = false;
+    QTimer pump_;     // starts the next exchange from the event loop
+    QTimer stepTimer_;  // the settle time, the drain's polling, the HID answer's wait
+    QTimer timeout_;  // the reply time-out
 };
 
 }  // namespace tavrix

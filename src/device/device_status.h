@@ -12,10 +12,8 @@ namespace tavrix {
 struct DeviceStatus {
     // Follows the version caption directly, so it begins with a blank.
     QString LinkStatus = QStringLiteral(" unplugged");
-    // Time-out of every reply wait: 1000 ms from start-up, 500 ms from the first probe on.
+    // Time-out of a reply wait. A probe uses its own shorter one and leaves this as it is.
     std::int16_t ReplyTimeoutMs = 1000;
-    // Ends a reply wait: the awaited bytes arrived or the time-out timer ticked.
-    bool ReplyDone = false;
 
     // The type the board told, none until it has answered a type query. A board found anew
     // (probed, or plugged in) has not told it yet: its scales must be asked before measuring.

@@ -10,42 +10,63 @@ const QString kBoardTypeText = QStringLiteral(" DAQ-Board type ");
 const QString kNoTypeAnswer = QStringLiteral("The board did not answer the type query");
 }  // namespace
 
-bool Discovery::ProbePort(RememberPort remember) {
-    QString failure;
-    if (Probe(&failure, remember))
-        return true;
-    if (!failure.isEmpty())
-        prompts_.Message(failure);
-    return false;
+struct Discovery::Search {
+    PortSearchView& view;
+    CaptionView& caption;
+    Answered found;
+    QStringList ports;
+    QStringList refusals;  // ports that could not be opened, and why
+    QStringList remedies;
+    QStringList sendFailures;
+};
+
+void Discovery::ProbePort(RememberPort remember, Answered found) {
+    Probe(remember, [this, found = std::move(found)](bool answered, const QString& failure) {
+        if (!answered && !failure.isEmpty())
+            prompts_.Message(failure);
+        if (found)
+            found(answered);
+    });
 }
 
-bool Discovery::Probe(QString* failure, RememberPort remember) {
-    if (!port_.Open_comm())
-        return false;
+void Discovery::Probe(RememberPort remember, ProbeDone done) {
+    if (!port_.Open_comm()) {
+        commands_.After(0, [done] { done(false, QString()); });
+        return;
+    }
     port_.RaiseModemLines();
-    commands_.WaitMs(500);
-    commands_.FlushInput();
-    status_.ReplyTimeoutMs = kProbeReplyTimeoutMs;
-
-    if (auto why = commands_.SendCommand(QStringLiteral("$"))) {
-        *failure = *why;
-        return false;
-    }
-    commands_.ReadReplyByte();  // any byte, or none
-    if (auto why = commands_.SendCommand(QStringLiteral("?"))) {
-        *failure = *why;
-        return false;
-    }
-    const Reply reply = commands_.ReadReplyBytes(4);
-    if (BytesToString(reply) != "?YES")
-        return false;
-
-    status_.LinkStatus = QStringLiteral(" connected on ") + port_.PortName();
-    // This may be another board than the one whose type was asked before.
-    status_.BoardType.reset();
-    if (remember == RememberPort::Yes)
-        store_.StoreCommPort(port_.PortName());
-    return true;
+    Exchange wake;
+    wake.command = QByteArrayLiteral("$");
+    wake.settleMs = kLineSettleMs;
+    wake.flushFirst = true;
+    wake.replyBytes = 1;  // any byte, or none
+    wake.timeoutMs = kProbeReplyTimeoutMs;
+    commands_.Queue(wake, [this, remember, done](const ExchangeResult& woken) {
+        if (!woken.Sent()) {
+            done(false, *woken.failure);
+            return;
+        }
+        Exchange ask;
+        ask.command = QByteArrayLiteral("?");
+        ask.replyBytes = 4;
+        ask.timeoutMs = kProbeReplyTimeoutMs;
+        commands_.Queue(ask, [this, remember, done](const ExchangeResult& asked) {
+            if (!asked.Sent()) {
+                done(false, *asked.failure);
+                return;
+            }
+            if (BytesToString(asked.reply) != "?YES") {
+                done(false, QString());
+                return;
+            }
+            status_.LinkStatus = QStringLiteral(" connected on ") + port_.PortName();
+            // This may be another board than the one whose type was asked before.
+            status_.BoardType.reset();
+            if (remember == RememberPort::Yes)
+                store_.StoreCommPort(port_.PortName());
+            done(true, QString());
+        });
+    });
 }
 
 QStringList Discovery::PortsToSearch() const {
@@ -56,70 +77,98 @@ QStringList Discovery::PortsToSearch() const {
     return names;
 }
 
-void Discovery::Cmd_Auto_Click(PortSearchView& view, CaptionView& caption) {
-    bool found = false;
-    QStringList refusals;  // ports that could not be opened, and why
-    QStringList remedies;
-    QStringList sendFailures;
-    for (const QString& name : PortsToSearch()) {
-        view.SetStatusText(QStringLiteral("Connection on ") + name);
+void Discovery::Cmd_Auto_Click(PortSearchView& view, CaptionView& caption, Answered found) {
+    auto search = std::make_shared<Search>(Search{view, caption, std::move(found), PortsToSearch(),
+                                                  {}, {}, {}});
+    SearchFrom(search, 0);
+}
+
+void Discovery::SearchFrom(std::shared_ptr<Search> search, qsizetype index) {
+    for (; index < search->ports.size(); ++index) {
+        const QString& name = search->ports[index];
+        search->view.SetStatusText(QStringLiteral("Connection on ") + name);
         port_.Close();
         if (!port_.SetPortName(name))
             continue;
         if (!port_.Open_comm()) {
-            refusals << port_.LastOpenReason();
+            search->refusals << port_.LastOpenReason();
             if (!port_.LastOpenRemedy().isEmpty())
-                remedies << port_.LastOpenRemedy();
+                search->remedies << port_.LastOpenRemedy();
             continue;
         }
-        QString failure;
-        if (Probe(&failure)) {
-            found = true;
-            break;
-        }
-        if (!failure.isEmpty())
-            sendFailures << failure;
+        Probe(RememberPort::Yes, [this, search, index](bool answered, const QString& failure) {
+            if (answered) {
+                EndSearch(search, true);
+                return;
+            }
+            if (!failure.isEmpty())
+                search->sendFailures << failure;
+            SearchFrom(search, index + 1);
+        });
+        return;
     }
-    if (found) {
-        prompts_.Beep();
-        view.LoadPropertySettings();
-        view.SetStatusText(QStringLiteral("DAQ Board connected on ") + port_.PortName());
-        QueryDeviceType();
-        view.HideDialog();
-    } else {
-        remedies.removeDuplicates();
-        const QStringList lines =
-            QStringList{QStringLiteral("DAQ Board not found")} + refusals + remedies;
-        view.SetStatusText(lines.join(QLatin1Char('\n')));
-    }
-    view.SetSearchButtonCaption(QStringLiteral("Auto Set"));
-    caption.RefreshCaption(status_.LinkStatus);
-    sendFailures.removeDuplicates();
-    if (!found && !sendFailures.isEmpty())
-        prompts_.Message(sendFailures.join(QLatin1Char('\n')));
+    EndSearch(search, false);
 }
 
-bool Discovery::QueryDeviceType(bool quiet) {
-    commands_.FlushInput();
-    const HidDevice* hid = commands_.Hid();
-    const std::int64_t reportsBefore = hid != nullptr ? hid->ReportsRead() : 0;
-    const auto failure = commands_.SendCommand(QStringLiteral("$D"));
+void Discovery::EndSearch(const std::shared_ptr<Search>& search, bool found) {
+    PortSearchView& view = search->view;
+    const auto finish = [this, search, found] {
+        search->view.SetSearchButtonCaption(QStringLiteral("Auto Set"));
+        search->caption.RefreshCaption(status_.LinkStatus);
+        search->sendFailures.removeDuplicates();
+        if (!found && !search->sendFailures.isEmpty())
+            prompts_.Message(search->sendFailures.join(QLatin1Char('\n')));
+        if (search->found)
+            search->found(found);
+    };
+    if (!found) {
+        search->remedies.removeDuplicates();
+        const QStringList lines =
+            QStringList{QStringLiteral("DAQ Board not found")} + search->refusals + search->remedies;
+        view.SetStatusText(lines.join(QLatin1Char('\n')));
+        finish();
+        return;
+    }
+    prompts_.Beep();
+    view.LoadPropertySettings();
+    view.SetStatusText(QStringLiteral("DAQ Board connected on ") + port_.PortName());
+    QueryDeviceType(false, [search, finish](bool) {
+        search->view.HideDialog();
+        finish();
+    });
+}
+
+void Discovery::QueryDeviceType(bool quiet, Answered answered) {
+    Exchange query;
+    query.command = QByteArrayLiteral("$D");
+    query.flushFirst = true;
+    if (link_.SerialLink())
+        query.replyBytes = 3;
+    else if (link_.HidLink())
+        query.hidAnswerMs = kHidTypeAnswerMs;
+    commands_.Queue(query, [this, quiet, answered = std::move(answered)](const ExchangeResult& result) {
+        const bool told = TakeType(result, quiet);
+        if (answered)
+            answered(told);
+    });
+}
+
+bool Discovery::TakeType(const ExchangeResult& result, bool quiet) {
     int type = 0;
+    const HidDevice* hid = commands_.Hid();
     if (link_.SerialLink()) {
-        const Reply reply = failure ? Reply{0} : commands_.ReadReplyBytes(3);
-        if (reply.size() < 3) {
+        if (!result.Sent() || !result.Replied(3)) {
             if (!quiet)
-                prompts_.Message(failure ? *failure : kNoTypeAnswer);
+                prompts_.Message(result.failure ? *result.failure : kNoTypeAnswer);
             return false;
         }
-        type = reply[2];
+        type = result.reply[2];
     } else if (link_.HidLink()) {
-        commands_.WaitMs(100);
         // The answer is the next input report; without one the buffer holds an older report
         // (or nothing), whose byte would pass for a type.
-        if (failure || hid == nullptr || hid->ReportsRead() == reportsBefore) {
+        if (!result.Sent() || hid == nullptr || !result.hidAnswered) {
             if (!quiet)
-                prompts_.Message(failure ? *failure : kNoTypeAnswer);
+                prompts_.Message(result.failure ? *result.failure : kNoTypeAnswer);
             return false;
         }
         type = hid->HidInBuffer()[2];
@@ -141,24 +190,37 @@ bool Discovery::QueryDeviceType(bool quiet) {
     return link_.SerialLink() || link_.HidLink();
 }
 
-void Discovery::QueryDeviceInfo() {
-    commands_.FlushInput();
-    if (port_.IsOpen() && !commands_.WriteSerial(QByteArrayLiteral("$i"))) {
-        const Reply head = commands_.ReadReplyBytes(3);
-        if (head.size() == 3 && head[2] == 2) {
-            const Reply info = commands_.ReadReplyBytes(3);
-            if (info.size() == 3) {
-                status_.DeviceChannelMask = BytesToWord(info[0], 0);
-                status_.DeviceSamplingTime = BytesToWord(info[1], info[2]);
+void Discovery::QueryDeviceInfo(std::function<void()> done) {
+    Exchange ask;
+    ask.command = QByteArrayLiteral("$i");
+    ask.route = Exchange::Route::SerialOnly;
+    ask.flushFirst = true;
+    ask.replyBytes = 3;
+    commands_.Queue(ask, [this, done = std::move(done)](const ExchangeResult& head) {
+        if (!head.Sent() || !head.Replied(3) || head.reply[2] != 2) {
+            commands_.FlushInput();
+            if (done)
+                done();
+            return;
+        }
+        Exchange rest;  // nothing more to send: the rest of the answer
+        rest.route = Exchange::Route::SerialOnly;
+        rest.replyBytes = 3;
+        commands_.Queue(rest, [this, done](const ExchangeResult& info) {
+            if (info.Replied(3)) {
+                status_.DeviceChannelMask = BytesToWord(info.reply[0], 0);
+                status_.DeviceSamplingTime = BytesToWord(info.reply[1], info.reply[2]);
                 status_.DeviceSampleCount = status_.DeviceSamplingTime;
                 std::int16_t channels = 0;
                 for (std::int16_t n = 0; n <= 15; ++n)
                     channels += BitValue(status_.DeviceChannelMask, n);
                 status_.DeviceChannelCount = channels;
             }
-        }
-    }
-    commands_.FlushInput();
+            commands_.FlushInput();
+            if (done)
+                done();
+        });
+    });
 }
 
 }  // namespace tavrix

@@ -1,23 +1,22 @@
 #include "device/hid_probe.h"
 
-#include <QCoreApplication>
-
 namespace tavrix {
 
-std::unique_ptr<HidTransport> ProbeHid(std::unique_ptr<HidTransport> hid, CommandLayer& commands,
-                                       const LinkState& link, Prompts& prompts) {
-    hid->ConnectToHID();
-    QCoreApplication::processEvents();
-    commands.WaitMs(kHidProbeWaitMs);
-    if (!link.HidLink()) {
-        if (commands.Hid() == hid.get())
-            commands.SetHidDevice(nullptr);
-        hid->DisconnectFromHID();
-        return nullptr;
-    }
-    commands.SetHidDevice(hid.get());
-    prompts.Beep();
-    return hid;
+void ProbeHid(HidTransport& hid, CommandLayer& commands, const LinkState& link, Prompts& prompts,
+              std::function<void(bool)> seen) {
+    hid.ConnectToHID();
+    commands.After(kHidProbeWaitMs, [&hid, &commands, &link, &prompts, seen = std::move(seen)] {
+        if (!link.HidLink()) {
+            if (commands.Hid() == &hid)
+                commands.SetHidDevice(nullptr);
+            hid.DisconnectFromHID();
+            seen(false);
+            return;
+        }
+        commands.SetHidDevice(&hid);
+        prompts.Beep();
+        seen(true);
+    });
 }
 
 }  // namespace tavrix

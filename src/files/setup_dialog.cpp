@@ -375,6 +375,8 @@ void Frm_utente::Cmd_elimina_Click(int index) {
 }
 
 void Frm_utente::Cmd_ok_Click() {
+    if (mayApply_ && !mayApply_())
+        return;
     SetupState& state = services_.state;
     TestParameters& test = services_.test;
     const QString team = RowValue(kTeamRow);

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <functional>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -60,6 +61,9 @@ class Frm_utente : public QDialog {
     void Cmd_add_Click(int index);
     void Cmd_elimina_Click(int index);
     void Cmd_ok_Click();
+    // Asked first by OK: false (after telling the user why) leaves the dialog open and the
+    // set-up as it was. Acquisition control answers it while a set is under way.
+    void SetApplyGate(std::function<bool()> mayApply) { mayApply_ = std::move(mayApply); }
     void Cmd_annulla_Click();
     // Cancel, Escape and the close box: the set-up in force when the dialog was loaded comes
     // back whole (team, athlete, athlete's folder, list positions and notes).
@@ -96,6 +100,7 @@ class Frm_utente : public QDialog {
     void UpdateBandHelp();
 
     SetupServices services_;
+    std::function<bool()> mayApply_;
     SetupStores stores_;
     std::array<Row, kSetupRows> rows_{};
     QPlainTextEdit* notes_ = nullptr;

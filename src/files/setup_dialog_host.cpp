@@ -10,6 +10,7 @@ Frm_utente* SetupDialogHost::ShowSetup() {
             dialog_->deleteLater();  // closed, waiting for its deferred delete
         dialog_ = new Frm_utente(services_, parent_.data());
         dialog_->setAttribute(Qt::WA_DeleteOnClose);
+        dialog_->SetApplyGate(mayApply_);
         dialog_->Form_Load();
     }
     dialog_->show();

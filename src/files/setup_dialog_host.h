@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "files/setup_dialog.h"
 
@@ -20,6 +21,8 @@ class SetupDialogHost {
     // choices) in force as the dialog's OK would, without showing the dialog. Nothing
     // happens when no set-up was ever confirmed. True when a set-up was put in force.
     bool ApplyRememberedSetup();
+    // Passed on to every dialog the host opens (Frm_utente::SetApplyGate).
+    void SetApplyGate(std::function<bool()> mayApply) { mayApply_ = std::move(mayApply); }
     // The open dialog; null when none is open.
     Frm_utente* dialog() const { return dialog_.data(); }
 
@@ -27,6 +30,7 @@ class SetupDialogHost {
     SetupServices services_;
     QPointer<QWidget> parent_;
     QPointer<Frm_utente> dialog_;
+    std::function<bool()> mayApply_;
 };
 
 }  // namespace tavrix

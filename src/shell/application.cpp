@@ -132,6 +132,11 @@ Application::Application(ProgramOptions options, Seams seams)
     setupHost_ = std::make_unique<SetupDialogHost>(
         SetupServices{setup_, test_, settings_, prompts_, *graphs_, *header_}, main_.get());
 
+    portDialog_->SetBoardUseGate(control_.get());
+    setupHost_->SetApplyGate(
+        [this] { return control_->Request(UserAction::SetupOk, [] {}) == Effect::Done; });
+    connect(control_.get(), &AcquisitionControl::readyToClose, main_.get(), &QWidget::close);
+
     liveView_ = std::make_unique<LiveView>(session_, *insight_, test_, settings_);
     for (QAction* a : main_->menuBar()->actions()) {
         if (a->menu() && a->text() == QStringLiteral("&Settings"))
@@ -154,23 +159,68 @@ void Application::Main() {
     status_.LinkStatus = QStringLiteral(" unplugged");
     status_.ReplyTimeoutMs = 1000;
     link_.Kind = LinkKind::None;
+    control_->BeginBoardUse(BoardUse::StartUp);
 
     // USB first: an attached board reports itself within half a second.
-    hid_ = ProbeHid(std::make_unique<HidTransport>(*hidBackend_, link_, status_, *hidReceiver_,
-                                                   *main_, prompts_),
-                    commands_, link_, prompts_);
-    if (hid_)
-        connect(hid_.get(), &HidTransport::BoardLost, control_.get(),
-                &AcquisitionControl::OnHidBoardLost);
-    else
-        SerialFallBack();
+    hid_ = std::make_unique<HidTransport>(*hidBackend_, link_, status_, *hidReceiver_, *main_,
+                                          prompts_);
+    ProbeHid(*hid_, commands_, link_, prompts_, [this](bool seen) {
+        if (seen) {
+            connect(hid_.get(), &HidTransport::BoardLost, control_.get(),
+                    &AcquisitionControl::OnHidBoardLost);
+            QuietAndIdentifyBoard();
+            return;
+        }
+        hid_.reset();
+        SerialFallBack([this] { QuietAndIdentifyBoard(); });
+    });
+}
 
-    QCoreApplication::processEvents();
+void Application::SerialFallBack(std::function<void()> done) {
+    link_.Kind = LinkKind::Serial;
+    portDialog_->setWindowTitle(QStringLiteral("Testing..."));
+    portDialog_->setEnabled(false);
+    store_.Leggi_impostazioni(port_);
+    // A port given for this run is not the port of the next start.
+    const bool givenPort = !options_.port.isEmpty();
+    if (givenPort)
+        port_.SetPortName(options_.port);
+    const auto finish = [this, done] {
+        portDialog_->setEnabled(true);
+        portDialog_->hide();
+        done();
+    };
+    discovery_.ProbePort(
+        givenPort ? Discovery::RememberPort::No : Discovery::RememberPort::Yes,
+        [this, finish](bool found) {
+            if (found) {
+                finish();
+                return;
+            }
+            // No board on the stored port: the dialog shows the search while it runs.
+            portDialog_->show();
+            portDialog_->RunSearch(finish);
+        });
+}
+
+void Application::QuietAndIdentifyBoard() {
     portDialog_->hide();
-    control_->StopAcquisition();
-    discovery_.QueryDeviceType();
-    discovery_.QueryDeviceInfo();
+    // A board left streaming by an earlier run is told to stop before it is asked anything.
+    Exchange quiet;
+    quiet.command = QByteArrayLiteral("$T");
+    quiet.replyBytes = link_.SerialLink() ? 2 : 0;
+    commands_.Queue(quiet, [this](const ExchangeResult& result) {
+        if (!result.Sent())
+            prompts_.Message(*result.failure);
+        discovery_.QueryDeviceType(
+            false, [this](bool) { discovery_.QueryDeviceInfo([this] { FinishStartUp(); }); });
+    });
+}
 
+void Application::FinishStartUp() {
+    control_->EndBoardUse();
+    if (control_->Closing())
+        return;  // closed during the look for the board: nothing more to show
     main_->RefreshCaption(status_.LinkStatus);
     if (options_.splash) {
         splash_ = new frm_apertura();
@@ -186,25 +236,6 @@ void Application::Main() {
     }
 }
 
-void Application::SerialFallBack() {
-    link_.Kind = LinkKind::Serial;
-    portDialog_->setWindowTitle(QStringLiteral("Testing..."));
-    portDialog_->setEnabled(false);
-    store_.Leggi_impostazioni(port_);
-    // A port given for this run is not the port of the next start.
-    const bool givenPort = !options_.port.isEmpty();
-    if (givenPort)
-        port_.SetPortName(options_.port);
-    if (!discovery_.ProbePort(givenPort ? Discovery::RememberPort::No
-                                        : Discovery::RememberPort::Yes)) {
-        // No board on the stored port: the dialog shows the search while it runs.
-        portDialog_->show();
-        portDialog_->Cmd_Auto_Click();
-    }
-    portDialog_->setEnabled(true);
-    portDialog_->hide();
-}
-
 void Application::ShowMainWindow() {
     main_->show();
     LayOut();
@@ -213,16 +244,14 @@ void Application::ShowMainWindow() {
 
 void Application::mnuFileApri_Click() {
     // A recording replayed into the displays of a running acquisition would mix the two.
-    if (session_.Acquiring() || control_->Starting()) {
-        prompts_.Message(QStringLiteral("Stop the acquisition before opening a recording."),
-                         MessageIcon::Exclamation);
+    if (!control_->BeginReplay())
         return;
-    }
     graphs_->BeginReplay();
     insight_->BeginReplay();
     const auto shown = qScopeGuard([this] {
         graphs_->EndReplay();
         insight_->EndReplay();
+        control_->EndReplay();
     });
     opener_->mnuFileApri_Click();
 }
@@ -244,6 +273,12 @@ void Application::Button_start_ValueChanged(bool value) {
 }
 
 void Application::Button_Memo_ValueChanged(bool value) {
+    if (control_->Request(UserAction::Recording, [this, value] { SetRecording(value); }) ==
+        Effect::Refused)
+        panel_->SetMemoButtonValue(!value);
+}
+
+void Application::SetRecording(bool value) {
     // The time graph may be drawing from the samples. A new recording empties them, and one
     // switched off during a set stops adding to them: the graph keeps a copy of what it shows.
     if (value || session_.Acquiring())
@@ -261,8 +296,10 @@ void Application::Button_Segnale_ValueChanged() {
 }
 
 void Application::Button_Reset_ValueChanged() {
-    insight_->AcquisitionStarting();
-    control_->Button_Reset_ValueChanged();
+    control_->Request(UserAction::Reset, [this] {
+        insight_->AcquisitionStarting();
+        control_->ResetAcquisitionData();
+    });
 }
 
 void Application::Button_Ripetizioni_Click() {
@@ -325,6 +362,8 @@ void Application::Button_Calcolatrice_Click() {
 void Application::mnuFileSalva_intero_Click() {
     if (!files_->SamplesToSave())
         return;
+    if (control_->Request(UserAction::Save, [] {}) != Effect::Done)
+        return;
     FileDialogRequest request;
     request.title = QStringLiteral("Save full file as");
     request.folder = files_->DefaultFolder();
@@ -335,6 +374,8 @@ void Application::mnuFileSalva_intero_Click() {
 }
 
 void Application::mnuFileSalva_parziale_Click() {
+    if (control_->Request(UserAction::Save, [] {}) != Effect::Done)
+        return;
     FileDialogRequest request;
     request.title = QStringLiteral("Save file as");
     request.folder = files_->DefaultFolder();
@@ -355,17 +396,17 @@ void Application::mnuImpostazioniParametri_Porta_Click() {
     portDialog_->activateWindow();
 }
 
-void Application::Form_QueryUnload() {
+bool Application::Form_QueryUnload() {
     // Closing ends a running set as its stop does: the board stops streaming and what was
-    // recorded is written.
-    if (session_.Acquiring()) {
-        panel_->SetStartButtonValue(false);
-        control_->Button_start_ValueChanged(false);
-    }
+    // recorded is written; a start under way is let finish and then stopped. The window
+    // closes once that is through (readyToClose).
+    if (!control_->RequestExit())
+        return false;
     if (session_.Recording()) {
         panel_->SetMemoButtonValue(false);
-        Button_Memo_ValueChanged(false);
+        SetRecording(false);
     }
+    return true;
 }
 
 void Application::Form_Unload() {

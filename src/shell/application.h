@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSettings>
+#include <functional>
 #include <memory>
 
 #include "acquisition/acquisition_control.h"
@@ -78,7 +79,8 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     ~Application() override;
 
     // The start-up: finds the board (USB HID first, then the serial port), stops it, asks its
-    // type and channels, then shows the splash and the main window.
+    // type and channels, then shows the splash and the main window. It runs on the event
+    // loop; started() tells when the main window is shown.
     void Main();
 
     Frm_main& MainWindow() { return *main_; }
@@ -87,6 +89,7 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     Frm_intestazione& Header() { return *header_; }
     PortSettingsDialog& PortDialog() { return *portDialog_; }
     const AcquisitionState& State() const { return session_.State(); }
+    AcquisitionControl& Control() { return *control_; }
     AcquisitionSession& Session() { return session_; }
     LinkState& Link() { return link_; }
     TestParameters& Test() { return test_; }
@@ -132,7 +135,7 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     void mnuStrumentiStorico_Click() override;
     void mnuHelpInformazioni_Click() override;
     void Form_Resize() override { LayOut(); }
-    void Form_QueryUnload() override;
+    bool Form_QueryUnload() override;
     void Form_Unload() override;
 
   signals:
@@ -141,7 +144,12 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
 
   private:
     void ShowMainWindow();
-    void SerialFallBack();
+    // The serial port given, stored or found by the search; then done.
+    void SerialFallBack(std::function<void()> done);
+    // The board found (or not): it is told to stop, asked its type and channels.
+    void QuietAndIdentifyBoard();
+    void FinishStartUp();
+    void SetRecording(bool on);
 
     ProgramOptions options_;
     QLocale qlocale_;

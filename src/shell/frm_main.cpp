@@ -103,10 +103,13 @@ bool Frm_main::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Frm_main::closeEvent(QCloseEvent* event) {
-    // Closing is never refused.
+    // Closing is never refused, only put off while a set is stopped and written.
     if (!closing_) {
+        if (!actions_.Form_QueryUnload()) {
+            event->ignore();
+            return;
+        }
         closing_ = true;
-        actions_.Form_QueryUnload();
         actions_.Form_Unload();
     }
     event->accept();

@@ -29,7 +29,8 @@ class MainWindowActions {
     // The client area changed size: the three child windows lay themselves out again.
     virtual void Form_Resize() = 0;
     // The window is closing: recording is switched off, the other windows are unloaded.
-    virtual void Form_QueryUnload() = 0;
+    // False while what is under way must end first; the close comes again once it has.
+    virtual bool Form_QueryUnload() = 0;
     virtual void Form_Unload() = 0;
 };
 

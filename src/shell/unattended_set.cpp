@@ -34,11 +34,6 @@ void UnattendedSet::Begin() {
     if (!panel.Button_Memo->value())
         panel.Button_Memo->click();
     panel.Button_start->click();
-    if (!panel.Button_start->value()) {
-        std::fputs("The acquisition did not start: is the board there?\n", stderr);
-        emit finished(1);
-        return;
-    }
     std::fprintf(out_, "Recording a set of %d repetitions...\n", plan_.repetitions);
     std::fflush(out_);
     sinceLastRow_.start();
@@ -46,6 +41,18 @@ void UnattendedSet::Begin() {
 }
 
 void UnattendedSet::Watch() {
+    // The start runs on the event loop: it has failed when control is back at rest without
+    // the board streaming.
+    if (!app_.State().Acquiring && app_.Control().State() == ControlState::Idle) {
+        if (app_.GraphWindow().RowCount() > 0) {
+            End();  // the link went away under the set: what came is kept
+            return;
+        }
+        poll_.stop();
+        std::fputs("The acquisition did not start: is the board there?\n", stderr);
+        emit finished(1);
+        return;
+    }
     const int rows = app_.GraphWindow().RowCount();
     if (rows != rowsSeen_) {
         rowsSeen_ = rows;
@@ -58,9 +65,22 @@ void UnattendedSet::Watch() {
 void UnattendedSet::End() {
     poll_.stop();
     Frm_cmd& panel = app_.CommandPanel();
+    // The stop writes the set's files; what they are is told once control is back at rest.
+    connect(&app_.Control(), &AcquisitionControl::stateChanged, this, [this](ControlState state) {
+        if (state == ControlState::Idle && !reported_) {
+            reported_ = true;
+            Report();
+        }
+    });
     if (panel.Button_start->value())
-        panel.Button_start->click();  // the stop writes the set's files
+        panel.Button_start->click();
+    else if (app_.Control().State() == ControlState::Idle && !reported_) {
+        reported_ = true;
+        Report();
+    }
+}
 
+void UnattendedSet::Report() {
     Frm_main& window = app_.MainWindow();
     window.repaint();
     const bool saved = window.grab().save(plan_.screenshot);

@@ -42,6 +42,7 @@ class UnattendedSet : public QObject {
   private:
     void Watch();
     void End();
+    void Report();
 
     Application& app_;
     UnattendedSetPlan plan_;
@@ -49,6 +50,7 @@ class UnattendedSet : public QObject {
     QTimer poll_;
     QElapsedTimer sinceLastRow_;
     int rowsSeen_ = 0;
+    bool reported_ = false;
 };
 
 }  // namespace tavrix

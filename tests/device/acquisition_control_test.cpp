@@ -13,6 +13,7 @@
 
 #include "support/board_sim_process.h"
 #include "support/denied_access.h"
+#include "support/exchange_wait.h"
 #include "support/link_rig.h"
 #include "support/raw_pty_peer.h"
 #include "support/wait.h"
@@ -38,9 +39,13 @@ class AcquisitionTest : public ::testing::Test {
         board = std::make_unique<BoardSimProcess>(boardArguments);
         ASSERT_FALSE(board->PortPath().isEmpty()) << board->Diagnostics().toStdString();
         ASSERT_TRUE(rig.port.SetPortName(board->PortPath()));
-        ASSERT_TRUE(rig.discovery.ProbePort());
-        rig.discovery.QueryDeviceType();
+        Identify();
         rig.control.SetMeasurementFiles(&files);
+    }
+    // The probe and the type query, run to their end.
+    void Identify() {
+        ASSERT_TRUE(rig.Probe());
+        ASSERT_TRUE(rig.QueryType());
     }
     // The board playing `csv` ("time_s,position_mm" lines) as fast as it is read.
     void ConnectToLift(const char* csv) {
@@ -182,6 +187,7 @@ TEST_F(AcquisitionTest, StartThatCannotReachTheLineSaysWhy) {
                 denied.emplace(peer.PortPath());
             r.control.Button_start_ValueChanged(true);
         }
+        ASSERT_TRUE(r.Settle());
         EXPECT_FALSE(r.state.Acquiring);
         EXPECT_FALSE(r.views.startButton);
         ASSERT_EQ(r.prompts.messages.size(), 1u);
@@ -207,8 +213,8 @@ TEST_F(AcquisitionTest, PortThatCannotBeOpenedRefusesTheStartAtOnce) {
         << r.prompts.messages[0].text.toStdString();
     EXPECT_FALSE(r.views.startButton);
 
-    // A stop has nothing to send to: the failure is shown plainly.
-    r.control.StopAcquisition();
+    // A zero's stop has nothing to send to: the failure is shown plainly.
+    r.PressZero();
     ASSERT_EQ(r.prompts.messages.size(), 2u);
     EXPECT_EQ(r.prompts.messages[1].icon, MessageIcon::None);
     EXPECT_TRUE(r.prompts.messages[1].text.contains("/nonexistent/ttyTAVRIX0"));
@@ -223,7 +229,7 @@ TEST_F(AcquisitionTest, ZeroStopsTheAcquisitionAndTakesThePositionAsZero) {
     const auto shiftCm = [&] { return rig.views.shift.mid(12).toInt(); };
     ASSERT_TRUE(WaitUntil([&] { return shiftCm() >= 25; })) << rig.views.shift.toStdString();
 
-    rig.control.Button_Segnale_ValueChanged();
+    rig.PressZero();
     EXPECT_FALSE(rig.state.Acquiring);
     EXPECT_FALSE(rig.views.startButton);
     // The recorded set it stopped is written, or the next start would drop it.
@@ -231,7 +237,7 @@ TEST_F(AcquisitionTest, ZeroStopsTheAcquisitionAndTakesThePositionAsZero) {
     const auto blocks = rig.receiver.BlocksReceived();
     RunEventsFor(300);
     EXPECT_EQ(rig.receiver.BlocksReceived(), blocks) << "the zero does not restart";
-    rig.control.Button_Segnale_ValueChanged();
+    rig.PressZero();
     EXPECT_EQ(files.calls.size(), 2) << "a zero with no set running writes nothing";
 
     rig.PressStart();
@@ -248,13 +254,11 @@ TEST_F(AcquisitionTest, ZeroPressedWhileTheStartWaitsRunsOnceStarted) {
     // Every start plays the lift from 200 mm up to 300 mm.
     ConnectToLift("time_s,position_mm\n0,200\n0.5,200\n1.0,300\n");
     rig.session.SetRecording(true);
-    bool zeroDuringStart = false;
-    QTimer::singleShot(0, [&] {
-        zeroDuringStart = rig.control.Starting();
-        rig.control.Button_Segnale_ValueChanged();
-    });
-    rig.PressStart();
-    ASSERT_TRUE(zeroDuringStart) << "the start's waits ran the press";
+    rig.views.startButton = true;
+    rig.control.Button_start_ValueChanged(true);
+    ASSERT_EQ(rig.control.State(), ControlState::Starting);
+    rig.control.Button_Segnale_ValueChanged();
+    ASSERT_TRUE(rig.Settle());
     EXPECT_FALSE(rig.state.Acquiring);
     EXPECT_FALSE(rig.views.startButton);
     EXPECT_TRUE(rig.prompts.messages.empty());
@@ -296,8 +300,7 @@ TEST_F(AcquisitionTest, PortVanishingStopsTheAcquisitionKeepsTheDataAndAllowsANe
     board = std::make_unique<BoardSimProcess>(arguments);
     ASSERT_FALSE(board->PortPath().isEmpty()) << board->Diagnostics().toStdString();
     ASSERT_TRUE(rig.port.SetPortName(link));
-    ASSERT_TRUE(rig.discovery.ProbePort());
-    rig.discovery.QueryDeviceType();
+    Identify();
     rig.control.SetMeasurementFiles(&files);
     rig.session.SetRecording(true);
 
@@ -310,6 +313,7 @@ TEST_F(AcquisitionTest, PortVanishingStopsTheAcquisitionKeepsTheDataAndAllowsANe
     // a terminal number the system hands to the next simulated board, another test's maybe.
     QFile::remove(link);
     ASSERT_TRUE(WaitUntil([&] { return !rig.state.Acquiring; }));
+    ASSERT_TRUE(rig.Settle());
     std::cout << "acquisition stopped " << elapsed.elapsed() << " ms after the board vanished\n";
 
     EXPECT_FALSE(rig.views.startButton);

@@ -9,6 +9,7 @@
 
 #include "engine/bytes.h"
 #include "support/link_rig.h"
+#include "support/exchange_wait.h"
 #include "support/raw_pty_peer.h"
 #include "support/wait.h"
 
@@ -46,7 +47,7 @@ TEST_F(CommandLayerTest, ShortReplyEndsByTimeOutAndTheByteWaitsForTheNextFlush) 
 
     QElapsedTimer elapsed;
     elapsed.start();
-    const Reply reply = rig.commands.ReadReplyBytes(2);
+    const Reply reply = AwaitReplyBytes(rig.commands, 2);
 
     EXPECT_EQ(reply, Reply{0});
     EXPECT_GE(elapsed.elapsed(), 450);
@@ -63,11 +64,11 @@ TEST_F(CommandLayerTest, LongerInputGivesTheAwaitedCountAndKeepsTheRest) {
     peer.Write("?YES12");
     ExpectWaiting(6);
 
-    const Reply reply = rig.commands.ReadReplyBytes(4);
+    const Reply reply = AwaitReplyBytes(rig.commands, 4);
 
     EXPECT_EQ(BytesToString(reply), "?YES");
     EXPECT_EQ(rig.port.InBufferCount(), 2);
-    EXPECT_EQ(BytesToString(rig.commands.ReadReplyBytes(2)), "12");
+    EXPECT_EQ(BytesToString(AwaitReplyBytes(rig.commands, 2)), "12");
 }
 
 TEST_F(CommandLayerTest, ReplyArrivingDuringTheWaitEndsItAtOnce) {
@@ -75,23 +76,63 @@ TEST_F(CommandLayerTest, ReplyArrivingDuringTheWaitEndsItAtOnce) {
     QElapsedTimer elapsed;
     elapsed.start();
 
-    const Reply reply = rig.commands.ReadReplyBytes(2);
+    const Reply reply = AwaitReplyBytes(rig.commands, 2);
 
     EXPECT_EQ(BytesToString(reply), "$T");
     EXPECT_LT(elapsed.elapsed(), 450) << "ended by the reply, not by the time-out";
 }
 
-TEST_F(CommandLayerTest, ReplyByteIsTheFirstWaitingByteOrZeroAfterTheTimeOut) {
-    peer.Write("?x");
-    ExpectWaiting(2);
-    EXPECT_EQ(rig.commands.ReadReplyByte(), '?');
-    EXPECT_EQ(rig.port.InBufferCount(), 1);
-
-    rig.commands.FlushInput();
+TEST_F(CommandLayerTest, ExchangeTimeOutIsItsOwnAndLeavesTheLinksTimeOutAlone) {
+    Exchange probe;
+    probe.replyBytes = 1;
+    probe.timeoutMs = 150;
     QElapsedTimer elapsed;
     elapsed.start();
-    EXPECT_EQ(rig.commands.ReadReplyByte(), 0);
+    EXPECT_EQ(RunExchange(rig.commands, probe).reply, Reply{0});
+    EXPECT_LT(elapsed.elapsed(), 450);
+    EXPECT_EQ(rig.status.ReplyTimeoutMs, 500);
+
+    elapsed.restart();
+    EXPECT_EQ(AwaitReplyBytes(rig.commands, 1), Reply{0});
     EXPECT_GE(elapsed.elapsed(), 450);
+}
+
+// Callers chain exchanges from their callbacks: a callback never runs inside Queue, and the
+// exchanges reach the board one after the other in their order.
+TEST_F(CommandLayerTest, ExchangesRunInOrderAndReportFromTheEventLoop) {
+    QStringList ends;
+    Exchange stop;
+    stop.command = "$T";
+    stop.replyBytes = 2;
+    Exchange start;
+    start.command = "$F";
+    rig.commands.Queue(stop, [&](const ExchangeResult& r) {
+        ends << "stop " + QString::fromLatin1(BytesToString(r.reply).c_str());
+    });
+    rig.commands.Queue(start, [&](const ExchangeResult& r) {
+        ends << (r.Sent() ? "start sent" : "start failed");
+    });
+    EXPECT_TRUE(ends.isEmpty());
+    EXPECT_TRUE(rig.commands.Busy());
+
+    // The second command goes only after the first one's reply.
+    QByteArray heard;
+    ASSERT_TRUE(WaitUntil([&] {
+        heard += peer.TakeReceived();
+        return heard.size() >= 2;
+    }));
+    RunEventsFor(100);
+    heard += peer.TakeReceived();
+    EXPECT_EQ(heard, "$T");
+    peer.Write("$T");
+    ASSERT_TRUE(WaitUntil([&] { return ends.size() == 2; }));
+    EXPECT_EQ(ends, (QStringList{"stop $T", "start sent"}));
+    ASSERT_TRUE(WaitUntil([&] {
+        heard += peer.TakeReceived();
+        return heard.size() >= 4;
+    }));
+    EXPECT_EQ(heard, "$T$F");
+    EXPECT_FALSE(rig.commands.Busy());
 }
 
 TEST_F(CommandLayerTest, ReceiveHandlerLeavesReplyBytesAloneDuringAWait) {
@@ -100,16 +141,21 @@ TEST_F(CommandLayerTest, ReceiveHandlerLeavesReplyBytesAloneDuringAWait) {
     rig.port.SetInputLength(12);
     QTimer::singleShot(50, [&] { peer.Write(QByteArray(30, 'R')); });
 
-    const Reply reply = rig.commands.ReadReplyBytes(2);
+    const Reply reply = AwaitReplyBytes(rig.commands, 2);
 
+    // The reply is taken first; what follows it is the stream's again: 28 bytes, two whole
+    // blocks taken and the rest left for the next arrival.
     EXPECT_EQ(BytesToString(reply), "RR");
-    EXPECT_EQ(rig.receiver.BlocksReceived(), 0);
     EXPECT_TRUE(rig.state.SerialStreamOn);
+    EXPECT_TRUE(WaitUntil([&] { return rig.receiver.BlocksReceived() == 2; }));
+    RunEventsFor(50);
+    EXPECT_EQ(rig.receiver.BlocksReceived(), 2);
+    EXPECT_EQ(rig.port.InBufferCount(), 4);
 }
 
 TEST_F(CommandLayerTest, CommandsGoOutUnchangedWithoutTerminator) {
-    ASSERT_FALSE(rig.commands.SendCommand(QStringLiteral("$T")));
-    ASSERT_FALSE(rig.commands.SendCommand(QStringLiteral("?")));
+    ASSERT_FALSE(SendCommand(rig.commands, "$T"));
+    ASSERT_FALSE(SendCommand(rig.commands, "?"));
     QByteArray heard;
     ASSERT_TRUE(WaitUntil([&] {
         heard += peer.TakeReceived();
@@ -122,12 +168,12 @@ TEST_F(CommandLayerTest, CommandsGoOutUnchangedWithoutTerminator) {
 
 TEST_F(CommandLayerTest, CommandToAClosedPortReportsTheFailureNamingThePort) {
     rig.port.Close();
-    const auto failure = rig.commands.SendCommand(QStringLiteral("$T"));
+    const auto failure = SendCommand(rig.commands, "$T");
     ASSERT_TRUE(failure);
     EXPECT_TRUE(failure->contains(peer.PortPath())) << failure->toStdString();
     // Flushing a closed port is silent, and a wait on it ends by its time-out.
     rig.commands.FlushInput();
-    EXPECT_EQ(rig.commands.ReadReplyBytes(2), Reply{0});
+    EXPECT_EQ(AwaitReplyBytes(rig.commands, 2), Reply{0});
 }
 
 TEST_F(CommandLayerTest, CommandTheLineDoesNotTakeFailsAfterTheReplyTimeOutAndNeverGoesLater) {
@@ -138,7 +184,7 @@ TEST_F(CommandLayerTest, CommandTheLineDoesNotTakeFailsAfterTheReplyTimeOutAndNe
 
     QElapsedTimer elapsed;
     elapsed.start();
-    const auto failure = rig.commands.SendCommand(QStringLiteral("$T"));
+    const auto failure = SendCommand(rig.commands, "$T");
     ASSERT_TRUE(failure) << "a command still pending is not sent";
     EXPECT_GE(elapsed.elapsed(), 450) << "the line had the reply time-out to take it";
     EXPECT_LT(elapsed.elapsed(), 10000) << "never a hang";
@@ -149,7 +195,7 @@ TEST_F(CommandLayerTest, CommandTheLineDoesNotTakeFailsAfterTheReplyTimeOutAndNe
 
     // Released, the line carries the next command and never the one that failed.
     peer.Write("\x11");
-    ASSERT_FALSE(rig.commands.SendCommand(QStringLiteral("$F")));
+    ASSERT_FALSE(SendCommand(rig.commands, "$F"));
     QByteArray heard;
     ASSERT_TRUE(WaitUntil([&] {
         heard += peer.TakeReceived();
@@ -163,14 +209,14 @@ TEST_F(CommandLayerTest, CommandTheLineDoesNotTakeFailsAfterTheReplyTimeOutAndNe
     peer.Write("\x13");
     RunEventsFor(50);
     elapsed.restart();
-    rig.discovery.QueryDeviceInfo();
+    EXPECT_TRUE(AwaitDone([&](auto done) { rig.discovery.QueryDeviceInfo(done); }));
     EXPECT_LT(elapsed.elapsed(), 10000);
     peer.Write("\x11");
     RunEventsFor(100);
     EXPECT_TRUE(peer.TakeReceived().isEmpty());
 }
 
-TEST_F(CommandLayerTest, WaitMsDispatchesEventsAndSleepsInsteadOfSpinning) {
+TEST_F(CommandLayerTest, AReplyWaitHoldsNothingAndSleeps) {
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
@@ -179,23 +225,12 @@ TEST_F(CommandLayerTest, WaitMsDispatchesEventsAndSleepsInsteadOfSpinning) {
     QElapsedTimer elapsed;
     elapsed.start();
     const auto cpuBefore = ProcessCpuTime();
-    rig.commands.WaitMs(400);
+    EXPECT_EQ(AwaitReplyBytes(rig.commands, 4), Reply{0});
     const auto cpu = ProcessCpuTime() - cpuBefore;
 
-    EXPECT_GE(elapsed.elapsed(), 400);
-    EXPECT_GE(ticks, 5) << "timers run inside the wait";
+    EXPECT_GE(elapsed.elapsed(), 450);
+    EXPECT_GE(ticks, 5) << "timers run while the reply is awaited";
     EXPECT_LT(cpu, std::chrono::milliseconds(200)) << "the wait sleeps between events";
-
-    elapsed.restart();
-    ticks = 0;
-    rig.commands.WaitMs(0);
-    EXPECT_EQ(ticks, 0) << "a wait of 0 returns without dispatching";
-}
-
-TEST_F(CommandLayerTest, ReplyWaitSleepsUntilItsTimeOut) {
-    const auto cpuBefore = ProcessCpuTime();
-    rig.commands.ReadReplyBytes(4);
-    EXPECT_LT(ProcessCpuTime() - cpuBefore, std::chrono::milliseconds(200));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "support/board_sim_process.h"
 #include "support/denied_access.h"
+#include "support/exchange_wait.h"
 #include "support/hid_rig.h"
 #include "support/link_rig.h"
 #include "support/raw_pty_peer.h"
@@ -20,6 +21,22 @@ namespace tavrix::test {
 namespace {
 
 const QString kMissingPort = QStringLiteral("/nonexistent/ttyTAVRIX0");
+
+// The link's operations run to their end, as the program's callbacks would see them.
+bool Probe(LinkRig& rig, Discovery::RememberPort remember = Discovery::RememberPort::Yes) {
+    return rig.Probe(remember);
+}
+bool Search(LinkRig& rig) {
+    return Await<bool>([&](auto done) { rig.discovery.Cmd_Auto_Click(rig.views, rig.views, done); },
+                       60000)
+        .value_or(false);
+}
+bool QueryType(LinkRig& rig) {
+    return rig.QueryType();
+}
+void QueryInfo(LinkRig& rig) {
+    EXPECT_TRUE(AwaitDone([&](auto done) { rig.discovery.QueryDeviceInfo(done); }));
+}
 
 #define REQUIRE_BOARD_SIM()            \
     if (!BoardSimProcess::Available()) \
@@ -32,10 +49,12 @@ TEST(ProbeTest, BoardAnswersOnItsPort) {
     LinkRig rig;
     ASSERT_TRUE(rig.port.SetPortName(board.PortPath()));
 
-    EXPECT_TRUE(rig.discovery.ProbePort());
+    EXPECT_TRUE(Probe(rig));
     EXPECT_EQ(rig.status.LinkStatus, QStringLiteral(" connected on ") + board.PortPath());
     EXPECT_EQ(rig.store.StoredCommPort(), board.PortPath());
-    EXPECT_EQ(rig.status.ReplyTimeoutMs, 500);
+    // The probe gives a port without a board its own shorter time-out; a found board keeps
+    // the link's.
+    EXPECT_EQ(rig.status.ReplyTimeoutMs, 1000);
     EXPECT_TRUE(rig.prompts.messages.empty());
 }
 
@@ -65,7 +84,7 @@ TEST(ProbeTest, NoBoardNoAnswerOrWrongAnswerFailsQuietly) {
         }
         QElapsedTimer elapsed;
         elapsed.start();
-        EXPECT_FALSE(rig.discovery.ProbePort());
+        EXPECT_FALSE(Probe(rig));
         EXPECT_LT(elapsed.elapsed(), 10000) << "never a hang";
         EXPECT_EQ(rig.status.LinkStatus, QStringLiteral(" unplugged"));
         EXPECT_TRUE(rig.store.StoredCommPort().isEmpty());
@@ -81,7 +100,7 @@ TEST(ProbeTest, PortInUseCannotBeOpenedAndFailsQuietly) {
 
     LinkRig rig;
     ASSERT_TRUE(rig.port.SetPortName(board.PortPath()));
-    EXPECT_FALSE(rig.discovery.ProbePort());
+    EXPECT_FALSE(Probe(rig));
     EXPECT_FALSE(rig.port.IsOpen());
     EXPECT_FALSE(rig.port.LastOpenFailure().isEmpty()) << "the reason is kept for who asks";
     EXPECT_TRUE(rig.prompts.messages.empty());
@@ -95,7 +114,7 @@ TEST(SearchTest, StopsAtTheFirstBoardThatAnswers) {
     LinkRig rig;
     rig.ports.ports = {kMissingPort, switchedOff.PortPath(), board.PortPath(), later.PortPath()};
 
-    rig.discovery.Cmd_Auto_Click(rig.views, rig.views);
+    Search(rig);
 
     EXPECT_EQ(rig.views.statusTexts,
               QStringList({QStringLiteral("Connection on ") + kMissingPort,
@@ -121,7 +140,7 @@ TEST(SearchTest, NothingFoundLeavesTheStatusAsItWas) {
     rig.ports.ports = {kMissingPort};
     rig.store.StoreCommPort(switchedOff.PortPath());  // the stored port is searched too
 
-    rig.discovery.Cmd_Auto_Click(rig.views, rig.views);
+    Search(rig);
 
     EXPECT_EQ(rig.views.statusTexts.last(),
               QStringLiteral("DAQ Board not found\nCannot open port ") + kMissingPort +
@@ -146,7 +165,7 @@ TEST(SearchTest, PortsThisUserMayNotOpenSayWhyAndHowToGetAccess) {
     const QString group = QString::fromLocal8Bit(::getgrgid(info.st_gid)->gr_name);
     {
         DeniedAccess denied(refused.PortPath());
-        rig.discovery.Cmd_Auto_Click(rig.views, rig.views);
+        Search(rig);
     }
     const QStringList status = rig.views.statusTexts.last().split('\n');
     ASSERT_EQ(status.size(), 4) << rig.views.statusTexts.last().toStdString();
@@ -175,7 +194,7 @@ TEST(SearchTest, AfterTheUsbBoardIsUnpluggedACommandThatCannotBeSentIsReportedOn
     RawPtyPeer first, second, third;
     r.ports.ports = {first.PortPath(), second.PortPath(), third.PortPath()};
 
-    r.discovery.Cmd_Auto_Click(r.views, r.views);
+    Search(r);
 
     ASSERT_EQ(r.prompts.messages.size(), 1u);
     EXPECT_TRUE(r.prompts.messages[0].text.startsWith(
@@ -205,11 +224,11 @@ TEST(TypeQueryTest, TypeFixesTheScalesAndReplacesTheEarlierType) {
         BoardSimProcess board({QStringLiteral("--type"), QString::number(c.type)});
         LinkRig rig;
         ASSERT_TRUE(rig.port.SetPortName(board.PortPath()));
-        ASSERT_TRUE(rig.discovery.ProbePort());
+        ASSERT_TRUE(Probe(rig));
         rig.views.caption = QStringLiteral("before");
 
-        rig.discovery.Cmd_test_Click();
-        rig.discovery.Cmd_test_Click();
+        QueryType(rig);
+        QueryType(rig);
 
         EXPECT_EQ(rig.status.LinkStatus, QStringLiteral(" connected on ") + board.PortPath() +
                                              " DAQ-Board type " + QString::number(c.type));
@@ -236,7 +255,7 @@ TEST(TypeQueryTest, MissingReplyKeepsScalesAndStatus) {
     rig.link.PositionScale = 1.0f;
     rig.link.PeriodScale = 0.0002f;
 
-    EXPECT_FALSE(rig.discovery.QueryDeviceType());
+    EXPECT_FALSE(QueryType(rig));
 
     EXPECT_FALSE(rig.status.BoardType);
     EXPECT_FLOAT_EQ(rig.link.PositionScale, 1.0f);
@@ -252,7 +271,7 @@ TEST(ChannelQueryTest, BoardReportsItsChannels) {
     LinkRig rig;
     ASSERT_TRUE(rig.OpenOn(board.PortPath()));
 
-    rig.discovery.QueryDeviceInfo();
+    QueryInfo(rig);
 
     EXPECT_EQ(rig.status.DeviceChannelMask, 0x07);
     EXPECT_EQ(rig.status.DeviceChannelCount, 3);
@@ -280,7 +299,7 @@ TEST(ChannelQueryTest, ShortfallsLeaveTheChannelsAsTheyWere) {
         peer.SetResponder([&](const QByteArray&) { return c.answer; });
         rig.status.ReplyTimeoutMs = 300;
 
-        rig.discovery.QueryDeviceInfo();
+        QueryInfo(rig);
 
         EXPECT_EQ(rig.status.DeviceChannelMask, 0);
         EXPECT_EQ(rig.status.DeviceChannelCount, 0);

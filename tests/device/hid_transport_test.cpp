@@ -11,6 +11,7 @@
 
 #include "device/hid_probe.h"
 #include "device/hidapi_backend.h"
+#include "support/exchange_wait.h"
 #include "support/hid_rig.h"
 #include "support/wait.h"
 
@@ -150,10 +151,10 @@ TEST_F(HidLinkTest, ReportsWhileAcquiringBecomeSamplesWithTheBoardsScales) {
 
 TEST_F(HidLinkTest, CommandsGoOutAsOutputReports) {
     PlugAndConnect();
-    EXPECT_FALSE(r.commands.SendCommand("$F"));
-    EXPECT_FALSE(r.commands.SendCommand("$T"));
+    EXPECT_FALSE(SendCommand(r.commands, "$F"));
+    EXPECT_FALSE(SendCommand(r.commands, "$T"));
     // A shorter command leaves what the previous one wrote after it.
-    EXPECT_FALSE(r.commands.SendCommand("?"));
+    EXPECT_FALSE(SendCommand(r.commands, "?"));
     const std::vector<QByteArray> expected = {OutputReport("$F"), OutputReport("$T"),
                                               OutputReport("?T")};
     EXPECT_EQ(h.board.Written(), expected);
@@ -170,7 +171,7 @@ TEST_F(HidLinkTest, TypeQueryReadsTheTypeFromTheNextInputReport) {
     two.hid.ConnectToHID();
     ASSERT_TRUE(WaitUntil([&] { return two.hid.BoardOpen(); }));
 
-    two.rig.discovery.QueryDeviceType();
+    two.rig.QueryType();
     EXPECT_EQ(two.board.Written().back(), OutputReport("$D"));
     EXPECT_EQ(two.hid.HidInBuffer()[2], 2);
     EXPECT_EQ(two.rig.status.LinkStatus, QStringLiteral(" Plugged via HID DAQ-Board type 2"));
@@ -191,7 +192,7 @@ TEST_F(HidLinkTest, AcquisitionOverHidPublishesRowByRow) {
     lifts.board.Plug();
     lifts.hid.ConnectToHID();
     ASSERT_TRUE(WaitUntil([&] { return lifts.hid.BoardOpen(); }));
-    l.discovery.QueryDeviceType();
+    l.QueryType();
     ASSERT_FLOAT_EQ(l.link.PositionScale, 1.288f);
     l.session.SetRecording(true);
 
@@ -278,6 +279,7 @@ TEST_F(HidLinkTest, StartWithACommandThatCannotBeWrittenStaysIdle) {
         QElapsedTimer elapsed;
         elapsed.start();
         l.control.Button_start_ValueChanged(true);
+        ASSERT_TRUE(l.Settle());
         EXPECT_LT(elapsed.elapsed(), 400) << "nothing is awaited";
         EXPECT_FALSE(l.state.Acquiring);
         EXPECT_FALSE(l.views.startButton);
@@ -331,7 +333,7 @@ TEST_F(HidLinkTest, RefusedStartLeavesThePreviousSetAsItWas) {
         idle.hid.ConnectToHID();
         ASSERT_TRUE(WaitUntil([&] { return idle.hid.BoardOpen(); }));
         if (c.typeAsked) {
-            ASSERT_TRUE(l.discovery.QueryDeviceType());
+            ASSERT_TRUE(l.QueryType());
         }
         c.arrange(idle.board);
         // The previous set: a listed row, a recorded sample, a repetition.
@@ -355,7 +357,7 @@ TEST_F(HidLinkTest, RefusedStartLeavesThePreviousSetAsItWas) {
 
 TEST_F(HidLinkTest, ReadErrorWhileTheBoardStaysListedOpensItAgain) {
     PlugAndConnect();
-    ASSERT_TRUE(r.discovery.QueryDeviceType());
+    ASSERT_TRUE(r.QueryType());
     r.PressStart();
     ASSERT_TRUE(r.state.Acquiring);
 
@@ -373,7 +375,7 @@ TEST_F(HidLinkTest, ReadErrorWhileTheBoardStaysListedOpensItAgain) {
 
 TEST_F(HidLinkTest, BoardThatCannotBeOpenedAgainStopsTheAcquisitionAndSaysWhy) {
     PlugAndConnect();
-    ASSERT_TRUE(r.discovery.QueryDeviceType());
+    ASSERT_TRUE(r.QueryType());
     r.PressStart();
     ASSERT_TRUE(r.state.Acquiring);
 
@@ -425,26 +427,29 @@ TEST(HidProbeTest, AttachedBoardIsChosenWithABeepAndItsType) {
     HidRig h;
     LinkRig& r = h.rig;
     h.board.Plug();
-    // The probe owns the link it is given; the rig's one stays unused.
+    // The probe looks through the link it is given; the rig's one stays unused.
     auto hid =
         std::make_unique<HidTransport>(h.board, r.link, r.status, h.receiver, r.views, r.prompts);
     r.commands.SetHidDevice(nullptr);
 
     QElapsedTimer elapsed;
     elapsed.start();
-    const auto chosen = ProbeHid(std::move(hid), r.commands, r.link, r.prompts);
+    std::optional<bool> seen;
+    ProbeHid(*hid, r.commands, r.link, r.prompts, [&](bool s) { seen = s; });
+    EXPECT_FALSE(seen) << "the answer comes from the event loop";
+    ASSERT_TRUE(WaitUntil([&] { return seen.has_value(); }));
     EXPECT_GE(elapsed.elapsed(), 500);
-    ASSERT_NE(chosen, nullptr);
+    ASSERT_TRUE(*seen);
     EXPECT_TRUE(r.link.HidLink());
     EXPECT_FALSE(r.link.SerialLink());
-    EXPECT_EQ(r.commands.Hid(), chosen.get());
+    EXPECT_EQ(r.commands.Hid(), hid.get());
     EXPECT_EQ(r.prompts.beeps, 1);
     EXPECT_FALSE(r.port.IsOpen()) << "no serial port is opened";
 
     // What the start-up does next: stop the board, ask its type.
-    EXPECT_TRUE(r.control.StopAcquisition());
-    r.discovery.QueryDeviceType();
-    r.discovery.QueryDeviceInfo();
+    EXPECT_FALSE(SendCommand(r.commands, "$T"));
+    r.QueryType();
+    EXPECT_TRUE(AwaitDone([&](auto done) { r.discovery.QueryDeviceInfo(done); }));
     EXPECT_EQ(r.status.LinkStatus, QStringLiteral(" Plugged via HID DAQ-Board type 1"));
     EXPECT_EQ(r.status.DeviceChannelCount, 0) << "the channel query is serial only";
     EXPECT_TRUE(r.prompts.messages.empty());
@@ -457,11 +462,11 @@ TEST(HidProbeTest, NoBoardLeavesTheSerialFallBackToTheCaller) {
     auto hid =
         std::make_unique<HidTransport>(h.board, r.link, r.status, h.receiver, r.views, r.prompts);
     r.commands.SetHidDevice(nullptr);
-    QPointer<HidTransport> watch(hid.get());
 
-    const auto chosen = ProbeHid(std::move(hid), r.commands, r.link, r.prompts);
-    EXPECT_EQ(chosen, nullptr);
-    EXPECT_TRUE(watch.isNull()) << "torn down";
+    std::optional<bool> seen;
+    ProbeHid(*hid, r.commands, r.link, r.prompts, [&](bool s) { seen = s; });
+    ASSERT_TRUE(WaitUntil([&] { return seen.has_value(); }));
+    EXPECT_FALSE(*seen);
     EXPECT_FALSE(r.link.HidLink());
     EXPECT_EQ(r.commands.Hid(), nullptr);
     EXPECT_EQ(r.prompts.beeps, 0);

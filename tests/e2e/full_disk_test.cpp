@@ -15,6 +15,7 @@
 #include "shell/application.h"
 #include "support/board_sim_process.h"
 #include "support/fake_hid_board.h"
+#include "support/program_waits.h"
 #include "support/scripted_prompts.h"
 #include "support/widget_lookup.h"
 
@@ -55,10 +56,12 @@ class FullDiskTest : public ::testing::TestWithParam<std::size_t> {
         if (!app.State().MemoOn)
             QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
         QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+        ASSERT_TRUE(test::SettleControl(app));
         ASSERT_TRUE(app.State().Acquiring);
         ASSERT_TRUE(
             test::ProcessEventsUntil([&] { return app.GraphWindow().RowCount() >= 3; }, 30000));
         QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+        ASSERT_TRUE(test::SettleControl(app));
         ASSERT_FALSE(app.State().Acquiring);
     }
 
@@ -82,6 +85,7 @@ TEST_P(FullDiskTest, StopOnAFullDiskKeepsTheSetForTheFileMenu) {
     seams.hidBackend = std::make_unique<test::FakeHidBoard>();
     Application app(options, std::move(seams));
     app.Main();
+    ASSERT_TRUE(test::RunStartUp(app));
     app.Test().MinShiftMm = 100;
 
     RecordASet(app);

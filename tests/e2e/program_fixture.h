@@ -12,6 +12,8 @@
 #include "shell/application.h"
 #include "support/fake_hid_board.h"
 #include "support/scripted_prompts.h"
+#include "support/program_waits.h"
+#include "support/widget_lookup.h"
 
 namespace tavrix::test {
 
@@ -35,6 +37,7 @@ class ProgramFixture : public ::testing::Test {
         seams.hidBackend = hid ? std::move(hid) : std::make_unique<FakeHidBoard>();
         auto app = std::make_unique<Application>(options, std::move(seams));
         app->Main();
+        EXPECT_TRUE(RunStartUp(*app));
         return app;
     }
 

@@ -132,6 +132,7 @@ TEST_F(ProgramTest, AcquisitionListsTheRepetitionsTheAnalysisPublished) {
     Frm_cmd& panel = app->CommandPanel();
     QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(app->State().Acquiring);
     ASSERT_TRUE(
         test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 4; }, 30000));
@@ -143,6 +144,7 @@ TEST_F(ProgramTest, AcquisitionListsTheRepetitionsTheAnalysisPublished) {
     EXPECT_TRUE(prompts.fileRequests.empty());
     EXPECT_TRUE(app->State().Acquiring);
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
     EXPECT_FALSE(app->State().Acquiring);
 
     const auto rows = app->GraphWindow().ValueRows();
@@ -169,9 +171,11 @@ TEST_F(ProgramTest, AStopPressedWhileTheStartWaitsStopsOnceStarted) {
     Frm_cmd& panel = app->CommandPanel();
     QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(
         test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 2; }, 30000));
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
     const QStringList first = QDir(data.path()).entryList({"*.csv"}, QDir::Files);
     ASSERT_EQ(first.size(), 3);
     const std::int64_t firstSamples = app->State().SampleCount();
@@ -181,13 +185,15 @@ TEST_F(ProgramTest, AStopPressedWhileTheStartWaitsStopsOnceStarted) {
 
     bool stopDuringStart = false;
     QTimer::singleShot(0, [&] {
-        stopDuringStart = !app->State().Acquiring;
+        stopDuringStart = app->Control().State() == ControlState::Starting;
         QTest::mouseClick(panel.Button_start, Qt::LeftButton);
         app->MainWindow().mnuFileApri->trigger();
     });
     prompts.messages.clear();
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
-    ASSERT_TRUE(stopDuringStart);  // the start's waits ran the click
+    // Through the start, then through the stop it kept for later.
+    ASSERT_TRUE(test::ProcessEventsUntil(
+        [&] { return stopDuringStart && app->Control().State() == ControlState::Idle; }, 20000));
     EXPECT_FALSE(app->State().Acquiring);
     EXPECT_FALSE(panel.Button_start->value());
     QStringList said;
@@ -209,10 +215,12 @@ TEST_F(ProgramTest, AStopPressedWhileTheStartWaitsStopsOnceStarted) {
     // The board and the program agree: a new start runs as usual.
     QTest::qWait(300);
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(app->State().Acquiring);
     EXPECT_TRUE(
         test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 2; }, 30000));
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
 }
 
 // The time graph of a recorded set draws from its samples; switching the recording off in the
@@ -237,6 +245,7 @@ TEST_F(ProgramTest, RecordingSwitchedOffDuringASetStillChartsTheRest) {
     Frm_cmd& panel = app->CommandPanel();
     QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(
         test::ProcessEventsUntil([&] {
             return app->GraphWindow().RowCount() >= 1 && app->State().Samples.size() > 300;
@@ -255,6 +264,7 @@ TEST_F(ProgramTest, RecordingSwitchedOffDuringASetStillChartsTheRest) {
     ASSERT_TRUE(test::ProcessEventsUntil(
         [&] { return app->GraphWindow().RowCount() >= rows + 2; }, 30000));
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
     const std::size_t kept = app->State().Samples.size();
     EXPECT_LT(kept, recorded + 100);
     EXPECT_GT(charted(), kept + 100);  // the graph went on after the samples stopped
@@ -282,9 +292,11 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     Frm_cmd& panel = app->CommandPanel();
     QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(
         test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 4; }, 30000));
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
     const auto live = app->GraphWindow().ValueRows();
     const SetPanel& setPanel = app->Insight().Panel();
     auto panelTexts = [&] {
@@ -374,9 +386,11 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
 
     // Starting again gives the header back to the set-up of the moment.
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
     EXPECT_TRUE(header->text().startsWith("Athlete: Anna    Load (Kg): 80    Exercise: Squat"))
         << header->text().toStdString();
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
 }
 
 class CountingTones : public ToneOutput {
@@ -398,6 +412,7 @@ TEST_F(ProgramTest, AFatiguedSetReachesTheCutOffWithOneAlarm) {
     seams.tones = &tones;
     auto app = std::make_unique<Application>(options, std::move(seams));
     app->Main();
+    ASSERT_TRUE(test::RunStartUp(*app));
     app->Test().MinShiftMm = 100;
     SetInsight& insight = app->Insight();
     EXPECT_FALSE(insight.Panel().isVisible());
@@ -407,9 +422,11 @@ TEST_F(ProgramTest, AFatiguedSetReachesTheCutOffWithOneAlarm) {
     EXPECT_TRUE(insight.Panel().isVisible());
 
     QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(
         test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 5; }, 30000));
     QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
 
     ASSERT_EQ(tones.played.size(), 5u);
     EXPECT_EQ(std::count(tones.played.begin(), tones.played.end(), Tone::CutOff), 1);
@@ -515,9 +532,12 @@ TEST_F(ProgramTest, ClosingDuringAnAcquisitionStopsTheBoardAndWritesTheRecording
         Frm_cmd& panel = app->CommandPanel();
         QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
         QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+        ASSERT_TRUE(test::SettleControl(*app));
         ASSERT_TRUE(
             test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 3; }, 30000));
         c.close(app->MainWindow());
+        // The window goes once the board has been told to stop and the set is written.
+        ASSERT_TRUE(test::ProcessEventsUntil([&] { return !app->MainWindow().isVisible(); }));
 
         EXPECT_FALSE(app->MainWindow().isVisible());
         EXPECT_FALSE(app->State().Acquiring);
@@ -557,6 +577,7 @@ TEST_F(ProgramTest, UsbBoardUnpluggedDuringAnAcquisitionStopsItAndKeepsTheRecord
     Frm_cmd& panel = app->CommandPanel();
     QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(app->State().Acquiring);
     ASSERT_TRUE(
         test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 3; }, 30000));
@@ -580,6 +601,7 @@ TEST_F(ProgramTest, UsbBoardUnpluggedDuringAnAcquisitionStopsItAndKeepsTheRecord
 
     // A start now says why it cannot be.
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
     EXPECT_FALSE(app->State().Acquiring);
     EXPECT_FALSE(panel.Button_start->value());
     ASSERT_EQ(prompts.messages.size(), 2u);
@@ -593,6 +615,7 @@ TEST_F(ProgramTest, RefusedStartStaysAtStartAndSaysWhatToCheck) {
     prompts.messages.clear();
     Frm_cmd& panel = app->CommandPanel();
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
     EXPECT_FALSE(app->State().Acquiring);
     EXPECT_FALSE(panel.Button_start->value());
     ASSERT_EQ(prompts.messages.size(), 1u);
@@ -617,6 +640,7 @@ TEST_F(ProgramTest, BoardSwitchedOnAfterStartUpIsAskedItsTypeAtTheStart) {
     app->Test().MinShiftMm = 100;
     Frm_cmd& panel = app->CommandPanel();
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(app->State().Acquiring)
         << (prompts.messages.empty() ? std::string() : prompts.messages[0].text.toStdString());
     EXPECT_EQ(app->Status().BoardType, 2);
@@ -624,6 +648,7 @@ TEST_F(ProgramTest, BoardSwitchedOnAfterStartUpIsAskedItsTypeAtTheStart) {
     ASSERT_TRUE(
         test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 2; }, 30000));
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
     // 400 mm lifts measure as 400 mm, not 1.288 times that.
     const RepetitionRecord& first = app->State().Repetitions[1];
     EXPECT_GT(first.ConcShift, 340);
@@ -655,9 +680,11 @@ TEST_F(ProgramTest, WithoutTheSplashTheRememberedSetUpIsInForce) {
     Frm_cmd& panel = app->CommandPanel();
     QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(
         test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 2; }, 30000));
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
     const auto lines = RepetitionLines(AthleteDir());
     ASSERT_GT(lines.size(), 3);
     EXPECT_TRUE(lines[2].startsWith("Anna;Squat;80")) << lines[2].toStdString();

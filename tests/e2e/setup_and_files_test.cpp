@@ -40,10 +40,12 @@ class SetupAndFiles : public test::ProgramFixture {
     void Acquire(Application& app, int rows) {
         Frm_cmd& panel = app.CommandPanel();
         QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+        ASSERT_TRUE(test::SettleControl(app));
         ASSERT_TRUE(app.State().Acquiring);
         ASSERT_TRUE(
             test::ProcessEventsUntil([&] { return app.GraphWindow().RowCount() >= rows; }, 30000));
         QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+        ASSERT_TRUE(test::SettleControl(app));
         ASSERT_FALSE(app.State().Acquiring);
     }
 

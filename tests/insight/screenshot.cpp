@@ -15,6 +15,7 @@
 #include "shell/application.h"
 #include "support/board_sim_process.h"
 #include "support/fake_hid_board.h"
+#include "support/program_waits.h"
 #include "support/quiet_prompts.h"
 #include "support/widget_lookup.h"
 
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     seams.hidBackend = std::make_unique<tavrix::test::FakeHidBoard>();
     tavrix::Application app(options, std::move(seams));
     app.Main();
+    tavrix::test::RunStartUp(app);
     app.MainWindow().resize(1280, 800);
     app.Test().MinShiftMm = 100;
     app.Test().LoadKg = 80;
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {
     QTest::mouseClick(app.CommandPanel().Button_start, Qt::LeftButton);
     tavrix::test::ProcessEventsUntil([&] { return app.GraphWindow().RowCount() >= 6; }, 60000);
     QTest::mouseClick(app.CommandPanel().Button_start, Qt::LeftButton);
+    tavrix::test::SettleControl(app);
     QTest::qWait(300);
     const bool ok = app.MainWindow().grab().save(QString::fromLocal8Bit(argv[1]));
     std::printf("%s %s (%d repetitions)\n", ok ? "wrote" : "could not write", argv[1],

@@ -26,7 +26,10 @@ class LoggingActions : public MainWindowActions {
     void mnuStrumentiStorico_Click() override { log << "history"; }
     void mnuHelpInformazioni_Click() override { log << "about"; }
     void Form_Resize() override { ++resizes; }
-    void Form_QueryUnload() override { log << "query unload"; }
+    bool Form_QueryUnload() override {
+        log << "query unload";
+        return true;
+    }
     void Form_Unload() override { log << "unload"; }
     QStringList log;
     int resizes = 0;

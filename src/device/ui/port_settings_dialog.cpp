@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -201,12 +202,19 @@ void PortSettingsDialog::SetSearchButtonCaption(const QString& caption) {
     Cmd_Auto_->setText(caption);
 }
 
-bool PortSettingsDialog::RefusedWhileAcquiring(const QString& what) {
+bool PortSettingsDialog::BeginUse(BoardUse use, const QString& what) {
+    if (gate_ != nullptr)
+        return gate_->BeginBoardUse(use);
     if (!state_.Acquiring)
-        return false;
+        return true;
     prompts_.Message(QStringLiteral("Stop the acquisition before %1.").arg(what),
                      MessageIcon::Exclamation);
-    return true;
+    return false;
+}
+
+void PortSettingsDialog::EndUse() {
+    if (gate_ != nullptr)
+        gate_->EndBoardUse();
 }
 
 void PortSettingsDialog::cmdOK_Click() {
@@ -225,8 +233,14 @@ void PortSettingsDialog::cmdOK_Click() {
     const bool lineChanges = newPort != oldPort || !parsed ||
                              SerialSettingsText(*parsed) != port_.Settings() ||
                              static_cast<Handshaking>(handshaking_) != port_.GetHandshaking();
-    if (lineChanges && RefusedWhileAcquiring(QStringLiteral("changing the port or its settings")))
+    if (lineChanges &&
+        !BeginUse(BoardUse::ChangeLine, QStringLiteral("changing the port or its settings")))
         return;
+    // The line is changed here and now, nothing waits: the use ends with this call.
+    const auto ended = qScopeGuard([this, lineChanges] {
+        if (lineChanges)
+            EndUse();
+    });
     if (newPort != oldPort) {
         const bool reopen = port_.IsOpen();
         if (reopen)
@@ -267,19 +281,28 @@ void PortSettingsDialog::SetBoardButtonsEnabled(bool enabled) {
 }
 
 void PortSettingsDialog::Cmd_Auto_Click() {
-    if (RefusedWhileAcquiring(QStringLiteral("searching for the board")))
+    if (!BeginUse(BoardUse::Search, QStringLiteral("searching for the board")))
         return;
+    RunSearch([this] { EndUse(); });
+}
+
+void PortSettingsDialog::RunSearch(std::function<void()> done) {
     SetBoardButtonsEnabled(false);
-    discovery_.Cmd_Auto_Click(*this, caption_);
-    SetBoardButtonsEnabled(true);
+    discovery_.Cmd_Auto_Click(*this, caption_, [this, done = std::move(done)](bool) {
+        SetBoardButtonsEnabled(true);
+        if (done)
+            done();
+    });
 }
 
 void PortSettingsDialog::Cmd_test_Click() {
-    if (RefusedWhileAcquiring(QStringLiteral("testing the board")))
+    if (!BeginUse(BoardUse::Test, QStringLiteral("testing the board")))
         return;
     SetBoardButtonsEnabled(false);
-    discovery_.Cmd_test_Click();
-    SetBoardButtonsEnabled(true);
+    discovery_.Cmd_test_Click([this](bool) {
+        SetBoardButtonsEnabled(true);
+        EndUse();
+    });
 }
 
 void PortSettingsDialog::showEvent(QShowEvent* event) {

@@ -4,13 +4,16 @@
 // the board's type test, and the settings kept in the store. It lives for the whole run;
 // Cancel and the close box only hide it, so the port it shows stays open and usable. Each
 // showing presents the port in use and the settings it runs at; choices not applied with OK
-// are not kept. While an acquisition runs, nothing here may talk to the board or change its
-// line: the replies would be taken from the middle of the stream of samples.
+// are not kept. While an acquisition runs (or a start, a stop, another search), nothing here
+// may talk to the board or change its line: the gate, acquisition control in the program,
+// says when it may.
 
 #include <QDialog>
 #include <QString>
 #include <array>
+#include <functional>
 
+#include "device/board_use_gate.h"
 #include "device/comm_port.h"
 #include "device/discovery.h"
 #include "device/port_enumerator.h"
@@ -52,6 +55,11 @@ class PortSettingsDialog : public QDialog, public PortSearchView {
     void optFlow_Click(int index) { handshaking_ = index; }
     void Cmd_Auto_Click();
     void Cmd_test_Click();
+    // The search without asking the gate, for the start-up that holds it already; done runs
+    // when it is over.
+    void RunSearch(std::function<void()> done);
+    // Asked before every use of the board; without one, only a running acquisition refuses.
+    void SetBoardUseGate(BoardUseGate* gate) { gate_ = gate; }
 
     QComboBox* cboPort() const { return cboPort_; }
     QComboBox* cboSpeed() const { return cboSpeed_; }
@@ -78,8 +86,10 @@ class PortSettingsDialog : public QDialog, public PortSearchView {
     void CentreOnScreen();
     // Keeps a search and a test from starting inside one another's waits.
     void SetBoardButtonsEnabled(bool enabled);
-    // True, after saying so, when an acquisition runs.
-    bool RefusedWhileAcquiring(const QString& what);
+    // False, after saying why, when the board may not be used so now; true means the use
+    // has begun and EndUse must follow.
+    bool BeginUse(BoardUse use, const QString& what);
+    void EndUse();
 
     CommPort& port_;
     PortSettingsStore& store_;
@@ -88,6 +98,7 @@ class PortSettingsDialog : public QDialog, public PortSearchView {
     CaptionView& caption_;
     Prompts& prompts_;
     const AcquisitionState& state_;
+    BoardUseGate* gate_ = nullptr;
 
     QGroupBox* fraConnection_ = nullptr;
     QComboBox* cboPort_ = nullptr;

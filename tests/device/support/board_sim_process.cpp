@@ -2,6 +2,8 @@
 
 #include "support/wait.h"
 
+#include <signal.h>
+
 namespace tavrix::test {
 
 bool BoardSimProcess::Available() {
@@ -40,6 +42,20 @@ void BoardSimProcess::Kill() {
         return;
     process_.kill();
     process_.waitForFinished(kDeviceTimeoutMs);
+}
+
+}  // namespace tavrix::test
+
+namespace tavrix::test {
+
+void BoardSimProcess::Pause() {
+    if (process_.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(process_.processId()), SIGSTOP);
+}
+
+void BoardSimProcess::Resume() {
+    if (process_.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(process_.processId()), SIGCONT);
 }
 
 }  // namespace tavrix::test

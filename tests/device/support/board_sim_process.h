@@ -25,6 +25,9 @@ class BoardSimProcess {
     QString Diagnostics();
     // Ends the board at once, like a cable pulled.
     void Kill();
+    // Holds the board still (SIGSTOP) and lets it go on (SIGCONT): a board that answers late.
+    void Pause();
+    void Resume();
 
   private:
     QProcess process_;

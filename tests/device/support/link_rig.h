@@ -19,6 +19,8 @@
 #include "device/serial_receiver.h"
 #include "engine/acquisition_session.h"
 #include "support/scripted_prompts.h"
+#include "support/exchange_wait.h"
+#include "support/wait.h"
 
 namespace tavrix::test {
 
@@ -84,10 +86,32 @@ class LinkRig {
     // Points the serial port at path (closed first) and opens it.
     bool OpenOn(const QString& path);
 
-    // The user pressing the start button: its value changes, then its handler runs.
+    // The user pressing the start button: its value changes, then its handler runs, then
+    // what it set going with the board runs to its end.
     void PressStart() {
         views.startButton = true;
         control.Button_start_ValueChanged(true);
+        Settle();
+    }
+    void PressZero() {
+        control.Button_Segnale_ValueChanged();
+        Settle();
+    }
+    // The probe and the type query run to their end: whether the board answered.
+    bool Probe(Discovery::RememberPort remember = Discovery::RememberPort::Yes) {
+        return Await<bool>([&](auto done) { discovery.ProbePort(remember, done); })
+            .value_or(false);
+    }
+    bool QueryType(bool quiet = false) {
+        return Await<bool>([&](auto done) { discovery.QueryDeviceType(quiet, done); })
+            .value_or(false);
+    }
+    // Control is back at rest: acquiring, or idle.
+    bool Settle() {
+        return WaitUntil([this] {
+            return control.State() == ControlState::Idle ||
+                   control.State() == ControlState::Acquiring;
+        });
     }
     // What an earlier set leaves: one recorded sample, repetition 2 in progress.
     void LeaveAnEarlierSet();
@@ -101,6 +125,7 @@ class LinkRig {
     void PressStop() {
         views.startButton = false;
         control.Button_start_ValueChanged(false);
+        Settle();
     }
 
     TextLocale locale = TextLocale::C();

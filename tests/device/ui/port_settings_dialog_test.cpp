@@ -15,6 +15,7 @@
 
 #include "device/ui/port_settings_dialog.h"
 #include "support/board_sim_process.h"
+#include "support/exchange_wait.h"
 #include "support/link_rig.h"
 #include "support/raw_pty_peer.h"
 #include "support/wait.h"
@@ -39,9 +40,11 @@ class PortDialogTest : public ::testing::Test {
   protected:
     // The dialog as the program creates it: it reads the store when it is created.
     PortSettingsDialog& Dialog() {
-        if (!dialog)
+        if (!dialog) {
             dialog = std::make_unique<PortSettingsDialog>(
                 rig.port, rig.store, rig.ports, rig.discovery, rig.views, rig.prompts, rig.state);
+            dialog->SetBoardUseGate(&rig.control);
+        }
         return *dialog;
     }
     QString Stored(const char* key) {
@@ -229,7 +232,7 @@ TEST_F(PortDialogTest, OkWithAnotherPortMovesTheOpenPortThere) {
     EXPECT_EQ(rig.port.PortName(), second.PortPath());
     EXPECT_EQ(Stored("CommPort"), second.PortPath());
     // The port written to is the new one.
-    ASSERT_FALSE(rig.commands.SendCommand("$T"));
+    ASSERT_FALSE(SendCommand(rig.commands, "$T"));
     ASSERT_TRUE(WaitUntil([&] { return second.TakeReceived() == "$T"; }));
 }
 
@@ -320,7 +323,7 @@ TEST_F(PortDialogTest, EachShowingPresentsThePortInUseAndItsActualSettings) {
         EXPECT_EQ(rig.port.PortName(), board.PortPath());
         EXPECT_TRUE(Stored("Settings").isEmpty()) << "nothing stored";
         EXPECT_TRUE(rig.port.IsOpen());
-        EXPECT_TRUE(rig.discovery.ProbePort()) << "the board still answers";
+        EXPECT_TRUE(rig.Probe()) << "the board still answers";
 
         d.show();
         EXPECT_EQ(d.cboPort()->currentText(), board.PortPath());
@@ -341,8 +344,8 @@ TEST_F(PortDialogTest, NothingTalksToTheBoardOrChangesItsLineDuringAnAcquisition
     RawPtyPeer other;
     rig.ports.ports = {other.PortPath(), board.PortPath()};
     ASSERT_TRUE(rig.port.SetPortName(board.PortPath()));
-    ASSERT_TRUE(rig.discovery.ProbePort());
-    rig.discovery.QueryDeviceType();
+    ASSERT_TRUE(rig.Probe());
+    rig.QueryType();
     PortSettingsDialog& d = Dialog();
     rig.PressStart();
     ASSERT_TRUE(rig.state.Acquiring);
@@ -418,6 +421,8 @@ TEST_F(PortDialogTest, AutoSetFindsTheSimulatedBoard) {
     d.show();
 
     d.Cmd_Auto()->click();
+    EXPECT_FALSE(d.Cmd_Auto()->isEnabled()) << "one search at a time";
+    ASSERT_TRUE(rig.Settle());
 
     EXPECT_EQ(d.Lbl_info()->text(), QStringLiteral("DAQ Board connected on ") + board.PortPath());
     EXPECT_EQ(d.Cmd_Auto()->text(), QStringLiteral("Auto Set"));
@@ -447,6 +452,7 @@ TEST_F(PortDialogTest, AutoSetWithoutABoardSaysSoAndStays) {
     PortSettingsDialog& d = Dialog();
     d.show();
     d.Cmd_Auto()->click();
+    ASSERT_TRUE(rig.Settle());
     EXPECT_EQ(d.Lbl_info()->text(), QStringLiteral("DAQ Board not found\nCannot open port ") +
                                         kMissingPort + ": No such file or directory");
     EXPECT_EQ(d.Cmd_Auto()->text(), QStringLiteral("Auto Set"));
@@ -461,11 +467,12 @@ TEST_F(PortDialogTest, TestButtonAsksTheBoardItsType) {
     ASSERT_FALSE(board.PortPath().isEmpty()) << board.Diagnostics().toStdString();
     PortSettingsDialog& d = Dialog();  // created first, as at start-up
     ASSERT_TRUE(rig.port.SetPortName(board.PortPath()));
-    ASSERT_TRUE(rig.discovery.ProbePort());
+    ASSERT_TRUE(rig.Probe());
     rig.views.caption = QStringLiteral("as before");
     d.show();
 
     d.Cmd_test()->click();
+    ASSERT_TRUE(rig.Settle());
     EXPECT_EQ(rig.status.LinkStatus,
               QStringLiteral(" connected on ") + board.PortPath() + " DAQ-Board type 2");
     EXPECT_FLOAT_EQ(rig.link.PositionScale, 1.0f);
