@@ -311,7 +311,10 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     const QList<QByteArray> setLines = setCsv.readAll().split('\n');
     EXPECT_EQ(setLines.size(), 1 + static_cast<qsizetype>(live.size()) + 1 + 1);
     EXPECT_TRUE(setLines[setLines.size() - 2].startsWith("Set;"));
-    EXPECT_TRUE(setLines[setLines.size() - 2].endsWith(";nota\r"));
+    // The notes start empty: the set line carries none until a coach writes some.
+    EXPECT_TRUE(setLines[setLines.size() - 2].endsWith(";0;\r") ||
+                setLines[setLines.size() - 2].endsWith(";1;\r"))
+        << setLines[setLines.size() - 2].toStdString();
     QFile repetitionsFile(repetitions);
     ASSERT_TRUE(repetitionsFile.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = repetitionsFile.readAll().split('\n');
