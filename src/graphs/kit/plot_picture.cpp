@@ -75,7 +75,8 @@ bool SavePlotPicture(QCustomPlot& plot, const QString& path, PictureKind kind, Q
         QCPPainter painter;
         if (painter.begin(&image)) {
             painter.setMode(QCPPainter::pmNoCaching);
-            painter.setMode(QCPPainter::pmNonCosmetic);  // lines grow with the text
+            // Lines grow with the text; in a reduced picture they stay a pixel wide.
+            painter.setMode(QCPPainter::pmNonCosmetic, scale > 1);
             painter.setWindow(QRect(QPoint(0, 0), logical));
             DrawPicture(plot, painter, logical, lines);
             painter.end();
@@ -93,7 +94,7 @@ bool SavePlotPicture(QCustomPlot& plot, const QString& path, PictureKind kind, Q
         if (painter.begin(&writer)) {
             painter.setMode(QCPPainter::pmVectorized);
             painter.setMode(QCPPainter::pmNoCaching);
-            painter.setMode(QCPPainter::pmNonCosmetic);
+            painter.setMode(QCPPainter::pmNonCosmetic, scale > 1);
             painter.setWindow(QRect(QPoint(0, 0), logical));
             DrawPicture(plot, painter, logical, lines);
             saved = painter.end();
