@@ -68,6 +68,11 @@ bool SavePlotPicture(QCustomPlot& plot, const QString& path, PictureKind kind, Q
     const QStringList lines =
         title.isEmpty() ? QStringList() : title.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QRect oldViewport = plot.viewport();
+    // Reduced, a one-pixel line would be smeared over two rows of pale pixels: plotted lines are
+    // drawn sharp instead.
+    const QCP::AntialiasedElements oldSharp = plot.notAntialiasedElements();
+    if (scale < 1)
+        plot.setNotAntialiasedElements(oldSharp | QCP::aePlottables);
     bool saved = false;
     if (kind == PictureKind::Png) {
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -100,6 +105,7 @@ bool SavePlotPicture(QCustomPlot& plot, const QString& path, PictureKind kind, Q
             saved = painter.end();
         }
     }
+    plot.setNotAntialiasedElements(oldSharp);
     // Drawing at another size leaves the plot laid out for it until its next frame.
     plot.setViewport(oldViewport);
     plot.replot(QCustomPlot::rpQueuedReplot);
