@@ -95,7 +95,8 @@ TEST_F(FirstMinuteTest, ANewUserConfirmsTheSetUpAsOfferedAndRecordsASet) {
     EXPECT_TRUE(prompts.messages.empty());
     // The simulated squats go up at 0.5 m/s: inside the band offered, so the bar is green.
     const auto& reps = app->State().Repetitions;
-    for (int k = 1; k <= app->State().RepIndex; ++k) {
+    ASSERT_GE(app->GraphWindow().RowCount(), 4);
+    for (int k = 1; k <= app->GraphWindow().RowCount(); ++k) {  // the rows listed
         const RepetitionRecord& rep = reps[static_cast<std::size_t>(k)];
         EXPECT_EQ(BandColourOf(rep.ConcAvgSpeed, test).Packed(), kInBand.Packed())
             << "repetition " << k << " at " << rep.ConcAvgSpeed << " mm/s";

@@ -325,7 +325,10 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     const QList<QByteArray> setLines = setCsv.readAll().split('\n');
     EXPECT_EQ(setLines.size(), 1 + static_cast<qsizetype>(live.size()) + 1 + 1);
     EXPECT_TRUE(setLines[setLines.size() - 2].startsWith("Set;"));
-    EXPECT_TRUE(setLines[setLines.size() - 2].endsWith(";nota\r"));
+    // The notes start empty: the set line carries none until a coach writes some.
+    EXPECT_TRUE(setLines[setLines.size() - 2].endsWith(";0;\r") ||
+                setLines[setLines.size() - 2].endsWith(";1;\r"))
+        << setLines[setLines.size() - 2].toStdString();
     // The panel offers the stopped set for its type and rating, kept in that set file.
     SetRatingEditor* rating = setPanel.Rating();
     ASSERT_TRUE(rating->isEnabled());
@@ -335,7 +338,7 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     const auto ratedLine = ReadSetFileLine(PathBytes(setPath), &reason);
     ASSERT_TRUE(ratedLine) << reason;
     EXPECT_EQ(AnnotationOf(*ratedLine).type, SetType::Test);
-    EXPECT_EQ(ratedLine->Field("Notes"), "nota");
+    EXPECT_EQ(ratedLine->Field("Notes"), "");
     QFile repetitionsFile(repetitions);
     ASSERT_TRUE(repetitionsFile.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = repetitionsFile.readAll().split('\n');

@@ -48,7 +48,8 @@ TEST_F(GraphExportTest, PicturesComeAtTheSizeAskedInTheFormatAsked) {
             for (int y = image.height() / 3; y < image.height(); ++y)
                 for (int x = 0; x < image.width(); ++x) {
                     const QColor c(image.pixel(x, y));
-                    red += c.red() > 150 && c.green() < 110 && c.blue() < 110;
+                    // Reddish: a reduced picture blends the thin line with the white.
+                    red += c.red() > 150 && c.red() > c.green() + 60 && c.red() > c.blue() + 60;
                 }
             EXPECT_GT(red, 10);
         } else {

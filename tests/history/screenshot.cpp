@@ -7,8 +7,8 @@
 #include <qcustomplot.h>
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTabWidget>
@@ -57,8 +57,7 @@ int main(int argc, char** argv) {
                           QFileInfo(QString::fromLocal8Bit(argv[1])).fileName(),
                           QString::fromLatin1(window.shownProfile().exercise.c_str()),
                           window.shownSets()) +
-        QLatin1Char('\n') +
-        tavrix::ProfileSummary(window.shownProfile(), tavrix::TextLocale::C());
+        QLatin1Char('\n') + tavrix::ProfileSummary(window.shownProfile(), tavrix::TextLocale::C());
     tavrix::kit::SavePlotPicture(
         *profile, QStringLiteral("%1-profile-export.png").arg(QString::fromLocal8Bit(argv[2])),
         tavrix::kit::PictureKind::Png, {1600, 1000}, title);

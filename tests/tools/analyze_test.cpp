@@ -83,8 +83,9 @@ TEST_F(AnalyzeTool, HelpSaysWhereACaptureComesFromAndBreaksOnlyFullLines) {
         const std::string& line = lines[i];
         const std::string& next = lines[i + 1];
         insight = insight || line.find("--insight") != std::string::npos;
-        if (line.rfind("Usage:", 0) != 0)  // which names the program's whole path
+        if (line.rfind("Usage:", 0) != 0) {  // which names the program's whole path
             EXPECT_LE(line.size(), 80u) << line;
+        }
         const std::size_t start = next.find_first_not_of(' ');
         const bool continues = start != std::string::npos && start > 2 && next[start] != '-';
         if (!continues || line.empty())

@@ -68,6 +68,11 @@ bool SavePlotPicture(QCustomPlot& plot, const QString& path, PictureKind kind, Q
     const QStringList lines =
         title.isEmpty() ? QStringList() : title.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QRect oldViewport = plot.viewport();
+    // Reduced, a one-pixel line would be smeared over two rows of pale pixels: plotted lines are
+    // drawn sharp instead.
+    const QCP::AntialiasedElements oldSharp = plot.notAntialiasedElements();
+    if (scale < 1)
+        plot.setNotAntialiasedElements(oldSharp | QCP::aePlottables);
     bool saved = false;
     if (kind == PictureKind::Png) {
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -75,7 +80,8 @@ bool SavePlotPicture(QCustomPlot& plot, const QString& path, PictureKind kind, Q
         QCPPainter painter;
         if (painter.begin(&image)) {
             painter.setMode(QCPPainter::pmNoCaching);
-            painter.setMode(QCPPainter::pmNonCosmetic);  // lines grow with the text
+            // Lines grow with the text; in a reduced picture they stay a pixel wide.
+            painter.setMode(QCPPainter::pmNonCosmetic, scale > 1);
             painter.setWindow(QRect(QPoint(0, 0), logical));
             DrawPicture(plot, painter, logical, lines);
             painter.end();
@@ -93,12 +99,13 @@ bool SavePlotPicture(QCustomPlot& plot, const QString& path, PictureKind kind, Q
         if (painter.begin(&writer)) {
             painter.setMode(QCPPainter::pmVectorized);
             painter.setMode(QCPPainter::pmNoCaching);
-            painter.setMode(QCPPainter::pmNonCosmetic);
+            painter.setMode(QCPPainter::pmNonCosmetic, scale > 1);
             painter.setWindow(QRect(QPoint(0, 0), logical));
             DrawPicture(plot, painter, logical, lines);
             saved = painter.end();
         }
     }
+    plot.setNotAntialiasedElements(oldSharp);
     // Drawing at another size leaves the plot laid out for it until its next frame.
     plot.setViewport(oldViewport);
     plot.replot(QCustomPlot::rpQueuedReplot);
