@@ -142,6 +142,8 @@ void AcquisitionControl::SaveRecording() {
         files_->Save_Full_File_csv(QString());
         files_->Save_Data_File_csv(QString());
     }
+    if (setStopped_)
+        setStopped_();
 }
 
 void AcquisitionControl::Button_Segnale_ValueChanged() {

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 #include "acquisition/acquisition_views.h"
 #include "device/comm_port.h"
@@ -35,6 +36,8 @@ class AcquisitionControl : public QObject {
 
     // The CSV writers, once there are some; a stop while recording runs both.
     void SetMeasurementFiles(MeasurementFiles* files) { files_ = files; }
+    // Called at every stop of a set, recorded or not, once its files are written.
+    void SetSetStopped(std::function<void()> hook) { setStopped_ = std::move(hook); }
     // Where a start asks the board its type when no type query has been answered yet.
     void SetBoardIdentification(Discovery* discovery, const DeviceStatus* status) {
         discovery_ = discovery;
@@ -81,6 +84,7 @@ class AcquisitionControl : public QObject {
     MeasurementFiles* files_ = nullptr;
     Discovery* discovery_ = nullptr;
     const DeviceStatus* status_ = nullptr;
+    std::function<void()> setStopped_;
     bool starting_ = false;
     bool stopWhenStarted_ = false;
     bool zeroWhenStarted_ = false;

@@ -5,6 +5,9 @@
 #include <QMenuBar>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QStatusBar>
+#include <QSysInfo>
+#include <QUuid>
 
 #include "acquisition/ui/frm_intestazione.h"
 #include "device/hid_probe.h"
@@ -24,6 +27,10 @@
 #include "graphs/graph_export.h"
 #include "history/athlete_history_window.h"
 #include "insight/set_insight.h"
+#include "log/log_target.h"
+#include "log/stopped_set.h"
+#include "log/training_log.h"
+#include "log/ui/training_log_dialog.h"
 #include "shell/calculator.h"
 #include "shell/frm_apertura.h"
 #include "shell/twips.h"
@@ -120,12 +127,23 @@ Application::Application(ProgramOptions options, Seams seams)
     setupHost_ = std::make_unique<SetupDialogHost>(
         SetupServices{setup_, test_, settings_, prompts_, *graphs_, *header_}, main_.get());
 
+    control_->SetSetStopped([this] { LogStoppedSet(); });
+    for (QAction* menu : main_->menuBar()->actions()) {
+        if (menu->menu() != nullptr && menu->text() == QStringLiteral("&Settings")) {
+            QAction* item = menu->menu()->addAction(QStringLiteral("Training log..."));
+            item->setObjectName(QStringLiteral("mnuImpostazioniRegistro"));
+            connect(item, &QAction::triggered, this, &Application::TrainingLogSettings);
+        }
+    }
+    StartLog();
+
     connect(header_, &Frm_intestazione::configureRequested, this,
             [this] { setupHost_->ShowSetup(); });
     connect(graphs_, &Frm_grafici::viewChecksChanged, main_.get(), &Frm_main::SetViewChecks);
 }
 
 Application::~Application() {
+    log_.reset();  // the last set reaches the outbox before the program ends
     hid_.reset();
     portDialog_.reset();
 }
@@ -218,8 +236,11 @@ void Application::LayOut() {
 }
 
 void Application::Button_start_ValueChanged(bool value) {
-    if (value)
+    if (value) {
         header_->Aggiorna_intestazione();  // a reopened set's caption gives way to the test
+        setPending_ = true;
+        setStarted_ = QDateTime::currentDateTime();
+    }
     control_->Button_start_ValueChanged(value);
 }
 
@@ -289,6 +310,65 @@ void Application::mnuStrumentiStorico_Click() {
     history_->show();
     history_->raise();
     history_->activateWindow();
+}
+
+QString Application::Station() const {
+    return options_.station.isEmpty() ? QSysInfo::machineHostName() : options_.station;
+}
+
+void Application::StartLog() {
+    log_.reset();
+    log_ = std::make_unique<TrainingLog>(
+        EffectiveLogUri(options_.logUri, settings_, setup_.programFolder),
+        OutboxPath(setup_.programFolder));
+    connect(log_.get(), &TrainingLog::statusChanged, this, &Application::ShowLogStatus);
+    ShowLogStatus(log_->Status().Text());
+}
+
+void Application::ShowLogStatus(const QString& text) {
+    // The status bar shows only while the log has something to say: sets waiting and why.
+    if (logStatus_ == nullptr) {
+        if (text.isEmpty())
+            return;
+        logStatus_ = new QLabel(main_.get());
+        logStatus_->setObjectName(QStringLiteral("lblLogStatus"));
+        main_->statusBar()->addWidget(logStatus_, 1);
+    }
+    logStatus_->setText(text);
+    main_->statusBar()->setVisible(!text.isEmpty());
+}
+
+void Application::LogStoppedSet() {
+    if (!setPending_)
+        return;
+    setPending_ = false;
+    StoppedSet stopped;
+    stopped.rows = graphs_->ValueRows();
+    if (stopped.rows.empty())
+        return;  // a set without a repetition has nothing to keep
+    stopped.station = Latin1(Station());
+    stopped.test = test_;
+    stopped.notes = Latin1(setup_.Notes);
+    stopped.repetitions = session_.State().Repetitions;
+    stopped.figures = insight_->Set().Rows();
+    stopped.locale = locale_;
+    stopped.started = DateTimeFrom(setStarted_);
+    stopped.ended = DateTimeFrom(QDateTime::currentDateTime());
+    stopped.recorded = session_.Recording();
+    if (stopped.recorded)
+        stopped.repetitionsFile = PathBytes(files_->lastWritten());
+    log_->Log(LoggedSetOf(stopped, Latin1(QUuid::createUuid().toString(QUuid::WithoutBraces))));
+}
+
+void Application::TrainingLogSettings() {
+    auto* dialog = new TrainingLogDialog(settings_, setup_.programFolder, options_.logUri,
+                                         log_->Status().Text(), main_.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this] {
+        if (EffectiveLogUri(options_.logUri, settings_, setup_.programFolder) != log_->Uri())
+            StartLog();
+    });
+    dialog->open();
 }
 
 void Application::Button_Calcolatrice_Click() {

@@ -4,6 +4,8 @@
 // windows, and the start-up that finds the board. It routes the command panel and the menus
 // to the operations behind them.
 
+#include <QDateTime>
+#include <QLabel>
 #include <QLocale>
 #include <QObject>
 #include <QPointer>
@@ -45,11 +47,14 @@ class PortSettingsDialog;
 class SetupDialogHost;
 class SetInsight;
 class ToneOutput;
+class TrainingLog;
 
 struct ProgramOptions {
     QString dataDir;  // the program folder; empty for the per-user default
     QString port;     // a serial port to use instead of the stored one
     bool splash = true;
+    QString logUri;   // the training log for this run; empty for the one of the settings
+    QString station;  // the station's name in the log; empty for the computer's name
 };
 
 // What tests replace: the questions to the user, the serial ports present and the USB back
@@ -93,6 +98,9 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     RecordingOpener& Opener() { return *opener_; }
     Frm_crono* Chronometer() { return crono_; }
     SetInsight& Insight() { return *insight_; }
+    TrainingLog& Log() { return *log_; }
+    // The station's name in the training log.
+    QString Station() const;
     // The receiving ends of the two links, for their figures.
     const SerialReceiver& SerialReception() const { return *receiver_; }
     const HidReceiver& HidReception() const { return *hidReceiver_; }
@@ -125,6 +133,8 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     void mnuStrumentiCronometro_Click() override { Button_Crono_ValueChanged(); }
     void mnuStrumentiCalcolatrice_Click() override { Button_Calcolatrice_Click(); }
     void mnuStrumentiStorico_Click() override;
+    // Settings, "Training log...".
+    void TrainingLogSettings();
     void Form_Resize() override { LayOut(); }
     void Form_QueryUnload() override;
     void Form_Unload() override;
@@ -135,6 +145,11 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
 
   private:
     void ShowMainWindow();
+    // The log of the settings (or of --log), started again when the settings change it.
+    void StartLog();
+    void ShowLogStatus(const QString& text);
+    // At every stop: the set, as it stands, to the training log.
+    void LogStoppedSet();
     void SerialFallBack();
 
     ProgramOptions options_;
@@ -179,6 +194,10 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     QPointer<Frm_crono> crono_;
     QPointer<AthleteHistoryWindow> history_;
     QPointer<frm_apertura> splash_;
+    std::unique_ptr<TrainingLog> log_;
+    QLabel* logStatus_ = nullptr;
+    bool setPending_ = false;  // a start was pressed and its set not logged yet
+    QDateTime setStarted_;
 };
 
 }  // namespace tavrix

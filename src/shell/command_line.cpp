@@ -79,12 +79,24 @@ struct Options {
                        "the set's files in DIR, print the values list and quit."),
         QStringLiteral("DIR")};
 
+    QCommandLineOption log{
+        QStringLiteral("log"),
+        QStringLiteral("Training log for this run: sqlite:PATH or a PostgreSQL URI such as "
+                       "postgresql://tavrix@clubhost/tavrix (no password: libpq reads "
+                       "~/.pgpass). Default: the one under Settings, \"Training log...\"."),
+        QStringLiteral("URI")};
+    QCommandLineOption station{
+        QStringLiteral("station"),
+        QStringLiteral("Name of this station in the training log (default: the computer's "
+                       "name)."),
+        QStringLiteral("NAME")};
+
     explicit Options(QCommandLineParser& parser) {
         parser.setApplicationDescription(
             QStringLiteral("Velocity-based strength training with the DAQ board."));
         parser.addHelpOption();
         parser.addVersionOption();
-        parser.addOptions({dataDir, port, noSplash, unattended});
+        parser.addOptions({dataDir, port, noSplash, unattended, log, station});
     }
 };
 
@@ -139,6 +151,8 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments, ProgramOptions
     options.dataDir = parser.value(o.dataDir);
     options.port = parser.value(o.port);
     options.splash = !parser.isSet(o.noSplash);
+    options.logUri = parser.value(o.log);
+    options.station = parser.value(o.station);
     CommandLineOutcome outcome;
     outcome.unattendedSet = parser.value(o.unattended);
     if (!outcome.unattendedSet.isEmpty()) {
