@@ -15,15 +15,15 @@ skipped=()
 fail() { echo "FAIL: $*"; failed=1; }
 
 expected=(
-    bin/tavrix bin/tavrix-analyze bin/tavrix-board-sim
+    bin/tavrix bin/tavrix-analyze bin/tavrix-board-sim bin/tavrix-log
     share/applications/org.tavrix.Tavrix.desktop
     share/icons/hicolor/scalable/apps/org.tavrix.Tavrix.svg
     share/icons/hicolor/256x256/apps/org.tavrix.Tavrix.png
     share/metainfo/org.tavrix.Tavrix.metainfo.xml
     share/man/man1/tavrix.1.gz share/man/man1/tavrix-analyze.1.gz
-    share/man/man1/tavrix-board-sim.1.gz
+    share/man/man1/tavrix-board-sim.1.gz share/man/man1/tavrix-log.1.gz
     lib/udev/rules.d/60-tavrix-daq-board.rules
-    share/doc/tavrix/README.md share/doc/tavrix/LICENSE
+    share/doc/tavrix/README.md share/doc/tavrix/LICENSE share/doc/tavrix/club-server.md
 )
 
 check_tree() {
@@ -31,7 +31,7 @@ check_tree() {
     for f in "${expected[@]}"; do
         [ -e "$root/$f" ] || fail "$f is missing under $root"
     done
-    for b in tavrix tavrix-analyze tavrix-board-sim; do
+    for b in tavrix tavrix-analyze tavrix-board-sim tavrix-log; do
         [ -x "$root/bin/$b" ] || fail "bin/$b is not executable"
     done
 }

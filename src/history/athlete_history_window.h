@@ -11,6 +11,7 @@
 #include "engine/history.h"
 #include "engine/load_velocity.h"
 #include "history/threshold_store.h"
+#include "log/log_store.h"
 
 class QCheckBox;
 class QComboBox;
@@ -27,6 +28,7 @@ class QTabWidget;
 namespace tavrix {
 
 class Prompts;
+class TrainingLog;
 
 class AthleteHistoryWindow : public QWidget {
     Q_OBJECT
@@ -40,6 +42,11 @@ class AthleteHistoryWindow : public QWidget {
     void ShowAthlete(const QString& athleteFolder);
     // Reads the folder again (files saved since).
     void Reload();
+    // Offers the training log as the source of the sets, across teams and athletes and
+    // stations; `useIt` chooses it at once (a club's log holds more than this computer's
+    // folders). The log answers from its own thread; the window fills when it does.
+    void SetLog(TrainingLog* log, bool useIt);
+    bool ReadsLog() const;
 
     const History& history() const { return history_; }
     // The sets the filters let through, newest first.
@@ -52,6 +59,12 @@ class AthleteHistoryWindow : public QWidget {
     void ExportPlot();
 
   private:
+    void ReadSelectedAthlete();
+    void TakeLogAthletes(const std::vector<TeamAthlete>& athletes, const QString& error);
+    void TakeLogHistory(const QString& team, const QString& athlete, const History& history,
+                        const QString& error);
+    // Shows the sets read from a folder or the log; `error` when they could not be read.
+    void ShowHistory(const QString& source, const History& history, const QString& error);
     void BuildControls();
     void FillTeams(const QString& selectTeam);
     void FillAthletes(const QString& selectAthlete);
@@ -73,10 +86,13 @@ class AthleteHistoryWindow : public QWidget {
     std::vector<SetSummary> shown_;
     ExerciseProfile profile_;
     bool filling_ = false;
+    TrainingLog* log_ = nullptr;
+    std::vector<TeamAthlete> logAthletes_;
 
     QComboBox* cmbTeam;
     QComboBox* cmbAthlete;
     QLabel* lblFolder;
+    QCheckBox* chkLog;
     QLabel* lblSkipped;
     QListWidget* lstSkipped;
     QComboBox* cmbExercise;

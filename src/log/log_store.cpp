@@ -110,6 +110,8 @@ LogStore::~LogStore() {
 }
 
 void LogStore::Close() {
+    ids_.clear();
+    pendingIds_.clear();
     if (db_.isValid()) {
         db_.close();
         db_ = QSqlDatabase();
@@ -216,7 +218,23 @@ bool LogStore::Migrate(QString* error) {
 }
 
 std::optional<qint64> LogStore::IdOf(const char* table, const QString& name, QString* error) {
+    const QString key = QLatin1String(table) + QLatin1Char('\n') + name;
+    if (auto it = ids_.find(key); it != ids_.end())
+        return it->second;
+    if (auto it = pendingIds_.find(key); it != pendingIds_.end())
+        return it->second;
     QSqlQuery q(db_);
+    const auto select = [&]() -> std::optional<qint64> {
+        q.prepare(QStringLiteral("SELECT id FROM %1 WHERE name = ?").arg(QLatin1String(table)));
+        q.addBindValue(name);
+        if (q.exec() && q.next())
+            return q.value(0).toLongLong();
+        return std::nullopt;
+    };
+    if (auto id = select()) {
+        ids_[key] = *id;
+        return id;
+    }
     q.prepare(QStringLiteral("INSERT INTO %1 (name) VALUES (?) ON CONFLICT (name) DO NOTHING")
                   .arg(QLatin1String(table)));
     q.addBindValue(name);
@@ -224,43 +242,57 @@ std::optional<qint64> LogStore::IdOf(const char* table, const QString& name, QSt
         Fail(error, Failure(q.lastError()));
         return std::nullopt;
     }
-    q.prepare(QStringLiteral("SELECT id FROM %1 WHERE name = ?").arg(QLatin1String(table)));
-    q.addBindValue(name);
-    if (!q.exec() || !q.next()) {
-        Fail(error, Failure(q.lastError()));
-        return std::nullopt;
+    // Another station may have put the same name in meanwhile: either way it is there now.
+    if (auto id = select()) {
+        pendingIds_[key] = *id;
+        return id;
     }
-    return q.value(0).toLongLong();
+    Fail(error, Failure(q.lastError()));
+    return std::nullopt;
 }
 
 std::optional<qint64> LogStore::AthleteId(qint64 team, const LoggedSet& set, QString* error) {
+    const QString key = QStringLiteral("athletes\n%1\n").arg(team) + Text(set.athlete);
+    std::optional<qint64> known;
+    if (auto it = ids_.find(key); it != ids_.end())
+        known = it->second;
+    else if (auto it = pendingIds_.find(key); it != pendingIds_.end())
+        known = it->second;
     QSqlQuery q(db_);
-    q.prepare(QStringLiteral("INSERT INTO athletes (team_id, name) VALUES (?, ?) "
-                             "ON CONFLICT (team_id, name) DO NOTHING"));
-    q.addBindValue(team);
-    q.addBindValue(Text(set.athlete));
-    if (!q.exec()) {
-        Fail(error, Failure(q.lastError()));
-        return std::nullopt;
+    if (!known) {
+        const auto select = [&]() -> std::optional<qint64> {
+            q.prepare(QStringLiteral("SELECT id FROM athletes WHERE team_id = ? AND name = ?"));
+            q.addBindValue(team);
+            q.addBindValue(Text(set.athlete));
+            if (q.exec() && q.next())
+                return q.value(0).toLongLong();
+            return std::nullopt;
+        };
+        known = select();
+        if (known) {
+            ids_[key] = *known;
+        } else {
+            q.prepare(QStringLiteral("INSERT INTO athletes (team_id, name) VALUES (?, ?) "
+                                     "ON CONFLICT (team_id, name) DO NOTHING"));
+            q.addBindValue(team);
+            q.addBindValue(Text(set.athlete));
+            if (!q.exec() || !(known = select())) {
+                Fail(error, Failure(q.lastError()));
+                return std::nullopt;
+            }
+            pendingIds_[key] = *known;
+        }
     }
-    q.prepare(QStringLiteral("SELECT id FROM athletes WHERE team_id = ? AND name = ?"));
-    q.addBindValue(team);
-    q.addBindValue(Text(set.athlete));
-    if (!q.exec() || !q.next()) {
-        Fail(error, Failure(q.lastError()));
-        return std::nullopt;
-    }
-    const qint64 id = q.value(0).toLongLong();
     if (set.bodyMassKg) {
         q.prepare(QStringLiteral("UPDATE athletes SET body_mass_kg = ? WHERE id = ?"));
         q.addBindValue(*set.bodyMassKg);
-        q.addBindValue(id);
+        q.addBindValue(*known);
         if (!q.exec()) {
             Fail(error, Failure(q.lastError()));
             return std::nullopt;
         }
     }
-    return id;
+    return known;
 }
 
 bool LogStore::StoreInTransaction(const LoggedSet& set, StoreResult* result, QString* error) {
@@ -280,7 +312,7 @@ bool LogStore::StoreInTransaction(const LoggedSet& set, StoreResult* result, QSt
         "ended_at, recorded, source_file, notes, reps, valid_reps, best_velocity, "
         "mean_velocity, velocity_loss, body_mass_kg, set_type, rpe, rir, tags) VALUES "
         "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-        "ON CONFLICT (set_uid) DO NOTHING"));
+        "ON CONFLICT (set_uid) DO NOTHING RETURNING id"));
     q.addBindValue(Text(set.setId));
     q.addBindValue(*station);
     q.addBindValue(*athlete);
@@ -304,15 +336,12 @@ bool LogStore::StoreInTransaction(const LoggedSet& set, StoreResult* result, QSt
     q.addBindValue(String(set.tags));
     if (!q.exec())
         return Fail(error, Failure(q.lastError()));
-    if (q.numRowsAffected() == 0) {
+    if (!q.next()) {  // the id is there already: nothing inserted, nothing returned
         *result = StoreResult::AlreadyThere;
         return true;
     }
-    q.prepare(QStringLiteral("SELECT id FROM sets WHERE set_uid = ?"));
-    q.addBindValue(Text(set.setId));
-    if (!q.exec() || !q.next())
-        return Fail(error, Failure(q.lastError()));
     const qint64 setKey = q.value(0).toLongLong();
+    q.finish();
 
     // The repetitions a few hundred a statement: one round trip to a club server a set.
     for (std::size_t first = 0; first < set.repetitions.size(); first += kRepetitionsAStatement) {
@@ -368,10 +397,12 @@ bool LogStore::StoreAll(const std::vector<LoggedSet>& sets, int* added, int* alr
         return Fail(error, readOnlyReason_);
     if (!db_.transaction())
         return Fail(error, Failure(db_.lastError()));
+    pendingIds_.clear();
     for (const LoggedSet& set : sets) {
         StoreResult result = StoreResult::Failed;
         if (!StoreInTransaction(set, &result, error)) {
             db_.rollback();
+            pendingIds_.clear();
             *added = *alreadyThere = 0;
             return false;
         }
@@ -380,9 +411,12 @@ bool LogStore::StoreAll(const std::vector<LoggedSet>& sets, int* added, int* alr
     if (!db_.commit()) {
         const QString why = Failure(db_.lastError());
         db_.rollback();
+        pendingIds_.clear();
         *added = *alreadyThere = 0;
         return Fail(error, why);
     }
+    ids_.merge(pendingIds_);
+    pendingIds_.clear();
     return true;
 }
 

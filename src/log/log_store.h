@@ -7,6 +7,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,6 +95,10 @@ class LogStore {
     bool StoreInTransaction(const LoggedSet& set, StoreResult* result, QString* error);
     std::optional<qint64> IdOf(const char* table, const QString& name, QString* error);
     std::optional<qint64> AthleteId(qint64 team, const LoggedSet& set, QString* error);
+
+    // Names already found in the log, by table: a set costs three statements, not nine.
+    // Names inserted by a transaction join them only once it is committed.
+    std::map<QString, qint64> ids_, pendingIds_;
 
     QString connectionName_;
     QSqlDatabase db_;

@@ -304,8 +304,10 @@ void Application::Button_Crono_ValueChanged() {
 
 void Application::mnuStrumentiStorico_Click() {
     // The current set-up's athlete; the window's lists reach every other one.
-    if (!history_)
+    if (!history_) {
         history_ = new AthleteHistoryWindow(setup_.programFolder, settings_, prompts_, main_.get());
+        history_->SetLog(log_.get(), LogChosen());
+    }
     history_->ShowAthlete(files_->DefaultFolder());
     history_->show();
     history_->raise();
@@ -318,11 +320,22 @@ QString Application::Station() const {
 
 void Application::StartLog() {
     log_.reset();
+    if (history_)
+        history_->SetLog(nullptr, false);
     log_ = std::make_unique<TrainingLog>(
         EffectiveLogUri(options_.logUri, settings_, setup_.programFolder),
         OutboxPath(setup_.programFolder));
     connect(log_.get(), &TrainingLog::statusChanged, this, &Application::ShowLogStatus);
+    if (history_)
+        history_->SetLog(log_.get(), LogChosen());
     ShowLogStatus(log_->Status().Text());
+}
+
+bool Application::LogChosen() const {
+    // A log set up on purpose (a club's server) is where the history is read from; the
+    // program folder's own log is offered beside the folders.
+    return !options_.logUri.isEmpty() ||
+           !settings_.value(QLatin1String(kLogUriKey)).toString().isEmpty();
 }
 
 void Application::ShowLogStatus(const QString& text) {

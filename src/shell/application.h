@@ -148,6 +148,7 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     // The log of the settings (or of --log), started again when the settings change it.
     void StartLog();
     void ShowLogStatus(const QString& text);
+    bool LogChosen() const;
     // At every stop: the set, as it stands, to the training log.
     void LogStoppedSet();
     void SerialFallBack();

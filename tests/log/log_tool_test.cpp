@@ -113,3 +113,33 @@ TEST(LogTool, SyncSaysWhatWentAndWhatWaits) {
 
 }  // namespace
 }  // namespace tavrix
+
+namespace tavrix {
+namespace {
+
+TEST(LogTool, TheProfileFromTheLogIsTheProfileFromTheFolder) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("data/Barbell club/Lifter");
+    CopyFolder(TAVRIX_TEST_DATA "/lifter", folder);
+    const QString uri = "sqlite:" + dir.filePath("log.sqlite");
+    ASSERT_EQ(Tool({"--log", uri, "import", folder}).code, 0);
+
+    const auto profile = [](const QStringList& arguments) {
+        QProcess p;
+        p.start(TAVRIX_PROFILE, arguments);
+        p.waitForFinished(60000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    for (const QStringList& options :
+         {QStringList{"--locale", "C"}, QStringList{"--locale", "C", "--exercise", "Bench",
+                                                    "--since", "2017-09-14"}}) {
+        const QString fromFolder = profile(options + QStringList{folder});
+        EXPECT_GT(fromFolder.count('\n'), 1) << fromFolder.toStdString();
+        EXPECT_EQ(profile(options + QStringList{"--log", uri, folder}), fromFolder);
+        EXPECT_EQ(profile(options + QStringList{"--log", uri, "Barbell club/Lifter"}), fromFolder);
+    }
+}
+
+}  // namespace
+}  // namespace tavrix

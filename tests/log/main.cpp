@@ -1,9 +1,10 @@
-// The main of the training log's tests: an application object for the log's thread and one
+// The main of the training log's tests: an application object for the log's thread and the
+// history window, and one
 // PostgreSQL server, started by the first test that needs it, for every test of the program.
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <memory>
 
 #include "log_test_support.h"
@@ -28,8 +29,11 @@ PostgresServer& Server() {
 }  // namespace tavrix::test
 
 int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     tavrix::test::PrivateHome home;
-    QCoreApplication app(argc, argv);
+    // Windows for the history window's test; the log's thread needs the event loop.
+    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     tavrix::test::server.reset();
