@@ -128,6 +128,14 @@ Application::Application(ProgramOptions options, Seams seams)
         SetupServices{setup_, test_, settings_, prompts_, *graphs_, *header_}, main_.get());
 
     control_->SetSetStopped([this] { LogStoppedSet(); });
+    // A note typed after the stop goes to the set already logged; during the set, the stop
+    // takes it with the rest.
+    connect(graphs_, &Frm_grafici::noteEntered, this, [this](int repetition, const QString& note) {
+        if (session_.Acquiring() || shownSetId_.empty())
+            return;
+        log_->Edit({LogEdit::Kind::RepetitionNote, shownSetId_, repetition, Latin1(note), false,
+                    {}, {}});
+    });
     for (QAction* menu : main_->menuBar()->actions()) {
         if (menu->menu() != nullptr && menu->text() == QStringLiteral("&Settings")) {
             QAction* item = menu->menu()->addAction(QStringLiteral("Training log..."));
@@ -216,6 +224,7 @@ void Application::mnuFileApri_Click() {
                          MessageIcon::Exclamation);
         return;
     }
+    shownSetId_.clear();  // the list is about to show a recording, not the logged set
     graphs_->BeginReplay();
     insight_->BeginReplay();
     const auto shown = qScopeGuard([this] {
@@ -239,6 +248,7 @@ void Application::Button_start_ValueChanged(bool value) {
     if (value) {
         header_->Aggiorna_intestazione();  // a reopened set's caption gives way to the test
         setPending_ = true;
+        shownSetId_.clear();
         setStarted_ = QDateTime::currentDateTime();
     }
     control_->Button_start_ValueChanged(value);
@@ -262,6 +272,7 @@ void Application::Button_Segnale_ValueChanged() {
 }
 
 void Application::Button_Reset_ValueChanged() {
+    shownSetId_.clear();
     insight_->AcquisitionStarting();
     control_->Button_Reset_ValueChanged();
 }
@@ -370,7 +381,8 @@ void Application::LogStoppedSet() {
     stopped.recorded = session_.Recording();
     if (stopped.recorded)
         stopped.repetitionsFile = PathBytes(files_->lastWritten());
-    log_->Log(LoggedSetOf(stopped, Latin1(QUuid::createUuid().toString(QUuid::WithoutBraces))));
+    shownSetId_ = Latin1(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    log_->Log(LoggedSetOf(stopped, shownSetId_));
 }
 
 void Application::TrainingLogSettings() {

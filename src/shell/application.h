@@ -198,6 +198,8 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     std::unique_ptr<TrainingLog> log_;
     QLabel* logStatus_ = nullptr;
     bool setPending_ = false;  // a start was pressed and its set not logged yet
+    // The set the values list shows, as the log knows it; empty once the list shows another.
+    std::string shownSetId_;
     QDateTime setStarted_;
 };
 
