@@ -134,8 +134,8 @@ double LongestStopMs(const QString& uri, int stations, int each) {
                 return;
             for (int i = 0; i < each; ++i) {
                 const LoggedSet set = MakeSet(s, i,
-                    "stop-" + std::to_string(stations) + "-" + std::to_string(s) + "-" +
-                        std::to_string(i));
+                                              "stop-" + std::to_string(stations) + "-" +
+                                                  std::to_string(s) + "-" + std::to_string(i));
                 QElapsedTimer timer;
                 timer.start();
                 store.Store(set, &error);
@@ -170,9 +170,10 @@ void Report(const char* engine, const QString& uri, int setsEach, const QTempora
                 engine, lines, tool);
     std::printf("%s: longest stop's write, one station, 20 sets: %.1f ms\n", engine,
                 LongestStopMs(uri, 1, 20));
-    std::printf("%s: longest stop's write, eight stations at once, 20 sets each: %.1f ms "
-                "(goal < 100 ms)\n",
-                engine, LongestStopMs(uri, 8, 20));
+    std::printf(
+        "%s: longest stop's write, eight stations at once, 20 sets each: %.1f ms "
+        "(goal < 100 ms)\n",
+        engine, LongestStopMs(uri, 8, 20));
 }
 
 }  // namespace

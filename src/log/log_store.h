@@ -36,7 +36,7 @@ struct LogEdit {
 };
 
 struct SetFilter {
-    QString team, athlete, exercise;  // empty: any
+    QString team, athlete, exercise;       // empty: any
     std::optional<DateTime> since, until;  // whole days, both included
 };
 
@@ -84,8 +84,7 @@ class LogStore {
 
     bool ListSets(const SetFilter& filter, std::vector<SetListRow>* rows, QString* error);
     // An athlete's sets as the history window shows them, newest first.
-    bool ReadHistory(const QString& team, const QString& athlete, History* history,
-                     QString* error);
+    bool ReadHistory(const QString& team, const QString& athlete, History* history, QString* error);
     bool Athletes(std::vector<TeamAthlete>* athletes, QString* error);
     // The repetitions of one set, for checks and exports.
     bool ReadSet(const QString& setId, LoggedSet* set, QString* error);

@@ -11,8 +11,8 @@ namespace tavrix {
 
 namespace {
 
-const QStringList kSslModes = {QStringLiteral("disable"), QStringLiteral("allow"),
-                               QStringLiteral("prefer"),  QStringLiteral("require"),
+const QStringList kSslModes = {QStringLiteral("disable"),   QStringLiteral("allow"),
+                               QStringLiteral("prefer"),    QStringLiteral("require"),
                                QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
 
 // What may stand in a name handed to libpq's connection options, which are not quoted.

@@ -35,14 +35,14 @@ struct LoggedRepetition {
 };
 
 struct LoggedSet {
-    std::string setId;  // unique, made where the set was recorded
+    std::string setId;                             // unique, made where the set was recorded
     std::string station, team, athlete, exercise;  // 8-bit text
     double loadKg = 0;
     std::optional<double> bodyMassKg;
     DateTime started, ended;
-    bool recorded = false;    // DATA STORAGE was on: the set has its files
-    std::string sourceFile;   // the repetitions file, when there is one
-    std::string notes;        // the set-up's notes
+    bool recorded = false;   // DATA STORAGE was on: the set has its files
+    std::string sourceFile;  // the repetitions file, when there is one
+    std::string notes;       // the set-up's notes
     std::optional<std::string> setType, tags;
     std::optional<double> rpe;
     std::optional<int> rir;

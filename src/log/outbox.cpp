@@ -143,14 +143,10 @@ std::optional<LoggedSet> SetFrom(const QJsonObject& o) {
 }
 
 QJsonObject EditJson(const LogEdit& e) {
-    return {{"type", "edit"},
-            {"kind", static_cast<int>(e.kind)},
-            {"setId", Text(e.setId)},
-            {"repetition", e.repetition},
-            {"text", Text(e.text)},
-            {"excluded", e.excluded},
-            {"rpe", Opt(e.rpe)},
-            {"rir", Opt(e.rir)}};
+    return {{"type", "edit"},         {"kind", static_cast<int>(e.kind)},
+            {"setId", Text(e.setId)}, {"repetition", e.repetition},
+            {"text", Text(e.text)},   {"excluded", e.excluded},
+            {"rpe", Opt(e.rpe)},      {"rir", Opt(e.rir)}};
 }
 
 std::optional<LogEdit> EditFrom(const QJsonObject& o) {

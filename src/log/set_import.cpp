@@ -18,8 +18,7 @@ constexpr int kDepth = 3;
 
 void CollectFolders(const QString& folder, int depth, QStringList* found) {
     const QDir dir(folder);
-    if (!dir.entryList({QStringLiteral("*.csv"), QStringLiteral("*.CSV")}, QDir::Files)
-             .isEmpty())
+    if (!dir.entryList({QStringLiteral("*.csv"), QStringLiteral("*.CSV")}, QDir::Files).isEmpty())
         found->append(dir.absolutePath());
     if (depth == 0)
         return;
@@ -132,7 +131,8 @@ ImportedFolders ReadFoldersForLog(const QStringList& folders, const std::string&
     athleteFolders.removeDuplicates();
     for (const QString& folder : athleteFolders) {
         const QDir dir(folder);
-        const std::string team = QFileInfo(dir.absolutePath()).dir().dirName().toLatin1().toStdString();
+        const std::string team =
+            QFileInfo(dir.absolutePath()).dir().dirName().toLatin1().toStdString();
         const QStringList names = dir.entryList({QStringLiteral("*.csv"), QStringLiteral("*.CSV")},
                                                 QDir::Files, QDir::Name);
         for (const QString& name : names) {
@@ -165,9 +165,9 @@ ImportedFolders ReadFoldersForLog(const QStringList& folders, const std::string&
             digest.addData(QByteArray::fromStdString(team) + '/' +
                            QByteArray::fromStdString(parsed->athlete) + '\n');
             digest.addData(bytes);
-            LoggedSet set = SetFromRepetitionsFile(*parsed, team,
-                                                   digest.result().toHex().left(32).toStdString(),
-                                                   QFileInfo(path).absoluteFilePath().toLocal8Bit().toStdString());
+            LoggedSet set = SetFromRepetitionsFile(
+                *parsed, team, digest.result().toHex().left(32).toStdString(),
+                QFileInfo(path).absoluteFilePath().toLocal8Bit().toStdString());
             set.station = station;
             const QString setFile = dir.filePath(name.chopped(4) + QStringLiteral("_set.csv"));
             if (QFileInfo::exists(setFile))

@@ -16,14 +16,14 @@ namespace tavrix {
 struct StoppedSet {
     std::string station;
     TestParameters test;
-    std::string notes;                           // the set-up's notes
-    std::vector<ValueRow> rows;                  // the values list
-    std::vector<RepetitionRecord> repetitions;   // for the notes typed in the list
-    std::vector<SetRow> figures;                 // the set panel's figures, one a repetition
-    TextLocale locale;                           // of the values list's texts
+    std::string notes;                          // the set-up's notes
+    std::vector<ValueRow> rows;                 // the values list
+    std::vector<RepetitionRecord> repetitions;  // for the notes typed in the list
+    std::vector<SetRow> figures;                // the set panel's figures, one a repetition
+    TextLocale locale;                          // of the values list's texts
     DateTime started, ended;
     bool recorded = false;
-    std::string repetitionsFile;                 // written at this stop, when recording
+    std::string repetitionsFile;  // written at this stop, when recording
 };
 
 // The set as the log keeps it, with a new id. The values are those the repetitions file holds

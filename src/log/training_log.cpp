@@ -24,10 +24,23 @@ class LogWorker : public QObject {
     void Take(const LogEntry& entry) {
         QString error;
         if (!OutboxReady(&error) || !outbox_.Put(entry, &error)) {
-            Report({outbox_.Count() + 1, QStringLiteral("the outbox cannot be written: ") + error,
-                    {}},
-                   0);
-            return;
+            // No outbox (a full disk, a folder that went away): straight to the log, which
+            // is as good once it has answered.
+            QString direct;
+            const bool stored =
+                LogReady(&direct) &&
+                (std::holds_alternative<LoggedSet>(entry)
+                     ? store_.Store(std::get<LoggedSet>(entry), &direct) != StoreResult::Failed
+                     : store_.Apply(std::get<LogEdit>(entry), &direct));
+            if (!stored) {
+                Report({outbox_.Count() + 1,
+                        QStringLiteral("the outbox cannot be written (%1) and the log did not "
+                                       "take the set (%2)")
+                            .arg(error, direct),
+                        {}},
+                       0);
+                return;
+            }
         }
         Send();
     }
@@ -148,8 +161,8 @@ TrainingLog::~TrainingLog() {
 
 void TrainingLog::Post(std::function<void(LogWorker&)> job) {
     LogWorker* worker = worker_;
-    QMetaObject::invokeMethod(worker, [worker, job = std::move(job)] { job(*worker); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker, job = std::move(job)] { job(*worker); }, Qt::QueuedConnection);
 }
 
 void TrainingLog::Log(const LoggedSet& set) {
@@ -174,7 +187,8 @@ void TrainingLog::RequestHistory(const QString& team, const QString& athlete) {
 
 void TrainingLog::WaitForIdle() {
     if (thread_.isRunning())
-        QMetaObject::invokeMethod(worker_, [] {}, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            worker_, [] {}, Qt::BlockingQueuedConnection);
 }
 
 void TrainingLog::TakeStatus(const LogStatus& status, int sent) {

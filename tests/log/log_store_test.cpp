@@ -115,12 +115,12 @@ TEST_P(LogStoreTest, ListsSetsWithTheirFiguresThroughEveryFilter) {
         {{QStringLiteral("x' OR '1'='1"), {}, {}, {}, {}}, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Count(c.filter), c.sets) << c.filter.team.toStdString() << "/"
-                                           << c.filter.athlete.toStdString();
+        EXPECT_EQ(Count(c.filter), c.sets)
+            << c.filter.team.toStdString() << "/" << c.filter.athlete.toStdString();
 
     History history;
-    ASSERT_TRUE(store_.ReadHistory(QStringLiteral("Rowing"), QStringLiteral("Ann"), &history,
-                                   &error));
+    ASSERT_TRUE(
+        store_.ReadHistory(QStringLiteral("Rowing"), QStringLiteral("Ann"), &history, &error));
     ASSERT_EQ(history.sets.size(), 2u);
     EXPECT_EQ(history.sets[0].exercise, "Bench");  // newest first
     EXPECT_EQ(history.sets[1].repetitions, 4);
@@ -190,7 +190,8 @@ TEST_P(LogStoreTest, ASchemaFromANewerProgramIsReadButNeverWritten) {
     ASSERT_TRUE(Open(store_));
     EXPECT_TRUE(store_.ReadOnly());
     EXPECT_EQ(store_.SchemaVersion(), 99);
-    EXPECT_TRUE(store_.ReadOnlyReason().contains("newer Tavrix")) << store_.ReadOnlyReason().toStdString();
+    EXPECT_TRUE(store_.ReadOnlyReason().contains("newer Tavrix"))
+        << store_.ReadOnlyReason().toStdString();
     EXPECT_EQ(store_.Store(SampleSet("new"), &error), StoreResult::Failed);
     EXPECT_EQ(error, store_.ReadOnlyReason());
     EXPECT_FALSE(store_.Apply({LogEdit::Kind::SetNotes, "old", 0, "x", false, {}, {}}, &error));

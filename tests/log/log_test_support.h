@@ -21,11 +21,11 @@ PostgresServer& Server();
 // A fresh, empty log: an SQLite file in a temporary folder or a new database on the server.
 inline QString FreshLog(bool postgres, const QTemporaryDir& dir) {
     if (postgres)
-        return Server().CreateDatabase(
-            QStringLiteral("log_") + QUuid::createUuid().toString(QUuid::Id128).left(12));
-    return QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("log-") +
-                                                    QUuid::createUuid().toString(QUuid::Id128) +
-                                                    QStringLiteral(".sqlite"));
+        return Server().CreateDatabase(QStringLiteral("log_") +
+                                       QUuid::createUuid().toString(QUuid::Id128).left(12));
+    return QStringLiteral("sqlite:") +
+           dir.filePath(QStringLiteral("log-") + QUuid::createUuid().toString(QUuid::Id128) +
+                        QStringLiteral(".sqlite"));
 }
 
 inline LoggedSet SampleSet(const std::string& id, const std::string& athlete = "Ann",

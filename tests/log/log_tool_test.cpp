@@ -51,22 +51,26 @@ TEST(LogTool, ImportsFoldersOnceAndListsAnAthletesSets) {
 
     const ToolRun first = Tool({"--log", uri, "--station", "desk", "import", data});
     ASSERT_EQ(first.code, 0) << first.err.toStdString();
-    EXPECT_EQ(first.out, QStringLiteral("%1 sets added, 0 already there, 1 file skipped\n").arg(files))
+    EXPECT_EQ(first.out,
+              QStringLiteral("%1 sets added, 0 already there, 1 file skipped\n").arg(files))
         << first.out.toStdString();
     EXPECT_TRUE(first.err.contains("notes.csv")) << first.err.toStdString();
 
     const ToolRun second = Tool({"--log", uri, "import", data + "/Barbell club/Lifter"});
     ASSERT_EQ(second.code, 0) << second.err.toStdString();
-    EXPECT_EQ(second.out, QStringLiteral("0 sets added, %1 already there, 1 file skipped\n").arg(files));
+    EXPECT_EQ(second.out,
+              QStringLiteral("0 sets added, %1 already there, 1 file skipped\n").arg(files));
 
     const ToolRun sets = Tool({"--log", uri, "sets", "--athlete", "Lifter", "--exercise", "Bench",
-                           "--since", "2017-09-11", "--until", "2017-09-11"});
+                               "--since", "2017-09-11", "--until", "2017-09-11"});
     ASSERT_EQ(sets.code, 0) << sets.err.toStdString();
     const QStringList lines = sets.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 2);
-    EXPECT_EQ(lines[0], "SetId;Station;Team;Athlete;Exercise;Load;Started;Reps;ValidReps;"
-                        "BestVelocity;MeanVelocity;VelocityLoss");
-    const int onTheDay = QDir(data + "/Barbell club/Lifter").entryList({"Bench_170911_*.csv"}, QDir::Files).size();
+    EXPECT_EQ(lines[0],
+              "SetId;Station;Team;Athlete;Exercise;Load;Started;Reps;ValidReps;"
+              "BestVelocity;MeanVelocity;VelocityLoss");
+    const int onTheDay =
+        QDir(data + "/Barbell club/Lifter").entryList({"Bench_170911_*.csv"}, QDir::Files).size();
     EXPECT_EQ(lines.size() - 1, onTheDay);
     for (const QString& line : lines.mid(1)) {
         const QStringList f = line.split(';');
@@ -76,7 +80,8 @@ TEST(LogTool, ImportsFoldersOnceAndListsAnAthletesSets) {
         EXPECT_EQ(f[3], "Lifter");
         EXPECT_EQ(f[4], "Bench");
         EXPECT_TRUE(f[6].startsWith("2017-09-11 ")) << line.toStdString();
-        EXPECT_TRUE(f[9].contains('.')) << line.toStdString();  // a decimal point, whatever the locale
+        EXPECT_TRUE(f[9].contains('.'))
+            << line.toStdString();  // a decimal point, whatever the locale
     }
 
     const ToolRun bad = Tool({"--log", uri, "sets", "--since", "2017-02-30"});
@@ -98,8 +103,9 @@ TEST(LogTool, SyncSaysWhatWentAndWhatWaits) {
         ASSERT_TRUE(outbox.Put(test::SampleSet("w1"), &error));  // the same set twice
         ASSERT_TRUE(outbox.Put(test::SampleSet("w2"), &error));
     }
-    const ToolRun away = Tool({"--data-dir", data, "--log",
-                           "postgresql://tavrix_admin@127.0.0.1:1/none?connect_timeout=2", "sync"});
+    const ToolRun away =
+        Tool({"--data-dir", data, "--log",
+              "postgresql://tavrix_admin@127.0.0.1:1/none?connect_timeout=2", "sync"});
     EXPECT_EQ(away.code, 1);
     EXPECT_EQ(away.out, "0 sent, 3 waiting\n");
     EXPECT_TRUE(away.err.contains("cannot be reached")) << away.err.toStdString();
@@ -132,8 +138,8 @@ TEST(LogTool, TheProfileFromTheLogIsTheProfileFromTheFolder) {
         return QString::fromUtf8(p.readAllStandardOutput());
     };
     for (const QStringList& options :
-         {QStringList{"--locale", "C"}, QStringList{"--locale", "C", "--exercise", "Bench",
-                                                    "--since", "2017-09-14"}}) {
+         {QStringList{"--locale", "C"},
+          QStringList{"--locale", "C", "--exercise", "Bench", "--since", "2017-09-14"}}) {
         const QString fromFolder = profile(options + QStringList{folder});
         EXPECT_GT(fromFolder.count('\n'), 1) << fromFolder.toStdString();
         EXPECT_EQ(profile(options + QStringList{"--log", uri, folder}), fromFolder);

@@ -94,13 +94,16 @@ TEST(Stations, SeveralStationsRecordAtOnceIntoOneServerEachSetOnce) {
     for (const auto& s : stations) {
         const std::vector<int> speeds = s->ListedSpeeds();
         ASSERT_GE(speeds.size(), 5u) << s->out.toStdString();
-        const QString station = QStringLiteral(
-            "(SELECT s.id FROM sets s JOIN stations st ON st.id = s.station_id WHERE st.name = "
-            "'%1')").arg(s->name);
-        EXPECT_EQ(test::Server()
-                      .Scalar(database, QStringLiteral("SELECT reps FROM sets WHERE id = ") + station)
-                      .toInt(),
-                  static_cast<int>(speeds.size()))
+        const QString station =
+            QStringLiteral(
+                "(SELECT s.id FROM sets s JOIN stations st ON st.id = s.station_id WHERE st.name = "
+                "'%1')")
+                .arg(s->name);
+        EXPECT_EQ(
+            test::Server()
+                .Scalar(database, QStringLiteral("SELECT reps FROM sets WHERE id = ") + station)
+                .toInt(),
+            static_cast<int>(speeds.size()))
             << s->name.toStdString();
         // Every repetition's figure as the values list showed it.
         for (std::size_t i = 0; i < speeds.size(); ++i) {
@@ -141,8 +144,9 @@ TEST(Stations, ASetStoppedWhileTheServerIsAwayArrivesOnceWhenItIsBack) {
     }
     EXPECT_EQ(test::Server().Scalar(database, "SELECT COUNT(*) FROM sets").toInt(), 1);
     EXPECT_EQ(test::Server()
-                  .Scalar(database, "SELECT COUNT(*) FROM sets s JOIN stations st ON st.id = "
-                                    "s.station_id WHERE st.name = 'rack-away' AND s.reps >= 5")
+                  .Scalar(database,
+                          "SELECT COUNT(*) FROM sets s JOIN stations st ON st.id = "
+                          "s.station_id WHERE st.name = 'rack-away' AND s.reps >= 5")
                   .toInt(),
               1);
 }

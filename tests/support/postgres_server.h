@@ -6,6 +6,8 @@
 // "postgres" user (or "nobody"), as PostgreSQL refuses root. Trust on loopback: no password
 // is ever involved.
 
+#include <pwd.h>
+#include <unistd.h>
 #include <QDir>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -15,8 +17,6 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUuid>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace tavrix::test {
 
@@ -26,7 +26,8 @@ class PostgresServer {
     explicit PostgresServer(bool durable = false) : durable_(durable) {
         bin_ = BinFolder();
         if (bin_.isEmpty() || !dir_.isValid()) {
-            diagnostics_ = QStringLiteral("PostgreSQL's initdb was not found under /usr/lib/postgresql");
+            diagnostics_ =
+                QStringLiteral("PostgreSQL's initdb was not found under /usr/lib/postgresql");
             return;
         }
         if (::geteuid() == 0) {
@@ -47,7 +48,8 @@ class PostgresServer {
         if (!Run(QStringLiteral("initdb"),
                  {QStringLiteral("-D"), DataFolder(), QStringLiteral("-A"), QStringLiteral("trust"),
                   QStringLiteral("-U"), QStringLiteral("tavrix_admin"), QStringLiteral("-E"),
-                  QStringLiteral("UTF8"), QStringLiteral("--locale=C"), QStringLiteral("--no-sync")}))
+                  QStringLiteral("UTF8"), QStringLiteral("--locale=C"),
+                  QStringLiteral("--no-sync")}))
             return;
         ok_ = Start();
     }
@@ -73,10 +75,11 @@ class PostgresServer {
                                QStringLiteral("-c max_connections=60")};
         if (!durable_)
             options << QStringLiteral("-c fsync=off -c synchronous_commit=off");
-        running_ = Run(QStringLiteral("pg_ctl"),
-                       {QStringLiteral("-D"), DataFolder(), QStringLiteral("-l"),
-                        dir_.filePath(QStringLiteral("server.log")), QStringLiteral("-o"),
-                        options.join(QLatin1Char(' ')), QStringLiteral("-w"), QStringLiteral("start")});
+        running_ =
+            Run(QStringLiteral("pg_ctl"),
+                {QStringLiteral("-D"), DataFolder(), QStringLiteral("-l"),
+                 dir_.filePath(QStringLiteral("server.log")), QStringLiteral("-o"),
+                 options.join(QLatin1Char(' ')), QStringLiteral("-w"), QStringLiteral("start")});
         return running_;
     }
 
@@ -93,7 +96,8 @@ class PostgresServer {
             return {};
         return Uri(name);
     }
-    QString Uri(const QString& database, const QString& user = QStringLiteral("tavrix_admin")) const {
+    QString Uri(const QString& database,
+                const QString& user = QStringLiteral("tavrix_admin")) const {
         return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3?sslmode=disable")
             .arg(user)
             .arg(port_)
@@ -147,8 +151,8 @@ class PostgresServer {
 
   private:
     static QString BinFolder() {
-        QStringList versions =
-            QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql"))
+                                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         std::sort(versions.begin(), versions.end(),
                   [](const QString& a, const QString& b) { return a.toInt() > b.toInt(); });
         for (const QString& v : versions) {

@@ -184,8 +184,7 @@ int main(int argc, char** argv) {
                                    ? parser.value(QStringLiteral("data-dir"))
                                    : DefaultDataFolder();
     const QSettings settings;
-    const QString uri =
-        EffectiveLogUri(parser.value(QStringLiteral("log")), settings, dataFolder);
+    const QString uri = EffectiveLogUri(parser.value(QStringLiteral("log")), settings, dataFolder);
     const std::string station =
         (parser.isSet(QStringLiteral("station")) ? parser.value(QStringLiteral("station"))
                                                  : QSysInfo::machineHostName())

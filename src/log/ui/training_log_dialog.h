@@ -20,8 +20,8 @@ class TrainingLogDialog : public QDialog {
   public:
     // `runUri`: the log of this run when --log chose it (the setting then applies from the
     // next start); `status` what the log says now.
-    TrainingLogDialog(QSettings& settings, QString programFolder, QString runUri,
-                      QString status, QWidget* parent = nullptr);
+    TrainingLogDialog(QSettings& settings, QString programFolder, QString runUri, QString status,
+                      QWidget* parent = nullptr);
 
     // Checks the URI and stores both settings; false, with the reason shown, when the URI
     // is not one.
