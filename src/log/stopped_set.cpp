@@ -28,6 +28,11 @@ LoggedSet LoggedSetOf(const StoppedSet& stopped, const std::string& setId) {
     set.recorded = stopped.recorded;
     set.sourceFile = stopped.repetitionsFile;
     set.notes = stopped.notes;
+    set.bodyMassKg = stopped.bodyMassKg;
+    set.rpe = stopped.rpe;
+    set.rir = stopped.rir;
+    set.setType = stopped.setType;
+    set.tags = stopped.tags;
     for (std::size_t i = 0; i < stopped.rows.size(); ++i) {
         const ValueRow& row = stopped.rows[i];
         LoggedRepetition r;

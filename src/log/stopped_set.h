@@ -3,6 +3,7 @@
 // What the stop hands the training log: a copy of the set taken at the stop, in plain values,
 // so the log never reads the live session, the values list or the set panel afterwards.
 
+#include <optional>
 #include <string>
 #include <vector>
 
