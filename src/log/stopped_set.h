@@ -25,6 +25,10 @@ struct StoppedSet {
     DateTime started, ended;
     bool recorded = false;
     std::string repetitionsFile;  // written at this stop, when recording
+    // What the set-up or the set panel carry when they do; empty otherwise.
+    std::optional<double> bodyMassKg, rpe;
+    std::optional<int> rir;
+    std::optional<std::string> setType, tags;
 };
 
 // The set as the log keeps it, with a new id. The values are those the repetitions file holds
