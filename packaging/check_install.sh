@@ -26,7 +26,7 @@ expected=(
     share/icons/hicolor/256x256/apps/org.tavrix.Tavrix.png
     share/metainfo/org.tavrix.Tavrix.metainfo.xml
     lib/udev/rules.d/60-tavrix-daq-board.rules
-    share/doc/tavrix/README.md share/doc/tavrix/LICENSE
+    share/doc/tavrix/README.md share/doc/tavrix/LICENSE share/doc/tavrix/club-server.md
 )
 for b in "${programs[@]}"; do
     expected+=("bin/$b" "share/man/man1/$b.1.gz")

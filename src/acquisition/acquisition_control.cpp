@@ -225,6 +225,9 @@ void AcquisitionControl::StopAcquisition(std::function<void(bool)> then) {
 }
 
 void AcquisitionControl::SaveStoppedSet(bool recorded, std::function<void()> then) {
+    // Every stopped set goes to the training log, recorded or not, as the session holds it now.
+    if (setStopped_)
+        setStopped_();
     if (!recorded || files_ == nullptr) {
         then();
         return;

@@ -42,6 +42,8 @@ class AcquisitionControl : public QObject, public BoardUseGate {
 
     // The CSV writers, once there are some; a stop while recording has them write the set.
     void SetMeasurementFiles(MeasurementFiles* files) { files_ = files; }
+    // Called at every stop of a set, recorded or not, while the session still holds it.
+    void SetSetStopped(std::function<void()> hook) { setStopped_ = std::move(hook); }
     // Where a start asks the board its type when no type query has been answered yet.
     void SetBoardIdentification(Discovery* discovery, const DeviceStatus* status) {
         discovery_ = discovery;
@@ -123,6 +125,7 @@ class AcquisitionControl : public QObject, public BoardUseGate {
     std::deque<Queued> queued_;
     bool runningQueued_ = false;
     bool closing_ = false;
+    std::function<void()> setStopped_;
 };
 
 }  // namespace tavrix

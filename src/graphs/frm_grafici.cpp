@@ -524,6 +524,7 @@ void Frm_grafici::NoteEntry(int r) {
         return;
     }
     model_->SetNote(r, note->toLatin1().toStdString());
+    emit noteEntered(r + 1, *note);
 }
 
 int Frm_grafici::RowCount() const {

@@ -131,6 +131,8 @@ class Frm_grafici : public QWidget,
   signals:
     // The check marks of the Show menu: time graph alone, repetition graph alone, both.
     void viewChecksChanged(bool timeGraph, bool repetitionGraph, bool both);
+    // The user typed a note for a repetition of the list (numbered from 1).
+    void noteEntered(int repetition, const QString& note);
 
   private:
     void LayOutControls();

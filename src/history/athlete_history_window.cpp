@@ -30,6 +30,7 @@
 #include "history/history_export.h"
 #include "history/history_plots.h"
 #include "history/set_rating_editor.h"
+#include "log/training_log.h"
 
 namespace tavrix {
 
@@ -141,6 +142,8 @@ void AthleteHistoryWindow::BuildControls() {
     cmbTeam = named(new QComboBox(this), "cmbTeam");
     cmbAthlete = named(new QComboBox(this), "cmbAthlete");
     lblFolder = named(new QLabel(this), "lblFolder");
+    chkLog = named(new QCheckBox(QStringLiteral("From the training log"), this), "chkLog");
+    chkLog->setVisible(false);
     lblFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblSkipped = named(new QLabel(this), "lblSkipped");
     lstSkipped = named(new QListWidget(this), "lstSkipped");
@@ -163,6 +166,7 @@ void AthleteHistoryWindow::BuildControls() {
     chooser->addWidget(cmbAthlete, 1);
     auto* reload = named(new QPushButton(QStringLiteral("Reload"), this), "btnReload");
     chooser->addWidget(reload);
+    chooser->addWidget(chkLog);
 
     auto* filters = new QHBoxLayout;
     filters->addWidget(new QLabel(QStringLiteral("Exercise:"), this));
@@ -310,7 +314,18 @@ void AthleteHistoryWindow::BuildControls() {
     });
     connect(cmbAthlete, &QComboBox::currentTextChanged, this, [this](const QString& athlete) {
         if (!filling_ && !athlete.isEmpty())
-            ReadFolder(QDir(programFolder_).filePath(cmbTeam->currentText() + '/' + athlete));
+            ReadSelectedAthlete();
+    });
+    connect(chkLog, &QCheckBox::toggled, this, [this] {
+        const QString team = cmbTeam->currentText(), athlete = cmbAthlete->currentText();
+        filling_ = true;
+        FillTeams(team);
+        FillAthletes(athlete);
+        filling_ = false;
+        if (ReadsLog())
+            log_->RequestAthletes();
+        if (!athlete.isEmpty())
+            ReadSelectedAthlete();
     });
     connect(reload, &QPushButton::clicked, this, &AthleteHistoryWindow::Reload);
     for (QCheckBox* c : {chkSince, chkUntil})
@@ -373,22 +388,97 @@ void AthleteHistoryWindow::ShowAthlete(const QString& athleteFolder) {
         FillAthletes(info.fileName());
         filling_ = false;
     }
+    if (ReadsLog()) {
+        // The log knows the athlete by team and name, whatever folder holds the files.
+        filling_ = true;
+        FillTeams(team);
+        FillAthletes(info.fileName());
+        filling_ = false;
+        ReadSelectedAthlete();
+        return;
+    }
     // A folder outside the teams is still read; the lists just do not name it.
     ReadFolder(athleteFolder);
 }
 
 void AthleteHistoryWindow::Reload() {
+    if (ReadsLog()) {
+        log_->RequestAthletes();
+        if (!cmbAthlete->currentText().isEmpty())
+            ReadSelectedAthlete();
+        return;
+    }
     if (!folder_.isEmpty())
         ReadFolder(folder_);
+}
+
+void AthleteHistoryWindow::SetLog(TrainingLog* log, bool useIt) {
+    if (log_ != nullptr)
+        disconnect(log_, nullptr, this, nullptr);
+    log_ = log;
+    chkLog->setVisible(log_ != nullptr);
+    if (log_ == nullptr) {
+        chkLog->setChecked(false);
+        return;
+    }
+    connect(log_, &TrainingLog::athletesRead, this, &AthleteHistoryWindow::TakeLogAthletes);
+    connect(log_, &TrainingLog::historyRead, this, &AthleteHistoryWindow::TakeLogHistory);
+    log_->RequestAthletes();
+    chkLog->setChecked(useIt);
+}
+
+bool AthleteHistoryWindow::ReadsLog() const {
+    return log_ != nullptr && chkLog->isChecked();
+}
+
+void AthleteHistoryWindow::ReadSelectedAthlete() {
+    const QString team = cmbTeam->currentText(), athlete = cmbAthlete->currentText();
+    if (ReadsLog()) {
+        lblFolder->setText(QStringLiteral("Training log: %1 / %2 (reading...)").arg(team, athlete));
+        log_->RequestHistory(team, athlete);
+    } else {
+        ReadFolder(QDir(programFolder_).filePath(team + '/' + athlete));
+    }
+}
+
+void AthleteHistoryWindow::TakeLogAthletes(const std::vector<TeamAthlete>& athletes,
+                                           const QString& error) {
+    if (!error.isEmpty())
+        return;  // the history's own answer says why
+    logAthletes_ = athletes;
+    if (!ReadsLog())
+        return;
+    const QString team = cmbTeam->currentText(), athlete = cmbAthlete->currentText();
+    filling_ = true;
+    FillTeams(team);
+    FillAthletes(athlete);
+    filling_ = false;
+}
+
+void AthleteHistoryWindow::TakeLogHistory(const QString& team, const QString& athlete,
+                                          const History& history, const QString& error) {
+    // An answer to an earlier choice is passed over.
+    if (!ReadsLog() || team != cmbTeam->currentText() || athlete != cmbAthlete->currentText())
+        return;
+    folder_ = QDir(programFolder_).filePath(team + '/' + athlete);
+    ShowHistory(QStringLiteral("Training log: %1 / %2").arg(team, athlete), history,
+                error.isEmpty() ? QString()
+                                : QStringLiteral("The training log cannot be read: %1").arg(error));
 }
 
 void AthleteHistoryWindow::FillTeams(const QString& selectTeam) {
     cmbTeam->clear();
     // Without a program folder there are no teams to list; an empty path would be the
     // working folder.
-    const QStringList teams = programFolder_.isEmpty() ? QStringList() : SubFolders(programFolder_);
+    QStringList teams = programFolder_.isEmpty() ? QStringList() : SubFolders(programFolder_);
+    if (ReadsLog()) {
+        teams.clear();
+        for (const TeamAthlete& a : logAthletes_)
+            teams << a.team;
+        teams.removeDuplicates();
+    }
     for (const QString& team : teams) {
-        if (IsTeamFolder(team))
+        if (ReadsLog() || IsTeamFolder(team))
             cmbTeam->addItem(team);
     }
     if (!selectTeam.isEmpty()) {
@@ -403,8 +493,14 @@ void AthleteHistoryWindow::FillAthletes(const QString& selectAthlete) {
     filling_ = true;
     cmbAthlete->clear();
     const QString team = cmbTeam->currentText();
-    if (!team.isEmpty())
+    if (ReadsLog()) {
+        for (const TeamAthlete& a : logAthletes_) {
+            if (a.team == team)
+                cmbAthlete->addItem(a.athlete);
+        }
+    } else if (!team.isEmpty()) {
         cmbAthlete->addItems(SubFolders(QDir(programFolder_).filePath(team)));
+    }
     if (!selectAthlete.isEmpty()) {
         if (cmbAthlete->findText(selectAthlete) < 0)
             cmbAthlete->addItem(selectAthlete);
@@ -419,12 +515,22 @@ void AthleteHistoryWindow::ReadFolder(const QString& folder) {
     if (folder != folder_)
         scopeExercise_.clear();  // another athlete: show where their thresholds are kept
     folder_ = folder;
-    lblFolder->setText(QDir::toNativeSeparators(folder));
+    History history;
     std::string error;
-    if (!ReadHistoryFolder(PathBytes(folder), &history_, &error)) {
+    const bool read = ReadHistoryFolder(PathBytes(folder), &history, &error);
+    ShowHistory(QDir::toNativeSeparators(folder), history,
+                read ? QString()
+                     : QStringLiteral("The folder cannot be read: %1")
+                           .arg(QString::fromLocal8Bit(error.c_str())));
+}
+
+void AthleteHistoryWindow::ShowHistory(const QString& source, const History& history,
+                                       const QString& error) {
+    lblFolder->setText(source);
+    history_ = history;
+    if (!error.isEmpty()) {
         history_ = {};
-        lblSkipped->setText(QStringLiteral("The folder cannot be read: %1")
-                                .arg(QString::fromLocal8Bit(error.c_str())));
+        lblSkipped->setText(error);
     } else {
         const QString sets = Counted(history_.sets.size(), "set");
         lblSkipped->setText(history_.skipped.empty()

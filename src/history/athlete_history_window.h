@@ -14,6 +14,7 @@
 #include "engine/load_velocity.h"
 #include "engine/readiness.h"
 #include "history/threshold_store.h"
+#include "log/log_store.h"
 
 class QCheckBox;
 class QComboBox;
@@ -32,6 +33,7 @@ namespace tavrix {
 
 class Prompts;
 class SetRatingEditor;
+class TrainingLog;
 
 class AthleteHistoryWindow : public QWidget {
     Q_OBJECT
@@ -45,6 +47,11 @@ class AthleteHistoryWindow : public QWidget {
     void ShowAthlete(const QString& athleteFolder);
     // Reads the folder again (files saved since).
     void Reload();
+    // Offers the training log as the source of the sets, across teams and athletes and
+    // stations; `useIt` chooses it at once (a club's log holds more than this computer's
+    // folders). The log answers from its own thread; the window fills when it does.
+    void SetLog(TrainingLog* log, bool useIt);
+    bool ReadsLog() const;
 
     const History& history() const { return history_; }
     // The sets the filters let through, newest first.
@@ -59,6 +66,12 @@ class AthleteHistoryWindow : public QWidget {
     void ExportPlot();
 
   private:
+    void ReadSelectedAthlete();
+    void TakeLogAthletes(const std::vector<TeamAthlete>& athletes, const QString& error);
+    void TakeLogHistory(const QString& team, const QString& athlete, const History& history,
+                        const QString& error);
+    // Shows the sets read from a folder or the log; `error` when they could not be read.
+    void ShowHistory(const QString& source, const History& history, const QString& error);
     void BuildControls();
     void FillTeams(const QString& selectTeam);
     void FillAthletes(const QString& selectAthlete);
@@ -90,10 +103,13 @@ class AthleteHistoryWindow : public QWidget {
     QString scopeExercise_;  // the exercise the threshold scope was last chosen for
     std::vector<ReadinessSession> readiness_;
     bool filling_ = false;
+    TrainingLog* log_ = nullptr;
+    std::vector<TeamAthlete> logAthletes_;
 
     QComboBox* cmbTeam;
     QComboBox* cmbAthlete;
     QLabel* lblFolder;
+    QCheckBox* chkLog;
     QLabel* lblSkipped;
     QListWidget* lstSkipped;
     QComboBox* cmbExercise;

@@ -5,6 +5,9 @@
 #include <QMenuBar>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QStatusBar>
+#include <QSysInfo>
+#include <QUuid>
 
 #include "acquisition/ui/frm_intestazione.h"
 #include "device/hid_probe.h"
@@ -26,6 +29,10 @@
 #include "insight/set_insight.h"
 #include "live/live_view.h"
 #include "shell/about.h"
+#include "log/log_target.h"
+#include "log/stopped_set.h"
+#include "log/training_log.h"
+#include "log/ui/training_log_dialog.h"
 #include "shell/calculator.h"
 #include "shell/frm_apertura.h"
 #include "shell/twips.h"
@@ -145,12 +152,31 @@ Application::Application(ProgramOptions options, Seams seams)
     if (options_.liveView)
         liveView_->ServeForThisRun(*options_.liveView);
 
+    control_->SetSetStopped([this] { LogStoppedSet(); });
+    // A note typed after the stop goes to the set already logged; during the set, the stop
+    // takes it with the rest.
+    connect(graphs_, &Frm_grafici::noteEntered, this, [this](int repetition, const QString& note) {
+        if (session_.Acquiring() || shownSetId_.empty())
+            return;
+        log_->Edit({LogEdit::Kind::RepetitionNote, shownSetId_, repetition, Latin1(note), false,
+                    {}, {}});
+    });
+    for (QAction* menu : main_->menuBar()->actions()) {
+        if (menu->menu() != nullptr && menu->text() == QStringLiteral("&Settings")) {
+            QAction* item = menu->menu()->addAction(QStringLiteral("Training log..."));
+            item->setObjectName(QStringLiteral("mnuImpostazioniRegistro"));
+            connect(item, &QAction::triggered, this, &Application::TrainingLogSettings);
+        }
+    }
+    StartLog();
+
     connect(header_, &Frm_intestazione::configureRequested, this,
             [this] { setupHost_->ShowSetup(); });
     connect(graphs_, &Frm_grafici::viewChecksChanged, main_.get(), &Frm_main::SetViewChecks);
 }
 
 Application::~Application() {
+    log_.reset();  // the last set reaches the outbox before the program ends
     hid_.reset();
     portDialog_.reset();
 }
@@ -246,6 +272,7 @@ void Application::mnuFileApri_Click() {
     // A recording replayed into the displays of a running acquisition would mix the two.
     if (!control_->BeginReplay())
         return;
+    shownSetId_.clear();  // the list is about to show a recording, not the logged set
     graphs_->BeginReplay();
     insight_->BeginReplay();
     const auto shown = qScopeGuard([this] {
@@ -267,8 +294,12 @@ void Application::LayOut() {
 }
 
 void Application::Button_start_ValueChanged(bool value) {
-    if (value)
+    if (value) {
         header_->Aggiorna_intestazione();  // a reopened set's caption gives way to the test
+        setPending_ = true;
+        shownSetId_.clear();
+        setStarted_ = QDateTime::currentDateTime();
+    }
     control_->Button_start_ValueChanged(value);
 }
 
@@ -297,6 +328,7 @@ void Application::Button_Segnale_ValueChanged() {
 
 void Application::Button_Reset_ValueChanged() {
     control_->Request(UserAction::Reset, [this] {
+        shownSetId_.clear();
         insight_->AcquisitionStarting();
         control_->ResetAcquisitionData();
     });
@@ -342,8 +374,10 @@ void Application::Button_Crono_ValueChanged() {
 
 void Application::mnuStrumentiStorico_Click() {
     // The current set-up's athlete; the window's lists reach every other one.
-    if (!history_)
+    if (!history_) {
         history_ = new AthleteHistoryWindow(setup_.programFolder, settings_, prompts_, main_.get());
+        history_->SetLog(log_.get(), LogChosen());
+    }
     history_->ShowAthlete(files_->DefaultFolder());
     history_->show();
     history_->raise();
@@ -353,6 +387,77 @@ void Application::mnuStrumentiStorico_Click() {
 void Application::mnuHelpInformazioni_Click() {
     prompts_.Message(AboutText(setup_.programFolder, settings_.fileName()),
                      MessageIcon::Information, QStringLiteral("Info about Tavrix"));
+}
+
+QString Application::Station() const {
+    return options_.station.isEmpty() ? QSysInfo::machineHostName() : options_.station;
+}
+
+void Application::StartLog() {
+    log_.reset();
+    if (history_)
+        history_->SetLog(nullptr, false);
+    log_ = std::make_unique<TrainingLog>(
+        EffectiveLogUri(options_.logUri, settings_, setup_.programFolder),
+        OutboxPath(setup_.programFolder));
+    connect(log_.get(), &TrainingLog::statusChanged, this, &Application::ShowLogStatus);
+    if (history_)
+        history_->SetLog(log_.get(), LogChosen());
+    ShowLogStatus(log_->Status().Text());
+}
+
+bool Application::LogChosen() const {
+    // A log set up on purpose (a club's server) is where the history is read from; the
+    // program folder's own log is offered beside the folders.
+    return !options_.logUri.isEmpty() ||
+           !settings_.value(QLatin1String(kLogUriKey)).toString().isEmpty();
+}
+
+void Application::ShowLogStatus(const QString& text) {
+    // The status bar shows only while the log has something to say: sets waiting and why.
+    if (logStatus_ == nullptr) {
+        if (text.isEmpty())
+            return;
+        logStatus_ = new QLabel(main_.get());
+        logStatus_->setObjectName(QStringLiteral("lblLogStatus"));
+        main_->statusBar()->addWidget(logStatus_, 1);
+    }
+    logStatus_->setText(text);
+    main_->statusBar()->setVisible(!text.isEmpty());
+}
+
+void Application::LogStoppedSet() {
+    if (!setPending_)
+        return;
+    setPending_ = false;
+    StoppedSet stopped;
+    stopped.rows = graphs_->ValueRows();
+    if (stopped.rows.empty())
+        return;  // a set without a repetition has nothing to keep
+    stopped.station = Latin1(Station());
+    stopped.test = test_;
+    stopped.notes = Latin1(setup_.Notes);
+    stopped.repetitions = session_.State().Repetitions;
+    stopped.figures = insight_->Set().Rows();
+    stopped.locale = locale_;
+    stopped.started = DateTimeFrom(setStarted_);
+    stopped.ended = DateTimeFrom(QDateTime::currentDateTime());
+    stopped.recorded = session_.Recording();
+    if (stopped.recorded)
+        stopped.repetitionsFile = PathBytes(files_->lastWritten());
+    shownSetId_ = Latin1(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    log_->Log(LoggedSetOf(stopped, shownSetId_));
+}
+
+void Application::TrainingLogSettings() {
+    auto* dialog = new TrainingLogDialog(settings_, setup_.programFolder, options_.logUri,
+                                         log_->Status().Text(), main_.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this] {
+        if (EffectiveLogUri(options_.logUri, settings_, setup_.programFolder) != log_->Uri())
+            StartLog();
+    });
+    dialog->open();
 }
 
 void Application::Button_Calcolatrice_Click() {

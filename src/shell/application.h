@@ -4,6 +4,8 @@
 // windows, and the start-up that finds the board. It routes the command panel and the menus
 // to the operations behind them.
 
+#include <QDateTime>
+#include <QLabel>
 #include <QLocale>
 #include <QObject>
 #include <QPointer>
@@ -48,6 +50,7 @@ class SetupDialogHost;
 class SetInsight;
 class LiveView;
 class ToneOutput;
+class TrainingLog;
 
 struct ProgramOptions {
     QString dataDir;  // the program folder; empty for the per-user default
@@ -55,6 +58,8 @@ struct ProgramOptions {
     bool splash = true;
     // The live pages for this run, whatever the settings say.
     std::optional<LiveEndpoint> liveView;
+    QString logUri;   // the training log for this run; empty for the one of the settings
+    QString station;  // the station's name in the log; empty for the computer's name
 };
 
 // What tests replace: the questions to the user, the serial ports present and the USB back
@@ -101,6 +106,9 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     Frm_crono* Chronometer() { return crono_; }
     SetInsight& Insight() { return *insight_; }
     LiveView& Live() { return *liveView_; }
+    TrainingLog& Log() { return *log_; }
+    // The station's name in the training log.
+    QString Station() const;
     // The receiving ends of the two links, for their figures.
     const SerialReceiver& SerialReception() const { return *receiver_; }
     const HidReceiver& HidReception() const { return *hidReceiver_; }
@@ -134,6 +142,8 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     void mnuStrumentiCalcolatrice_Click() override { Button_Calcolatrice_Click(); }
     void mnuStrumentiStorico_Click() override;
     void mnuHelpInformazioni_Click() override;
+    // Settings, "Training log...".
+    void TrainingLogSettings();
     void Form_Resize() override { LayOut(); }
     bool Form_QueryUnload() override;
     void Form_Unload() override;
@@ -150,6 +160,12 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     void QuietAndIdentifyBoard();
     void FinishStartUp();
     void SetRecording(bool on);
+    // The log of the settings (or of --log), started again when the settings change it.
+    void StartLog();
+    void ShowLogStatus(const QString& text);
+    bool LogChosen() const;
+    // At every stop: the set, as it stands, to the training log.
+    void LogStoppedSet();
 
     ProgramOptions options_;
     QLocale qlocale_;
@@ -195,6 +211,12 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     QPointer<Frm_crono> crono_;
     QPointer<AthleteHistoryWindow> history_;
     QPointer<frm_apertura> splash_;
+    std::unique_ptr<TrainingLog> log_;
+    QLabel* logStatus_ = nullptr;
+    bool setPending_ = false;  // a start was pressed and its set not logged yet
+    // The set the values list shows, as the log knows it; empty once the list shows another.
+    std::string shownSetId_;
+    QDateTime setStarted_;
 };
 
 }  // namespace tavrix

@@ -84,12 +84,24 @@ struct Options {
                        "on ADDRESS:PORT (0.0.0.0:PORT for every network, with an access key)."),
         QStringLiteral("[ADDRESS:]PORT")};
 
+    QCommandLineOption log{
+        QStringLiteral("log"),
+        QStringLiteral("Training log for this run: sqlite:PATH or a PostgreSQL URI such as "
+                       "postgresql://tavrix@clubhost/tavrix (no password: libpq reads "
+                       "~/.pgpass). Default: the one under Settings, \"Training log...\"."),
+        QStringLiteral("URI")};
+    QCommandLineOption station{
+        QStringLiteral("station"),
+        QStringLiteral("Name of this station in the training log (default: the computer's "
+                       "name)."),
+        QStringLiteral("NAME")};
+
     explicit Options(QCommandLineParser& parser) {
         parser.setApplicationDescription(
             QStringLiteral("Velocity-based strength training with the DAQ board."));
         parser.addHelpOption();
         parser.addVersionOption();
-        parser.addOptions({dataDir, port, noSplash, unattended, liveView});
+        parser.addOptions({dataDir, port, noSplash, unattended, liveView, log, station});
     }
 };
 
@@ -153,6 +165,8 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments, ProgramOptions
                                 .arg(parser.value(o.liveView))),
                     {}};
     }
+    options.logUri = parser.value(o.log);
+    options.station = parser.value(o.station);
     CommandLineOutcome outcome;
     outcome.unattendedSet = parser.value(o.unattended);
     if (!outcome.unattendedSet.isEmpty()) {

@@ -82,17 +82,22 @@ TEST_F(CommandLineTest, TheWindowingSystemsOwnOptionsWaitForTheApplication) {
 
 TEST_F(CommandLineTest, OptionsForTheProgram) {
     const CommandLineOutcome outcome =
-        Parse({"--data-dir", "/tmp/d", "--port=ttyUSB0", "--no-splash"});
+        Parse({"--data-dir", "/tmp/d", "--port=ttyUSB0", "--no-splash", "--log",
+               "postgresql://tavrix@clubhost/tavrix", "--station", "rack 2"});
     EXPECT_TRUE(outcome.run);
     EXPECT_EQ(options.dataDir, "/tmp/d");
     EXPECT_EQ(options.port, "ttyUSB0");
     EXPECT_FALSE(options.splash);
+    EXPECT_EQ(options.logUri, "postgresql://tavrix@clubhost/tavrix");
+    EXPECT_EQ(options.station, "rack 2");
 
     options = ProgramOptions();
     EXPECT_TRUE(Parse({}).run);
     EXPECT_EQ(options.dataDir, "");
     EXPECT_EQ(options.port, "");
     EXPECT_TRUE(options.splash);
+    EXPECT_EQ(options.logUri, "");
+    EXPECT_EQ(options.station, "");
 
     // An unattended set keeps its files in its folder and shows no splash.
     options = ProgramOptions();

@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLocale>
 #include <QSettings>
 
@@ -18,6 +19,7 @@
 #include "files/setup_state.h"
 #include "files/text_locale.h"
 #include "history/threshold_store.h"
+#include "log/log_store.h"
 #include "tavrix/version.h"
 
 namespace {
@@ -78,6 +80,11 @@ int main(int argc, char** argv) {
          QStringLiteral("YYYY-MM-DD")},
         {QStringLiteral("until"), QStringLiteral("Only sets of this day or earlier."),
          QStringLiteral("YYYY-MM-DD")},
+        {QStringLiteral("log"),
+         QStringLiteral("Read the athlete's sets from this training log (sqlite:PATH or a "
+                        "PostgreSQL URI) instead of the folder's files; FOLDER then names the "
+                        "athlete as TEAM/ATHLETE, the last two parts of the folder's path."),
+         QStringLiteral("URI")},
         {QStringLiteral("locale"),
          QStringLiteral("Number locale, e.g. C or it_IT (default: the user's)."),
          QStringLiteral("NAME")},
@@ -139,9 +146,21 @@ int main(int argc, char** argv) {
 
     History history;
     std::string error;
-    if (!ReadHistoryFolder(args[0].toLocal8Bit().toStdString(), &history, &error))
+    if (parser.isSet(QStringLiteral("log"))) {
+        const QStringList parts = QDir::cleanPath(args[0]).split('/', Qt::SkipEmptyParts);
+        if (parts.size() < 2)
+            return Fail(QStringLiteral("with --log, name the athlete as TEAM/ATHLETE"), 2);
+        LogTarget target;
+        LogStore log(QStringLiteral("tavrix-profile"));
+        QString why;
+        if (!ParseLogUri(parser.value(QStringLiteral("log")), &target, &why) ||
+            !log.Open(target, &why) ||
+            !log.ReadHistory(parts[parts.size() - 2], parts.back(), &history, &why))
+            return Fail(QStringLiteral("cannot read the log: %1").arg(why), 1);
+    } else if (!ReadHistoryFolder(args[0].toLocal8Bit().toStdString(), &history, &error)) {
         return Fail(
             QStringLiteral("cannot read %1: %2").arg(args[0], QString::fromStdString(error)), 1);
+    }
     for (const SkippedFile& s : history.skipped) {
         std::fprintf(stderr, "tavrix-profile: skipped %s: %s\n", s.path.c_str(), s.reason.c_str());
     }

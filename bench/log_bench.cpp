@@ -1,0 +1,198 @@
+// The training log at a club's scale: 100 athletes with 300 sets each (30,000 sets, about
+// 200,000 repetitions), on SQLite and on a PostgreSQL server started here with its normal
+// durability. Prints the time the history window takes to open on one athlete, the time
+// `tavrix-log sets` takes for one athlete, and what a stop's write costs, alone and with eight
+// stations writing at once.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "history/athlete_history_window.h"
+#include "log/log_store.h"
+#include "log/training_log.h"
+#include "support/postgres_server.h"
+#include "support/quiet_prompts.h"
+
+namespace tavrix {
+namespace {
+
+constexpr int kAthletes = 100;
+constexpr int kBatch = 500;
+
+LoggedSet MakeSet(int athlete, int index, const std::string& id) {
+    LoggedSet s;
+    s.setId = id;
+    s.station = "rack " + std::to_string(index % 8 + 1);
+    s.team = "Team " + std::to_string(athlete % 5);
+    s.athlete = "Athlete " + std::to_string(athlete);
+    s.exercise = index % 3 == 0 ? "Squat" : index % 3 == 1 ? "Bench" : "Deadlift";
+    s.loadKg = 40 + (index % 12) * 5;
+    const int day = index / 3;
+    s.started = {2024 + day / 300, 1 + (day / 25) % 12, 1 + day % 25, 8 + index % 3, 10, 0};
+    s.ended = s.started;
+    s.ended.minute += 1;
+    s.recorded = index % 2 == 0;
+    s.notes = "notes";
+    // 6 or 7 repetitions: 30,000 sets make about 200,000.
+    const int reps = 6 + (index % 3 != 0 ? 1 : 0);
+    for (int r = 1; r <= reps; ++r) {
+        LoggedRepetition rep;
+        rep.number = r;
+        for (int c = 0; c < kRepetitionColumns; ++c)
+            rep.values[static_cast<std::size_t>(c)] = c * 3.5 + r;
+        rep.values[kColConcAvgSpeed] = 900 - s.loadKg * 5 - r * 20;
+        rep.meanPropulsiveVelocity = 0.8;
+        rep.peakVelocity = 1.2;
+        rep.meanPower = 500;
+        rep.peakPower = 900;
+        rep.velocityLoss = r * 2.0;
+        rep.cutOff = false;
+        s.repetitions.push_back(rep);
+    }
+    return s;
+}
+
+bool Fill(const QString& uri, int setsEach, double* seconds) {
+    LogStore store(QStringLiteral("fill"));
+    LogTarget target;
+    QString error;
+    if (!ParseLogUri(uri, &target, &error) || !store.Open(target, &error)) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(uri), qPrintable(error));
+        return false;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<LoggedSet> batch;
+    for (int a = 0; a < kAthletes; ++a) {
+        for (int i = 0; i < setsEach; ++i) {
+            batch.push_back(MakeSet(a, i, "bench-" + std::to_string(a) + "-" + std::to_string(i)));
+            if (batch.size() == kBatch || (a == kAthletes - 1 && i == setsEach - 1)) {
+                int added = 0, there = 0;
+                if (!store.StoreAll(batch, &added, &there, &error)) {
+                    std::fprintf(stderr, "filling failed: %s\n", qPrintable(error));
+                    return false;
+                }
+                batch.clear();
+            }
+        }
+    }
+    *seconds = timer.nsecsElapsed() / 1e9;
+    return true;
+}
+
+double HistoryWindowSeconds(const QString& uri, const QTemporaryDir& dir, std::size_t* sets) {
+    TrainingLog log(uri, dir.filePath(QStringLiteral("outbox-%1.sqlite").arg(uri.size())));
+    QSettings settings(dir.filePath(QStringLiteral("bench.conf")), QSettings::IniFormat);
+    QuietPrompts prompts;
+    AthleteHistoryWindow window(dir.filePath(QStringLiteral("data")), settings, prompts);
+    window.SetLog(&log, true);
+    window.show();
+    QSignalSpy read(&log, &TrainingLog::historyRead);
+    QElapsedTimer timer;
+    timer.start();
+    window.ShowAthlete(dir.filePath(QStringLiteral("data/Team 2/Athlete 42")));
+    read.wait(60000);
+    window.repaint();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    *sets = window.shownSets().size();
+    return seconds;
+}
+
+double SetsToolSeconds(const QString& uri, int* lines) {
+    QElapsedTimer timer;
+    timer.start();
+    QProcess tool;
+    tool.start(QStringLiteral(TAVRIX_LOG_TOOL),
+               {QStringLiteral("--log"), uri, QStringLiteral("sets"), QStringLiteral("--athlete"),
+                QStringLiteral("Athlete 42")});
+    tool.waitForFinished(60000);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    *lines = static_cast<int>(tool.readAllStandardOutput().count('\n'));
+    return seconds;
+}
+
+// Each station stores `each` sets one stop at a time; the longest stop's write is returned.
+double LongestStopMs(const QString& uri, int stations, int each) {
+    std::atomic<long long> longestNs{0};
+    std::vector<QThread*> threads;
+    for (int s = 0; s < stations; ++s) {
+        threads.push_back(QThread::create([&, s] {
+            LogStore store(QStringLiteral("station-%1").arg(s));
+            LogTarget target;
+            QString error;
+            if (!ParseLogUri(uri, &target, &error) || !store.Open(target, &error))
+                return;
+            for (int i = 0; i < each; ++i) {
+                const LoggedSet set = MakeSet(s, i,
+                                              "stop-" + std::to_string(stations) + "-" +
+                                                  std::to_string(s) + "-" + std::to_string(i));
+                QElapsedTimer timer;
+                timer.start();
+                store.Store(set, &error);
+                const long long ns = timer.nsecsElapsed();
+                long long seen = longestNs.load();
+                while (ns > seen && !longestNs.compare_exchange_weak(seen, ns)) {
+                }
+            }
+        }));
+    }
+    for (QThread* t : threads)
+        t->start();
+    for (QThread* t : threads) {
+        t->wait();
+        delete t;
+    }
+    return longestNs.load() / 1e6;
+}
+
+void Report(const char* engine, const QString& uri, int setsEach, const QTemporaryDir& dir) {
+    double fillSeconds = 0;
+    if (!Fill(uri, setsEach, &fillSeconds))
+        return;
+    std::printf("%s: %d sets logged in %.1f s\n", engine, kAthletes * setsEach, fillSeconds);
+    std::size_t shown = 0;
+    const double window = HistoryWindowSeconds(uri, dir, &shown);
+    std::printf("%s: history window open on one athlete (%zu sets): %.3f s (goal < 0.5 s)\n",
+                engine, shown, window);
+    int lines = 0;
+    const double tool = SetsToolSeconds(uri, &lines);
+    std::printf("%s: tavrix-log sets --athlete (%d lines, whole process): %.3f s (goal < 0.2 s)\n",
+                engine, lines, tool);
+    std::printf("%s: longest stop's write, one station, 20 sets: %.1f ms\n", engine,
+                LongestStopMs(uri, 1, 20));
+    std::printf(
+        "%s: longest stop's write, eight stations at once, 20 sets each: %.1f ms "
+        "(goal < 100 ms)\n",
+        engine, LongestStopMs(uri, 8, 20));
+}
+
+}  // namespace
+}  // namespace tavrix
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int asked = argc > 1 ? std::atoi(argv[1]) : 0;
+    const int setsEach = asked > 0 && asked <= 300 ? asked : 300;
+    QTemporaryDir dir;
+    tavrix::Report("SQLite", QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("log.sqlite")),
+                   setsEach, dir);
+    tavrix::test::PostgresServer server(true);
+    if (!server.Ok()) {
+        std::fprintf(stderr, "PostgreSQL did not start: %s\n", qPrintable(server.Diagnostics()));
+        return 1;
+    }
+    tavrix::Report("PostgreSQL", server.CreateDatabase(QStringLiteral("bench")), setsEach, dir);
+    return 0;
+}

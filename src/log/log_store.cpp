@@ -1,0 +1,702 @@
+#include "log/log_store.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+#include <algorithm>
+
+namespace tavrix {
+
+namespace {
+
+// The migrations, one list of statements a version; "%ID%" is the driver's own identity key.
+// A new version is added at the end and never changes an earlier one.
+const std::vector<std::vector<const char*>>& Migrations() {
+    static const std::vector<std::vector<const char*>> all = {
+        // 1: the first schema.
+        {
+            "CREATE TABLE schema_version (version INTEGER NOT NULL)",
+            "CREATE TABLE stations (id %ID%, name TEXT NOT NULL UNIQUE)",
+            "CREATE TABLE teams (id %ID%, name TEXT NOT NULL UNIQUE)",
+            "CREATE TABLE athletes (id %ID%, team_id BIGINT NOT NULL REFERENCES teams(id), "
+            "name TEXT NOT NULL, body_mass_kg DOUBLE PRECISION, UNIQUE (team_id, name))",
+            "CREATE TABLE exercises (id %ID%, name TEXT NOT NULL UNIQUE)",
+            "CREATE TABLE sets (id %ID%, set_uid TEXT NOT NULL UNIQUE, "
+            "station_id BIGINT NOT NULL REFERENCES stations(id), "
+            "athlete_id BIGINT NOT NULL REFERENCES athletes(id), "
+            "exercise_id BIGINT NOT NULL REFERENCES exercises(id), "
+            "load_kg DOUBLE PRECISION NOT NULL, started_at TEXT NOT NULL, "
+            "ended_at TEXT NOT NULL, recorded INTEGER NOT NULL, source_file TEXT, "
+            "notes TEXT NOT NULL DEFAULT '', reps INTEGER NOT NULL, "
+            "valid_reps INTEGER NOT NULL, best_velocity DOUBLE PRECISION NOT NULL, "
+            "mean_velocity DOUBLE PRECISION NOT NULL, velocity_loss DOUBLE PRECISION NOT NULL, "
+            "body_mass_kg DOUBLE PRECISION, set_type TEXT, rpe DOUBLE PRECISION, rir INTEGER, "
+            "tags TEXT)",
+            "CREATE INDEX sets_by_athlete ON sets (athlete_id, started_at)",
+            "CREATE INDEX sets_by_start ON sets (started_at)",
+            "CREATE TABLE repetitions (set_id BIGINT NOT NULL REFERENCES sets(id) ON DELETE "
+            "CASCADE, rep INTEGER NOT NULL, start_time DOUBLE PRECISION NOT NULL, "
+            "conc_duration DOUBLE PRECISION NOT NULL, conc_shift DOUBLE PRECISION NOT NULL, "
+            "conc_mean_speed DOUBLE PRECISION NOT NULL, conc_max_speed DOUBLE PRECISION NOT "
+            "NULL, conc_time_on_max_speed DOUBLE PRECISION NOT NULL, "
+            "conc_shift_on_max_speed DOUBLE PRECISION NOT NULL, "
+            "ecc_duration DOUBLE PRECISION NOT NULL, ecc_shift DOUBLE PRECISION NOT NULL, "
+            "ecc_mean_speed DOUBLE PRECISION NOT NULL, ecc_max_speed DOUBLE PRECISION NOT NULL, "
+            "ecc_time_on_max_speed DOUBLE PRECISION NOT NULL, "
+            "ecc_shift_on_max_speed DOUBLE PRECISION NOT NULL, "
+            "mean_propulsive_velocity DOUBLE PRECISION, peak_velocity DOUBLE PRECISION, "
+            "mean_power DOUBLE PRECISION, peak_power DOUBLE PRECISION, "
+            "velocity_loss DOUBLE PRECISION, cut_off INTEGER, "
+            "concentric_duration DOUBLE PRECISION, range_of_motion DOUBLE PRECISION, "
+            "eccentric_duration DOUBLE PRECISION, eccentric_mean_velocity DOUBLE PRECISION, "
+            "valid INTEGER, excluded INTEGER NOT NULL DEFAULT 0, note TEXT NOT NULL DEFAULT '', "
+            "PRIMARY KEY (set_id, rep))",
+        },
+    };
+    return all;
+}
+
+QString Failure(const QSqlError& e) {
+    const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    return text.trimmed().isEmpty() ? QStringLiteral("unknown database error") : text.trimmed();
+}
+
+bool Fail(QString* error, const QString& why) {
+    if (error)
+        *error = why;
+    return false;
+}
+
+QString Text(const std::string& latin1) {
+    return QString::fromLatin1(latin1.data(), static_cast<qsizetype>(latin1.size()));
+}
+std::string Latin1Of(const QVariant& v) {
+    return v.toString().toLatin1().toStdString();
+}
+
+QVariant Double(const std::optional<double>& v) {
+    return v ? QVariant(*v) : QVariant(QMetaType::fromType<double>());
+}
+QVariant Int(const std::optional<int>& v) {
+    return v ? QVariant(*v) : QVariant(QMetaType::fromType<int>());
+}
+QVariant Flag(const std::optional<bool>& v) {
+    return v ? QVariant(*v ? 1 : 0) : QVariant(QMetaType::fromType<int>());
+}
+QVariant String(const std::optional<std::string>& v) {
+    return v ? QVariant(Text(*v)) : QVariant(QMetaType::fromType<QString>());
+}
+std::optional<double> OptionalDouble(const QVariant& v) {
+    return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
+}
+
+const char* const kRepetitionColumnsSql =
+    "set_id, rep, start_time, conc_duration, conc_shift, conc_mean_speed, conc_max_speed, "
+    "conc_time_on_max_speed, conc_shift_on_max_speed, ecc_duration, ecc_shift, ecc_mean_speed, "
+    "ecc_max_speed, ecc_time_on_max_speed, ecc_shift_on_max_speed, mean_propulsive_velocity, "
+    "peak_velocity, mean_power, peak_power, velocity_loss, cut_off, concentric_duration, "
+    "range_of_motion, eccentric_duration, eccentric_mean_velocity, valid, excluded, note";
+constexpr int kRepetitionColumnCount = 28;
+// Repetitions a statement: well inside the bound parameters either database takes.
+constexpr std::size_t kRepetitionsAStatement = 200;
+
+}  // namespace
+
+LogStore::LogStore(QString connectionName) : connectionName_(std::move(connectionName)) {}
+
+LogStore::~LogStore() {
+    Close();
+}
+
+void LogStore::Close() {
+    ids_.clear();
+    pendingIds_.clear();
+    if (db_.isValid()) {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
+    }
+}
+
+bool LogStore::IsOpen() const {
+    return db_.isValid() && db_.isOpen();
+}
+
+bool LogStore::Open(const LogTarget& target, QString* error) {
+    Close();
+    target_ = target;
+    readOnlyReason_.clear();
+    db_ = DatabaseFor(target, connectionName_);
+    if (!db_.isValid())
+        return Fail(error, QStringLiteral("The database driver for the log is not installed."));
+    if (!db_.open()) {
+        const QString why = Failure(db_.lastError());
+        Close();
+        return Fail(error, why);
+    }
+    if (target.kind == LogKind::Sqlite) {
+        QSqlQuery pragma(db_);
+        // Readers go on while a station writes, and a write survives a crash once committed.
+        pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        pragma.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+    }
+    if (!Migrate(error)) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool LogStore::Migrate(QString* error) {
+    const auto readVersion = [this]() -> std::optional<int> {
+        if (!db_.tables().contains(QStringLiteral("schema_version")))
+            return 0;
+        QSqlQuery q(db_);
+        if (!q.exec(QStringLiteral("SELECT MAX(version) FROM schema_version")) || !q.next())
+            return std::nullopt;
+        return q.value(0).toInt();
+    };
+    auto version = readVersion();
+    if (!version)
+        return Fail(error, QStringLiteral("The log's schema version cannot be read."));
+    schemaVersion_ = *version;
+    if (schemaVersion_ > kLogSchemaVersion) {
+        readOnlyReason_ = QStringLiteral(
+                              "The training log was made by a newer Tavrix (schema %1; this one "
+                              "knows %2): it is read but not written until Tavrix is updated.")
+                              .arg(schemaVersion_)
+                              .arg(kLogSchemaVersion);
+        return true;
+    }
+    if (schemaVersion_ == kLogSchemaVersion)
+        return true;
+
+    const QString identity = target_.kind == LogKind::Sqlite
+                                 ? QStringLiteral("INTEGER PRIMARY KEY")
+                                 : QStringLiteral(
+                                       "BIGINT GENERATED BY DEFAULT AS IDENTITY "
+                                       "PRIMARY KEY");
+    if (!db_.transaction())
+        return Fail(error, Failure(db_.lastError()));
+    if (target_.kind == LogKind::Postgres) {
+        // Two stations meeting an empty server at once: the second waits for the first's
+        // schema instead of failing on it.
+        QSqlQuery lock(db_);
+        lock.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7268954)"));
+        const auto now = readVersion();
+        if (now && *now >= kLogSchemaVersion) {
+            db_.rollback();
+            return Migrate(error);
+        }
+    }
+    QSqlQuery q(db_);
+    const auto& migrations = Migrations();
+    for (int v = schemaVersion_ + 1; v <= kLogSchemaVersion; ++v) {
+        for (const char* statement : migrations[static_cast<std::size_t>(v - 1)]) {
+            QString sql = QString::fromLatin1(statement);
+            sql.replace(QStringLiteral("%ID%"), identity);
+            if (!q.exec(sql)) {
+                const QString why = Failure(q.lastError());
+                db_.rollback();
+                return Fail(error, QStringLiteral("The log's schema cannot be made (%1). A club "
+                                                  "server's owner opens it once first.")
+                                       .arg(why));
+            }
+        }
+    }
+    q.exec(QStringLiteral("DELETE FROM schema_version"));
+    q.prepare(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"));
+    q.addBindValue(kLogSchemaVersion);
+    if (!q.exec() || !db_.commit()) {
+        const QString why = Failure(q.lastError().isValid() ? q.lastError() : db_.lastError());
+        db_.rollback();
+        return Fail(error, why);
+    }
+    schemaVersion_ = kLogSchemaVersion;
+    return true;
+}
+
+std::optional<qint64> LogStore::IdOf(const char* table, const QString& name, QString* error) {
+    const QString key = QLatin1String(table) + QLatin1Char('\n') + name;
+    if (auto it = ids_.find(key); it != ids_.end())
+        return it->second;
+    if (auto it = pendingIds_.find(key); it != pendingIds_.end())
+        return it->second;
+    QSqlQuery q(db_);
+    const auto select = [&]() -> std::optional<qint64> {
+        q.prepare(QStringLiteral("SELECT id FROM %1 WHERE name = ?").arg(QLatin1String(table)));
+        q.addBindValue(name);
+        if (q.exec() && q.next())
+            return q.value(0).toLongLong();
+        return std::nullopt;
+    };
+    if (auto id = select()) {
+        ids_[key] = *id;
+        return id;
+    }
+    q.prepare(QStringLiteral("INSERT INTO %1 (name) VALUES (?) ON CONFLICT (name) DO NOTHING")
+                  .arg(QLatin1String(table)));
+    q.addBindValue(name);
+    if (!q.exec()) {
+        Fail(error, Failure(q.lastError()));
+        return std::nullopt;
+    }
+    // Another station may have put the same name in meanwhile: either way it is there now.
+    if (auto id = select()) {
+        pendingIds_[key] = *id;
+        return id;
+    }
+    Fail(error, Failure(q.lastError()));
+    return std::nullopt;
+}
+
+std::optional<qint64> LogStore::AthleteId(qint64 team, const LoggedSet& set, QString* error) {
+    const QString key = QStringLiteral("athletes\n%1\n").arg(team) + Text(set.athlete);
+    std::optional<qint64> known;
+    if (auto it = ids_.find(key); it != ids_.end())
+        known = it->second;
+    else if (auto it = pendingIds_.find(key); it != pendingIds_.end())
+        known = it->second;
+    QSqlQuery q(db_);
+    if (!known) {
+        const auto select = [&]() -> std::optional<qint64> {
+            q.prepare(QStringLiteral("SELECT id FROM athletes WHERE team_id = ? AND name = ?"));
+            q.addBindValue(team);
+            q.addBindValue(Text(set.athlete));
+            if (q.exec() && q.next())
+                return q.value(0).toLongLong();
+            return std::nullopt;
+        };
+        known = select();
+        if (known) {
+            ids_[key] = *known;
+        } else {
+            q.prepare(
+                QStringLiteral("INSERT INTO athletes (team_id, name) VALUES (?, ?) "
+                               "ON CONFLICT (team_id, name) DO NOTHING"));
+            q.addBindValue(team);
+            q.addBindValue(Text(set.athlete));
+            if (!q.exec() || !(known = select())) {
+                Fail(error, Failure(q.lastError()));
+                return std::nullopt;
+            }
+            pendingIds_[key] = *known;
+        }
+    }
+    if (set.bodyMassKg) {
+        q.prepare(QStringLiteral("UPDATE athletes SET body_mass_kg = ? WHERE id = ?"));
+        q.addBindValue(*set.bodyMassKg);
+        q.addBindValue(*known);
+        if (!q.exec()) {
+            Fail(error, Failure(q.lastError()));
+            return std::nullopt;
+        }
+    }
+    return known;
+}
+
+bool LogStore::StoreInTransaction(const LoggedSet& set, StoreResult* result, QString* error) {
+    if (set.setId.empty())
+        return Fail(error, QStringLiteral("a set without an id"));
+    const auto station = IdOf("stations", Text(set.station), error);
+    const auto team = station ? IdOf("teams", Text(set.team), error) : std::nullopt;
+    const auto athlete = team ? AthleteId(*team, set, error) : std::nullopt;
+    const auto exercise = athlete ? IdOf("exercises", Text(set.exercise), error) : std::nullopt;
+    if (!exercise)
+        return false;
+
+    const SetFigures f = FiguresOfSet(set);
+    QSqlQuery q(db_);
+    q.prepare(QStringLiteral(
+        "INSERT INTO sets (set_uid, station_id, athlete_id, exercise_id, load_kg, started_at, "
+        "ended_at, recorded, source_file, notes, reps, valid_reps, best_velocity, "
+        "mean_velocity, velocity_loss, body_mass_kg, set_type, rpe, rir, tags) VALUES "
+        "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT (set_uid) DO NOTHING RETURNING id"));
+    q.addBindValue(Text(set.setId));
+    q.addBindValue(*station);
+    q.addBindValue(*athlete);
+    q.addBindValue(*exercise);
+    q.addBindValue(set.loadKg);
+    q.addBindValue(Text(LogTimeText(set.started)));
+    q.addBindValue(Text(LogTimeText(set.ended)));
+    q.addBindValue(set.recorded ? 1 : 0);
+    q.addBindValue(set.sourceFile.empty() ? QVariant(QMetaType::fromType<QString>())
+                                          : QVariant(QString::fromLocal8Bit(set.sourceFile)));
+    q.addBindValue(Text(set.notes));
+    q.addBindValue(f.repetitions);
+    q.addBindValue(f.validRepetitions);
+    q.addBindValue(f.bestVelocity);
+    q.addBindValue(f.meanVelocity);
+    q.addBindValue(f.velocityLoss);
+    q.addBindValue(Double(set.bodyMassKg));
+    q.addBindValue(String(set.setType));
+    q.addBindValue(Double(set.rpe));
+    q.addBindValue(Int(set.rir));
+    q.addBindValue(String(set.tags));
+    if (!q.exec())
+        return Fail(error, Failure(q.lastError()));
+    if (!q.next()) {  // the id is there already: nothing inserted, nothing returned
+        *result = StoreResult::AlreadyThere;
+        return true;
+    }
+    const qint64 setKey = q.value(0).toLongLong();
+    q.finish();
+
+    // The repetitions a few hundred a statement: one round trip to a club server a set.
+    for (std::size_t first = 0; first < set.repetitions.size(); first += kRepetitionsAStatement) {
+        const std::size_t last = std::min(set.repetitions.size(), first + kRepetitionsAStatement);
+        QString sql = QStringLiteral("INSERT INTO repetitions (%1) VALUES ")
+                          .arg(QLatin1String(kRepetitionColumnsSql));
+        const QString tuple = QStringLiteral("(") +
+                              QStringLiteral("?, ").repeated(kRepetitionColumnCount - 1) +
+                              QStringLiteral("?)");
+        for (std::size_t i = first; i < last; ++i)
+            sql += (i > first ? QStringLiteral(", ") : QString()) + tuple;
+        q.prepare(sql);
+        for (std::size_t i = first; i < last; ++i) {
+            const LoggedRepetition& r = set.repetitions[i];
+            q.addBindValue(setKey);
+            q.addBindValue(r.number);
+            for (double v : r.values)
+                q.addBindValue(v);
+            q.addBindValue(Double(r.meanPropulsiveVelocity));
+            q.addBindValue(Double(r.peakVelocity));
+            q.addBindValue(Double(r.meanPower));
+            q.addBindValue(Double(r.peakPower));
+            q.addBindValue(Double(r.velocityLoss));
+            q.addBindValue(Flag(r.cutOff));
+            q.addBindValue(Double(r.concentricDuration));
+            q.addBindValue(Double(r.rangeOfMotion));
+            q.addBindValue(Double(r.eccentricDuration));
+            q.addBindValue(Double(r.eccentricMeanVelocity));
+            q.addBindValue(Flag(r.valid));
+            q.addBindValue(r.excluded ? 1 : 0);
+            q.addBindValue(Text(r.note));
+        }
+        if (!q.exec())
+            return Fail(error, Failure(q.lastError()));
+    }
+    *result = StoreResult::Added;
+    return true;
+}
+
+StoreResult LogStore::Store(const LoggedSet& set, QString* error) {
+    int added = 0, there = 0;
+    if (!StoreAll({set}, &added, &there, error))
+        return StoreResult::Failed;
+    return added ? StoreResult::Added : StoreResult::AlreadyThere;
+}
+
+bool LogStore::StoreAll(const std::vector<LoggedSet>& sets, int* added, int* alreadyThere,
+                        QString* error) {
+    *added = *alreadyThere = 0;
+    if (!IsOpen())
+        return Fail(error, QStringLiteral("the log is not open"));
+    if (ReadOnly())
+        return Fail(error, readOnlyReason_);
+    if (!db_.transaction())
+        return Fail(error, Failure(db_.lastError()));
+    pendingIds_.clear();
+    for (const LoggedSet& set : sets) {
+        StoreResult result = StoreResult::Failed;
+        if (!StoreInTransaction(set, &result, error)) {
+            db_.rollback();
+            pendingIds_.clear();
+            *added = *alreadyThere = 0;
+            return false;
+        }
+        ++(result == StoreResult::Added ? *added : *alreadyThere);
+    }
+    if (!db_.commit()) {
+        const QString why = Failure(db_.lastError());
+        db_.rollback();
+        pendingIds_.clear();
+        *added = *alreadyThere = 0;
+        return Fail(error, why);
+    }
+    ids_.merge(pendingIds_);
+    pendingIds_.clear();
+    return true;
+}
+
+bool LogStore::Apply(const LogEdit& edit, QString* error) {
+    if (!IsOpen())
+        return Fail(error, QStringLiteral("the log is not open"));
+    if (ReadOnly())
+        return Fail(error, readOnlyReason_);
+    QSqlQuery q(db_);
+    const QString setKey = QStringLiteral("(SELECT id FROM sets WHERE set_uid = ?)");
+    switch (edit.kind) {
+        case LogEdit::Kind::SetNotes:
+            q.prepare(QStringLiteral("UPDATE sets SET notes = ? WHERE set_uid = ?"));
+            q.addBindValue(Text(edit.text));
+            q.addBindValue(Text(edit.setId));
+            break;
+        case LogEdit::Kind::Rating:
+            q.prepare(QStringLiteral("UPDATE sets SET rpe = ?, rir = ? WHERE set_uid = ?"));
+            q.addBindValue(Double(edit.rpe));
+            q.addBindValue(Int(edit.rir));
+            q.addBindValue(Text(edit.setId));
+            break;
+        case LogEdit::Kind::RepetitionNote:
+            q.prepare(
+                QStringLiteral("UPDATE repetitions SET note = ? WHERE set_id = %1 AND rep = ?")
+                    .arg(setKey));
+            q.addBindValue(Text(edit.text));
+            q.addBindValue(Text(edit.setId));
+            q.addBindValue(edit.repetition);
+            break;
+        case LogEdit::Kind::Exclusion: {
+            if (!db_.transaction())
+                return Fail(error, Failure(db_.lastError()));
+            q.prepare(
+                QStringLiteral("UPDATE repetitions SET excluded = ? WHERE set_id = %1 AND rep = ?")
+                    .arg(setKey));
+            q.addBindValue(edit.excluded ? 1 : 0);
+            q.addBindValue(Text(edit.setId));
+            q.addBindValue(edit.repetition);
+            LoggedSet set;
+            // The set's figures follow its repetitions.
+            if (!q.exec() || !ReadSet(Text(edit.setId), &set, error)) {
+                const QString why = q.lastError().isValid() ? Failure(q.lastError()) : *error;
+                db_.rollback();
+                return Fail(error, why);
+            }
+            const SetFigures f = FiguresOfSet(set);
+            q.prepare(
+                QStringLiteral("UPDATE sets SET valid_reps = ?, best_velocity = ?, "
+                               "mean_velocity = ?, velocity_loss = ? WHERE set_uid = ?"));
+            q.addBindValue(f.validRepetitions);
+            q.addBindValue(f.bestVelocity);
+            q.addBindValue(f.meanVelocity);
+            q.addBindValue(f.velocityLoss);
+            q.addBindValue(Text(edit.setId));
+            if (!q.exec() || !db_.commit()) {
+                const QString why =
+                    Failure(q.lastError().isValid() ? q.lastError() : db_.lastError());
+                db_.rollback();
+                return Fail(error, why);
+            }
+            return true;
+        }
+    }
+    if (!q.exec())
+        return Fail(error, Failure(q.lastError()));
+    return true;
+}
+
+bool LogStore::Contains(const QString& setId) {
+    QSqlQuery q(db_);
+    q.prepare(QStringLiteral("SELECT 1 FROM sets WHERE set_uid = ?"));
+    q.addBindValue(setId);
+    return q.exec() && q.next();
+}
+
+bool LogStore::HasEquivalent(const LoggedSet& set) {
+    QSqlQuery q(db_);
+    q.prepare(QStringLiteral(
+        "SELECT 1 FROM sets s JOIN athletes a ON a.id = s.athlete_id JOIN teams t ON t.id = "
+        "a.team_id JOIN exercises e ON e.id = s.exercise_id WHERE t.name = ? AND a.name = ? "
+        "AND e.name = ? AND s.ended_at = ? AND s.reps = ? AND ABS(s.load_kg - ?) < 0.05"));
+    q.addBindValue(Text(set.team));
+    q.addBindValue(Text(set.athlete));
+    q.addBindValue(Text(set.exercise));
+    q.addBindValue(Text(LogTimeText(set.ended)));
+    q.addBindValue(static_cast<int>(set.repetitions.size()));
+    q.addBindValue(set.loadKg);
+    return q.exec() && q.next();
+}
+
+bool LogStore::ListSets(const SetFilter& filter, std::vector<SetListRow>* rows, QString* error) {
+    rows->clear();
+    if (!IsOpen())
+        return Fail(error, QStringLiteral("the log is not open"));
+    QString sql = QStringLiteral(
+        "SELECT s.set_uid, st.name, t.name, a.name, e.name, s.load_kg, s.started_at, s.reps, "
+        "s.valid_reps, s.best_velocity, s.mean_velocity, s.velocity_loss FROM sets s "
+        "JOIN stations st ON st.id = s.station_id JOIN athletes a ON a.id = s.athlete_id "
+        "JOIN teams t ON t.id = a.team_id JOIN exercises e ON e.id = s.exercise_id WHERE 1 = 1");
+    QVariantList values;
+    if (!filter.team.isEmpty()) {
+        sql += QStringLiteral(" AND t.name = ?");
+        values << filter.team;
+    }
+    if (!filter.athlete.isEmpty()) {
+        sql += QStringLiteral(" AND a.name = ?");
+        values << filter.athlete;
+    }
+    if (!filter.exercise.isEmpty()) {
+        sql += QStringLiteral(" AND e.name = ?");
+        values << filter.exercise;
+    }
+    if (filter.since) {
+        sql += QStringLiteral(" AND s.started_at >= ?");
+        DateTime d = *filter.since;
+        d.hour = d.minute = d.second = 0;
+        values << Text(LogTimeText(d));
+    }
+    if (filter.until) {
+        sql += QStringLiteral(" AND s.started_at <= ?");
+        DateTime d = *filter.until;
+        d.hour = 23;
+        d.minute = d.second = 59;
+        values << Text(LogTimeText(d));
+    }
+    sql += QStringLiteral(" ORDER BY s.started_at, s.set_uid");
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return Fail(error, Failure(q.lastError()));
+    while (q.next()) {
+        SetListRow r;
+        r.setId = q.value(0).toString();
+        r.station = q.value(1).toString();
+        r.team = q.value(2).toString();
+        r.athlete = q.value(3).toString();
+        r.exercise = q.value(4).toString();
+        r.loadKg = q.value(5).toDouble();
+        r.started = q.value(6).toString();
+        r.figures.repetitions = q.value(7).toInt();
+        r.figures.validRepetitions = q.value(8).toInt();
+        r.figures.bestVelocity = q.value(9).toDouble();
+        r.figures.meanVelocity = q.value(10).toDouble();
+        r.figures.velocityLoss = q.value(11).toDouble();
+        rows->push_back(std::move(r));
+    }
+    return true;
+}
+
+bool LogStore::ReadHistory(const QString& team, const QString& athlete, History* history,
+                           QString* error) {
+    *history = {};
+    if (!IsOpen())
+        return Fail(error, QStringLiteral("the log is not open"));
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "SELECT s.set_uid, s.ended_at, e.name, s.load_kg, s.valid_reps, s.best_velocity, "
+        "s.mean_velocity, s.velocity_loss, s.notes, s.source_file FROM sets s "
+        "JOIN athletes a ON a.id = s.athlete_id JOIN teams t ON t.id = a.team_id "
+        "JOIN exercises e ON e.id = s.exercise_id WHERE t.name = ? AND a.name = ? "
+        "ORDER BY s.ended_at DESC, s.set_uid DESC"));
+    q.addBindValue(team);
+    q.addBindValue(athlete);
+    if (!q.exec())
+        return Fail(error, Failure(q.lastError()));
+    const std::string athleteText = athlete.toLatin1().toStdString();
+    while (q.next()) {
+        const auto when = ParseLogTime(q.value(1).toString().toStdString());
+        if (!when) {
+            // A row another program wrote by hand: listed, never trusted.
+            history->skipped.push_back(
+                {Latin1Of(q.value(0)), "the log holds no valid time for this set"});
+            continue;
+        }
+        SetSummary s;
+        const QString file = q.value(9).toString();
+        s.path = file.isEmpty() ? Latin1Of(q.value(0)) : file.toLocal8Bit().toStdString();
+        s.date = *when;
+        s.athlete = athleteText;
+        s.exercise = Latin1Of(q.value(2));
+        s.loadKg = q.value(3).toDouble();
+        s.repetitions = q.value(4).toInt();
+        s.bestVelocity = q.value(5).toDouble();
+        s.meanVelocity = q.value(6).toDouble();
+        s.lastVelocityLoss = q.value(7).toDouble();
+        s.notes = Latin1Of(q.value(8));
+        s.hasSetFile = !s.notes.empty();
+        history->sets.push_back(std::move(s));
+    }
+    return true;
+}
+
+bool LogStore::Athletes(std::vector<TeamAthlete>* athletes, QString* error) {
+    athletes->clear();
+    if (!IsOpen())
+        return Fail(error, QStringLiteral("the log is not open"));
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT t.name, a.name FROM athletes a JOIN teams t ON t.id = "
+                               "a.team_id ORDER BY t.name, a.name")))
+        return Fail(error, Failure(q.lastError()));
+    while (q.next())
+        athletes->push_back({q.value(0).toString(), q.value(1).toString()});
+    return true;
+}
+
+bool LogStore::ReadSet(const QString& setId, LoggedSet* set, QString* error) {
+    *set = {};
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "SELECT s.id, st.name, t.name, a.name, e.name, s.load_kg, s.started_at, s.ended_at, "
+        "s.recorded, s.source_file, s.notes, s.body_mass_kg, s.set_type, s.rpe, s.rir, s.tags "
+        "FROM sets s JOIN stations st ON st.id = s.station_id JOIN athletes a ON a.id = "
+        "s.athlete_id JOIN teams t ON t.id = a.team_id JOIN exercises e ON e.id = "
+        "s.exercise_id WHERE s.set_uid = ?"));
+    q.addBindValue(setId);
+    if (!q.exec())
+        return Fail(error, Failure(q.lastError()));
+    if (!q.next())
+        return Fail(error, QStringLiteral("no set %1 in the log").arg(setId));
+    const qint64 key = q.value(0).toLongLong();
+    set->setId = setId.toLatin1().toStdString();
+    set->station = Latin1Of(q.value(1));
+    set->team = Latin1Of(q.value(2));
+    set->athlete = Latin1Of(q.value(3));
+    set->exercise = Latin1Of(q.value(4));
+    set->loadKg = q.value(5).toDouble();
+    set->started = ParseLogTime(q.value(6).toString().toStdString()).value_or(DateTime{});
+    set->ended = ParseLogTime(q.value(7).toString().toStdString()).value_or(DateTime{});
+    set->recorded = q.value(8).toInt() != 0;
+    set->sourceFile = q.value(9).toString().toLocal8Bit().toStdString();
+    set->notes = Latin1Of(q.value(10));
+    set->bodyMassKg = OptionalDouble(q.value(11));
+    if (!q.value(12).isNull())
+        set->setType = Latin1Of(q.value(12));
+    set->rpe = OptionalDouble(q.value(13));
+    if (!q.value(14).isNull())
+        set->rir = q.value(14).toInt();
+    if (!q.value(15).isNull())
+        set->tags = Latin1Of(q.value(15));
+
+    q.prepare(QStringLiteral("SELECT %1 FROM repetitions WHERE set_id = ? ORDER BY rep")
+                  .arg(QLatin1String(kRepetitionColumnsSql)));
+    q.addBindValue(key);
+    if (!q.exec())
+        return Fail(error, Failure(q.lastError()));
+    while (q.next()) {
+        LoggedRepetition r;
+        r.number = q.value(1).toInt();
+        for (int c = 0; c < kRepetitionColumns; ++c)
+            r.values[static_cast<std::size_t>(c)] = q.value(2 + c).toDouble();
+        int at = 2 + kRepetitionColumns;
+        r.meanPropulsiveVelocity = OptionalDouble(q.value(at++));
+        r.peakVelocity = OptionalDouble(q.value(at++));
+        r.meanPower = OptionalDouble(q.value(at++));
+        r.peakPower = OptionalDouble(q.value(at++));
+        r.velocityLoss = OptionalDouble(q.value(at++));
+        if (!q.value(at).isNull())
+            r.cutOff = q.value(at).toInt() != 0;
+        ++at;
+        r.concentricDuration = OptionalDouble(q.value(at++));
+        r.rangeOfMotion = OptionalDouble(q.value(at++));
+        r.eccentricDuration = OptionalDouble(q.value(at++));
+        r.eccentricMeanVelocity = OptionalDouble(q.value(at++));
+        if (!q.value(at).isNull())
+            r.valid = q.value(at).toInt() != 0;
+        ++at;
+        r.excluded = q.value(at++).toInt() != 0;
+        r.note = Latin1Of(q.value(at));
+        set->repetitions.push_back(std::move(r));
+    }
+    return true;
+}
+
+}  // namespace tavrix

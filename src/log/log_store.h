@@ -1,0 +1,109 @@
+#pragma once
+
+// The training log's database, on one connection owned by the thread that made it: the
+// schema brought up to date (or, when a newer program made it, read but never written), sets
+// stored in one transaction each and once only, later edits, and the lists the history
+// window, tavrix-profile and tavrix-log read. Works the same on SQLite and PostgreSQL.
+
+#include <QSqlDatabase>
+#include <QString>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/history.h"
+#include "log/log_target.h"
+#include "log/logged_set.h"
+
+namespace tavrix {
+
+// The schema this program writes; an older log is migrated up to it.
+inline constexpr int kLogSchemaVersion = 1;
+
+enum class StoreResult { Added, AlreadyThere, Failed };
+
+// A change to a set already logged.
+struct LogEdit {
+    enum class Kind { SetNotes, RepetitionNote, Exclusion, Rating };
+    Kind kind = Kind::SetNotes;
+    std::string setId;
+    int repetition = 0;  // RepetitionNote, Exclusion
+    std::string text;    // SetNotes, RepetitionNote
+    bool excluded = false;
+    std::optional<double> rpe;
+    std::optional<int> rir;
+};
+
+struct SetFilter {
+    QString team, athlete, exercise;       // empty: any
+    std::optional<DateTime> since, until;  // whole days, both included
+};
+
+struct SetListRow {
+    QString setId, station, team, athlete, exercise;
+    double loadKg = 0;
+    QString started;  // YYYY-MM-DD HH:MM:SS
+    SetFigures figures;
+};
+
+struct TeamAthlete {
+    QString team, athlete;
+};
+
+class LogStore {
+  public:
+    // Each store has its own connection, named so two stores of one thread stay apart.
+    explicit LogStore(QString connectionName);
+    ~LogStore();
+    LogStore(const LogStore&) = delete;
+    LogStore& operator=(const LogStore&) = delete;
+
+    // Connects and brings the schema up to date. False with the reason when the database
+    // cannot be reached or its schema cannot be made.
+    bool Open(const LogTarget& target, QString* error);
+    void Close();
+    bool IsOpen() const;
+    // A log made by a newer program is read, never written: the reason says so.
+    bool ReadOnly() const { return !readOnlyReason_.isEmpty(); }
+    QString ReadOnlyReason() const { return readOnlyReason_; }
+    int SchemaVersion() const { return schemaVersion_; }
+
+    // Stores a set with its repetitions in one transaction; a set whose id is there already
+    // is left as it is.
+    StoreResult Store(const LoggedSet& set, QString* error);
+    // Several sets in one transaction (an import): counts what was added and what was there.
+    bool StoreAll(const std::vector<LoggedSet>& sets, int* added, int* alreadyThere,
+                  QString* error);
+    // True once applied, and when the set is not in the log (nothing to change).
+    bool Apply(const LogEdit& edit, QString* error);
+    bool Contains(const QString& setId);
+    // A set of the same athlete, exercise, load, end and count of repetitions under another
+    // id: the set logged at its stop, met again in its file.
+    bool HasEquivalent(const LoggedSet& set);
+
+    bool ListSets(const SetFilter& filter, std::vector<SetListRow>* rows, QString* error);
+    // An athlete's sets as the history window shows them, newest first.
+    bool ReadHistory(const QString& team, const QString& athlete, History* history, QString* error);
+    bool Athletes(std::vector<TeamAthlete>* athletes, QString* error);
+    // The repetitions of one set, for checks and exports.
+    bool ReadSet(const QString& setId, LoggedSet* set, QString* error);
+
+  private:
+    bool Migrate(QString* error);
+    bool StoreInTransaction(const LoggedSet& set, StoreResult* result, QString* error);
+    std::optional<qint64> IdOf(const char* table, const QString& name, QString* error);
+    std::optional<qint64> AthleteId(qint64 team, const LoggedSet& set, QString* error);
+
+    // Names already found in the log, by table: a set costs three statements, not nine.
+    // Names inserted by a transaction join them only once it is committed.
+    std::map<QString, qint64> ids_, pendingIds_;
+
+    QString connectionName_;
+    QSqlDatabase db_;
+    LogTarget target_;
+    QString readOnlyReason_;
+    int schemaVersion_ = 0;
+};
+
+}  // namespace tavrix

@@ -1,0 +1,112 @@
+// The program's side of the log: the set goes through the station's outbox on the log's own
+// thread, waits while the club server is away, says so, and arrives once when it is back,
+// whether the same run or the next start sends it.
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "log/training_log.h"
+#include "log_test_support.h"
+
+namespace tavrix {
+namespace {
+
+using test::SampleSet;
+
+// Waits for the log's next report on the outbox.
+bool NextSync(QSignalSpy& synced) {
+    return synced.wait(30000);
+}
+
+int Sets(const QString& database, const QString& where) {
+    return test::Server()
+        .Scalar(database, QStringLiteral("SELECT COUNT(*) FROM sets WHERE ") + where)
+        .toInt();
+}
+
+TEST(TrainingLog, ASetWaitsWhileTheServerIsAwayAndArrivesOnceWhenItIsBack) {
+    QTemporaryDir dir;
+    const QString uri = test::FreshLog(true, dir);
+    ASSERT_FALSE(uri.isEmpty());
+    const QString database = uri.section('/', -1).section('?', 0, 0);
+    const QString outbox = dir.filePath("station/log/outbox.sqlite");
+    {
+        TrainingLog log(uri, outbox);
+        QSignalSpy synced(&log, &TrainingLog::synced);
+        ASSERT_TRUE(NextSync(synced));  // the start-up's look at the outbox
+        log.Log(SampleSet("before"));
+        ASSERT_TRUE(NextSync(synced));
+        EXPECT_EQ(log.Status().waiting, 0);
+        EXPECT_EQ(Sets(database, "set_uid = 'before'"), 1);
+
+        ASSERT_TRUE(test::Server().Stop());
+        log.Log(SampleSet("during"));
+        LogEdit rating{LogEdit::Kind::Rating, "during", 0, {}, false, 9, 1};
+        log.Edit(rating);
+        ASSERT_TRUE(NextSync(synced));
+        ASSERT_TRUE(NextSync(synced));
+        EXPECT_EQ(log.Status().waiting, 2);
+        EXPECT_TRUE(log.Status().Text().startsWith(
+            "Log: 2 sets waiting (the club server cannot be reached"))
+            << log.Status().Text().toStdString();
+        ASSERT_TRUE(test::Server().Start());
+        // The program ends with both still waiting.
+    }
+    EXPECT_EQ(Sets(database, "set_uid = 'during'"), 0);
+
+    // The next start sends what waits, the set before its rating.
+    TrainingLog log(uri, outbox);
+    QSignalSpy synced(&log, &TrainingLog::synced);
+    ASSERT_TRUE(NextSync(synced));
+    EXPECT_EQ(log.Status().waiting, 0) << log.Status().why.toStdString();
+    EXPECT_TRUE(log.Status().Text().isEmpty());
+    EXPECT_EQ(Sets(database, "set_uid = 'during' AND rpe = 9 AND rir = 1"), 1);
+
+    // Sent again (an acknowledgement lost on the way): still once.
+    log.Log(SampleSet("during"));
+    ASSERT_TRUE(NextSync(synced));
+    log.SyncNow();
+    ASSERT_TRUE(NextSync(synced));
+    EXPECT_EQ(Sets(database, "TRUE"), 2);
+    EXPECT_EQ(test::Server().Scalar(database, "SELECT COUNT(*) FROM repetitions").toInt(), 8);
+}
+
+TEST(TrainingLog, TheProgramFoldersOwnLogTakesASetWithNothingSetUp) {
+    QTemporaryDir dir;
+    const QString uri = DefaultLogUri(dir.path());
+    {
+        TrainingLog log(uri, OutboxPath(dir.path()));
+        log.Log(SampleSet("local"));
+    }  // the end of the program waits for the log's thread
+    LogStore store(QStringLiteral("look"));
+    LogTarget target;
+    QString error;
+    ASSERT_TRUE(ParseLogUri(uri, &target, &error));
+    ASSERT_TRUE(store.Open(target, &error)) << error.toStdString();
+    EXPECT_TRUE(store.Contains(QStringLiteral("local")));
+}
+
+TEST(TrainingLog, AnswersTheHistoryWindowFromItsThread) {
+    QTemporaryDir dir;
+    const QString uri = test::FreshLog(true, dir);
+    TrainingLog log(uri, dir.filePath("outbox.sqlite"));
+    QSignalSpy read(&log, &TrainingLog::historyRead);
+    QSignalSpy athletes(&log, &TrainingLog::athletesRead);
+    log.Log(SampleSet("h1", "Cleo"));
+    log.RequestAthletes();
+    log.RequestHistory("Rowing", "Cleo");
+    ASSERT_TRUE(read.wait(30000));
+    ASSERT_GE(athletes.count(), 1);
+    const auto list = athletes.at(0).at(0).value<std::vector<TeamAthlete>>();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].athlete, QStringLiteral("Cleo"));
+    const History history = read.at(0).at(2).value<History>();
+    ASSERT_EQ(history.sets.size(), 1u);
+    EXPECT_EQ(history.sets[0].repetitions, 4);
+    EXPECT_TRUE(read.at(0).at(3).toString().isEmpty());
+}
+
+}  // namespace
+}  // namespace tavrix
