@@ -92,7 +92,10 @@ void AcquisitionControl::StartAcquisition() {
 }
 
 bool AcquisitionControl::StopAcquisition() {
+    const bool stopsASet = session_.Acquiring();
     session_.Stop();
+    if (stopsASet)
+        KeepStoppedSet();
     startButton_.SetStartButtonValue(false);
     if (auto failure = commands_.SendCommand(QStringLiteral("$T"))) {
         prompts_.Message(*failure);
@@ -106,6 +109,8 @@ bool AcquisitionControl::StopAcquisition() {
 void AcquisitionControl::ResetAcquisitionData() {
     session_.Reset();
     displays_.AcquisitionDataReset();
+    if (files_ != nullptr)
+        files_->DataReset();
 }
 
 void AcquisitionControl::Button_start_ValueChanged(bool value) {
@@ -137,11 +142,15 @@ void AcquisitionControl::Button_start_ValueChanged(bool value) {
     SaveRecording();
 }
 
+void AcquisitionControl::KeepStoppedSet() {
+    // Before the stop's exchange with the board, during which other clicks may run.
+    if (files_ != nullptr)
+        files_->SetStopped();
+}
+
 void AcquisitionControl::SaveRecording() {
-    if (session_.Recording() && files_ != nullptr) {
-        files_->Save_Full_File_csv(QString());
-        files_->Save_Data_File_csv(QString());
-    }
+    if (session_.Recording() && files_ != nullptr)
+        files_->SaveStoppedSet();
 }
 
 void AcquisitionControl::Button_Segnale_ValueChanged() {
@@ -189,6 +198,7 @@ void AcquisitionControl::StopOnLinkLoss(const QString& message) {
     if (!session_.Acquiring())
         return;
     session_.Stop();
+    KeepStoppedSet();
     startButton_.SetStartButtonValue(false);
     prompts_.Message(message, MessageIcon::Critical);
     // Recording keeps its promise: what was recorded is written as a stop would write it.

@@ -33,7 +33,8 @@ class AcquisitionControl : public QObject {
                        CommandLayer& commands, Prompts& prompts, AcquisitionDisplays& displays,
                        StartButtonView& startButton, QObject* parent = nullptr);
 
-    // The CSV writers, once there are some; a stop while recording runs both.
+    // The CSV writers, once there are some: every stop hands them the stopped set, and a
+    // stop while recording has them write it.
     void SetMeasurementFiles(MeasurementFiles* files) { files_ = files; }
     // Where a start asks the board its type when no type query has been answered yet.
     void SetBoardIdentification(Discovery* discovery, const DeviceStatus* status) {
@@ -66,7 +67,9 @@ class AcquisitionControl : public QObject {
     // The link went away under an acquisition: it stops where it is, keeps what came and
     // writes the files as a stop would.
     void StopOnLinkLoss(const QString& message);
-    // With recording on, both CSV writers with empty names: the set goes to its folder.
+    // The set just stopped is copied for its files, before anything else can touch it.
+    void KeepStoppedSet();
+    // With recording on, the copy taken at the stop goes to its folder.
     void SaveRecording();
     // The zero: stops (writing a stopped recording), then the board takes its position as 0.
     void Zero();

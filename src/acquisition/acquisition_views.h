@@ -28,9 +28,14 @@ class StartButtonView {
 class MeasurementFiles {
   public:
     virtual ~MeasurementFiles() = default;
-    // With an empty name each writes where recording puts its files, without asking.
-    virtual void Save_Full_File_csv(const QString& fileName) = 0;
-    virtual void Save_Data_File_csv(const QString& fileName) = 0;
+    // Called at once when a set stops, before anything else can run: the set's files are
+    // written from what this keeps, whatever is done afterwards.
+    virtual void SetStopped() = 0;
+    // Writes the set kept at the last stop to where recording puts its files, without asking
+    // and without holding up the caller.
+    virtual void SaveStoppedSet() = 0;
+    // The data and displays have been reset: what is shown is no longer a stopped set.
+    virtual void DataReset() = 0;
 };
 
 }  // namespace tavrix

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMenuBar>
-#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QStatusBar>
 
 #include "acquisition/ui/frm_intestazione.h"
 #include "device/hid_probe.h"
@@ -12,6 +12,7 @@
 #include "device/hid_transport.h"
 #include "device/hidapi_backend.h"
 #include "device/ui/port_settings_dialog.h"
+#include "engine/atomic_file.h"
 #include "engine/csv_files.h"
 #include "files/frm_progress.h"
 #include "files/measurement_files.h"
@@ -53,6 +54,24 @@ QString ProgramFolderOf(const ProgramOptions& options) {
 
 namespace {
 
+const QString kStoppedSetNotWritten = QStringLiteral(
+    "This set has not been written: DATA STORAGE was off. File, \"Save file As...\" keeps it.");
+
+// A reopened repetitions file names its own set: a save writes its athlete, exercise, load
+// and date, and is proposed beside it under its name.
+ShownSetIdentity IdentityOfRepetitionsFile(const RepetitionsFile& file, const QString& path) {
+    ShownSetIdentity identity;
+    identity.athlete = file.athlete;
+    identity.exercise = file.exercise;
+    identity.loadKg = static_cast<float>(file.loadKg);
+    const DateTime& w = file.written;
+    identity.when = QDateTime(QDate(w.year, w.month, w.day), QTime(w.hour, w.minute, w.second));
+    const QFileInfo info(path);
+    identity.folder = info.absolutePath();
+    identity.fileName = info.fileName();
+    return identity;
+}
+
 std::unique_ptr<QtPrompts> OwnPromptsUnless(Prompts* given) {
     return given ? nullptr : std::make_unique<QtPrompts>();
 }
@@ -73,6 +92,8 @@ Application::Application(ProgramOptions options, Seams seams)
       discovery_(port_, commands_, link_, status_, store_, ports_, prompts_),
       hidBackend_(seams.hidBackend ? std::move(seams.hidBackend)
                                    : std::make_unique<HidapiBackend>()) {
+    // What a program killed in the middle of a write left of its files.
+    RemoveLeftoverTemporaryFiles(PathBytes(setup_.programFolder));
     QString listsError;
     if (!WriteStartingListsIfMissing(setup_, &listsError))
         qWarning("%s", qPrintable(listsError));  // the set-up dialog starts with empty lists
@@ -106,12 +127,34 @@ Application::Application(ProgramOptions options, Seams seams)
     files_->SetProgressWindow(progress_.get());
     opener_ = std::make_unique<RecordingOpener>(RecordingOpenerServices{
         session_, status_.DeviceSamplingTime, test_, insight_->Display(), *graphs_, prompts_,
-        locale_, [this] { control_->ResetAcquisitionData(); },
+        locale_,
+        [this] {
+            control_->ResetAcquisitionData();
+            header_->Aggiorna_intestazione();  // the header follows what is shown
+        },
         [this] { return files_->DefaultFolder(); }, main_.get(),
         [this](const QString& caption, const QString& path) {
             header_->ShowOpenedSet(caption, path);
         },
-        graphs_});
+        graphs_,
+        [this](const RepetitionsFile& file, const QString& path) {
+            files_->ShowSet(IdentityOfRepetitionsFile(file, path));
+        },
+        [this](const std::vector<SetRow>& rows) { insight_->Display().ShowSet(rows); },
+        [this](float loadKg) {
+            // The set's own load for its powers; the set-up's comes back with the replay's end.
+            if (!loadBeforeReplay_)
+                loadBeforeReplay_ = test_.LoadKg;
+            test_.LoadKg = loadKg;
+        }});
+    connect(opener_.get(), &RecordingOpener::opened, this, [this] { EndReplays(); });
+    connect(files_.get(), &MeasurementFilesWriter::stoppedSetUnsavedChanged, this,
+            [this](bool unsaved) {
+                if (unsaved)
+                    main_->statusBar()->showMessage(kStoppedSetNotWritten);
+                else if (main_->statusBar()->currentMessage() == kStoppedSetNotWritten)
+                    main_->statusBar()->clearMessage();
+            });
     hidReceiver_ = std::make_unique<HidReceiver>(session_, *reception_);
 
     // Creating the port dialog applies the stored settings and fills its lists.
@@ -198,13 +241,22 @@ void Application::mnuFileApri_Click() {
                          MessageIcon::Exclamation);
         return;
     }
+    if (opener_->Busy())
+        return;  // its bar is up; the main window takes no click meanwhile
     graphs_->BeginReplay();
     insight_->BeginReplay();
-    const auto shown = qScopeGuard([this] {
-        graphs_->EndReplay();
-        insight_->EndReplay();
-    });
-    opener_->mnuFileApri_Click();
+    // Ended by `opened` once the file is in, now or after its last slice.
+    if (opener_->mnuFileApri_Click() == RecordingOpener::Kind::None)
+        EndReplays();
+}
+
+void Application::EndReplays() {
+    graphs_->EndReplay();
+    insight_->EndReplay();
+    if (loadBeforeReplay_) {
+        test_.LoadKg = *loadBeforeReplay_;
+        loadBeforeReplay_.reset();
+    }
 }
 
 void Application::LayOut() {
@@ -218,6 +270,13 @@ void Application::LayOut() {
 }
 
 void Application::Button_start_ValueChanged(bool value) {
+    if (value && opener_->Busy()) {
+        panel_->SetStartButtonValue(false);
+        prompts_.Message(QStringLiteral("A recording is being opened: wait for it, or cancel it, "
+                                        "before the acquisition."),
+                         MessageIcon::Exclamation);
+        return;
+    }
     if (value)
         header_->Aggiorna_intestazione();  // a reopened set's caption gives way to the test
     control_->Button_start_ValueChanged(value);
@@ -243,6 +302,7 @@ void Application::Button_Segnale_ValueChanged() {
 void Application::Button_Reset_ValueChanged() {
     insight_->AcquisitionStarting();
     control_->Button_Reset_ValueChanged();
+    header_->Aggiorna_intestazione();  // a reopened set's caption goes with the set
 }
 
 void Application::Button_Ripetizioni_Click() {
@@ -285,7 +345,7 @@ void Application::mnuStrumentiStorico_Click() {
     // The current set-up's athlete; the window's lists reach every other one.
     if (!history_)
         history_ = new AthleteHistoryWindow(setup_.programFolder, settings_, prompts_, main_.get());
-    history_->ShowAthlete(files_->DefaultFolder());
+    history_->ShowAthlete(setup_.AthleteDir.isEmpty() ? setup_.programFolder : setup_.AthleteDir);
     history_->show();
     history_->raise();
     history_->activateWindow();
@@ -343,6 +403,8 @@ void Application::Form_QueryUnload() {
 }
 
 void Application::Form_Unload() {
+    // The last set's files are finished before the program goes, their failures shown.
+    files_->WaitForWrites();
     SaveWindowGeometry(*main_, settings_);
     if (crono_)
         crono_->close();

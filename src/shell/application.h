@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <memory>
+#include <optional>
 
 #include "acquisition/acquisition_control.h"
 #include "device/block_reception.h"
@@ -135,6 +136,8 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
 
   private:
     void ShowMainWindow();
+    // A file opened (or its opening given up): the displays show again as usual.
+    void EndReplays();
     void SerialFallBack();
 
     ProgramOptions options_;
@@ -179,6 +182,7 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     QPointer<Frm_crono> crono_;
     QPointer<AthleteHistoryWindow> history_;
     QPointer<frm_apertura> splash_;
+    std::optional<float> loadBeforeReplay_;  // the set-up's load while a file's own is used
 };
 
 }  // namespace tavrix

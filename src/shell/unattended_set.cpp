@@ -60,7 +60,16 @@ void UnattendedSet::End() {
     Frm_cmd& panel = app_.CommandPanel();
     if (panel.Button_start->value())
         panel.Button_start->click();  // the stop writes the set's files
+    // They are written on their own thread: listed once they are there.
+    if (app_.Files().Busy()) {
+        connect(&app_.Files(), &MeasurementFilesWriter::idle, this, &UnattendedSet::Report,
+                Qt::SingleShotConnection);
+        return;
+    }
+    Report();
+}
 
+void UnattendedSet::Report() {
     Frm_main& window = app_.MainWindow();
     window.repaint();
     const bool saved = window.grab().save(plan_.screenshot);

@@ -42,6 +42,8 @@ class UnattendedSet : public QObject {
   private:
     void Watch();
     void End();
+    // The picture, the values and the files, once the set's files are written.
+    void Report();
 
     Application& app_;
     UnattendedSetPlan plan_;

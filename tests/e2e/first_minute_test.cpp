@@ -79,6 +79,7 @@ TEST_F(FirstMinuteTest, ANewUserConfirmsTheSetUpAsOfferedAndRecordsASet) {
     ASSERT_TRUE(
         test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 4; }, 30000));
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::Settled(*app));
     // The repetitions and the set's figures.
     const QStringList written = QDir(options.dataDir).entryList({"Squat_*.csv"}, QDir::Files);
     EXPECT_EQ(written.size(), 2) << written.join(", ").toStdString();

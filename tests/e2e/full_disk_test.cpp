@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "files/measurement_files.h"
 #include "full_disk.h"
 #include "graphs/frm_grafici.h"
 #include "shell/application.h"
@@ -60,6 +61,8 @@ class FullDiskTest : public ::testing::TestWithParam<std::size_t> {
             test::ProcessEventsUntil([&] { return app.GraphWindow().RowCount() >= 3; }, 30000));
         QTest::mouseClick(panel.Button_start, Qt::LeftButton);
         ASSERT_FALSE(app.State().Acquiring);
+        // The files are written on their own thread, still in front of the full disk.
+        ASSERT_TRUE(test::ProcessEventsUntil([&] { return !app.Files().Busy(); }, 60000));
     }
 
     QTemporaryDir data;
@@ -110,6 +113,7 @@ TEST_P(FullDiskTest, StopOnAFullDiskKeepsTheSetForTheFileMenu) {
     prompts.fileAnswers = {samplesPath, repetitionsPath};
     app.MainWindow().mnuFileSalva_intero->trigger();
     app.MainWindow().mnuFileSalva_parziale->trigger();
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return !app.Files().Busy(); }, 60000));
     EXPECT_EQ(prompts.messages.size(), 2u);
     EXPECT_EQ(LinesIn(samplesPath), 2 + samples);   // signature and titles, one a sample
     EXPECT_EQ(LinesIn(repetitionsPath), 2 + rows);  // two heading lines, one a row
