@@ -115,9 +115,9 @@ TEST_F(SetupAndFiles, ACancelledSetUpLeavesTheNextSetWithTheAthleteInForce) {
     EXPECT_TRUE(lines[2].startsWith("Anna;Squat;80")) << lines[2].toStdString();
 }
 
-// A coach stops the set and at once presses DATA RESET and confirms the next athlete's set-up:
-// the clicks are queued before the stop has had its exchange with the board. The stopped set's
-// files hold the whole set, under its athlete, with its figures and notes.
+// A coach stops the set and at once presses DATA RESET and confirms the next athlete's set-up,
+// while the board is slow to answer the stop. The stopped set's files hold the whole set, under
+// its athlete, with its figures and notes.
 TEST_F(SetupAndFiles, ClicksRightAfterTheStopNeverReachTheStoppedSetsFiles) {
     test::BoardSimProcess board({"--fast", "--reps", "40", "--pause", "0.3"});
     ASSERT_FALSE(board.PortPath().isEmpty()) << board.Diagnostics().toStdString();
@@ -133,6 +133,11 @@ TEST_F(SetupAndFiles, ClicksRightAfterTheStopNeverReachTheStoppedSetsFiles) {
     ASSERT_TRUE(
         test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 3; }, 30000));
 
+    // The board is slow to answer the stop. The clicks are queued before it and run at the
+    // first turn of the event loop: during the stop's exchange, while its files are written, or
+    // right after.
+    board.Hold(true);
+    QTest::qWait(300);
     bool clickedAfterStop = false;
     QTimer::singleShot(0, [&] {
         clickedAfterStop = !app->State().Acquiring;
@@ -143,6 +148,7 @@ TEST_F(SetupAndFiles, ClicksRightAfterTheStopNeverReachTheStoppedSetsFiles) {
         emit setup->txt_utente(kTeam)->activated(red);
         setup->Cmd_ok_Click();
         app->Setup().Notes = "next set";
+        board.Hold(false);
     });
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);  // the stop
     ASSERT_TRUE(test::ProcessEventsUntil([&] { return clickedAfterStop; }, 5000));

@@ -1,5 +1,7 @@
 #include "support/board_sim_process.h"
 
+#include <signal.h>
+
 #include "support/wait.h"
 
 namespace tavrix::test {
@@ -33,6 +35,11 @@ BoardSimProcess::~BoardSimProcess() {
 
 QString BoardSimProcess::Diagnostics() {
     return QString::fromLocal8Bit(process_.readAllStandardError());
+}
+
+void BoardSimProcess::Hold(bool held) {
+    if (process_.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(process_.processId()), held ? SIGSTOP : SIGCONT);
 }
 
 void BoardSimProcess::Kill() {

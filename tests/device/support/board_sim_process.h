@@ -25,6 +25,9 @@ class BoardSimProcess {
     QString Diagnostics();
     // Ends the board at once, like a cable pulled.
     void Kill();
+    // Holds the board where it is (it answers nothing, streams nothing) or lets it go on: a
+    // board that answers late.
+    void Hold(bool held);
 
   private:
     QProcess process_;
