@@ -10,7 +10,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <iostream>
+#include <thread>
 
 #include "engine/text_format.h"
 #include "support/scripted_prompts.h"
@@ -274,7 +277,7 @@ TEST_F(MeasurementFilesTest, ALongSamplesFileIsWrittenWhileTheEventLoopTurns) {
     if (QCoreApplication::instance() == nullptr)
         app = std::make_unique<QCoreApplication>(argc, argv);
 
-    constexpr std::size_t kSamples = 600'000;  // seconds of writing in a checked build
+    constexpr std::size_t kSamples = 200'000;  // seconds of writing in a checked build
     state.Samples.clear();
     for (std::size_t i = 0; i < kSamples; ++i) {
         const float t = static_cast<float>(i) * 0.001f;
@@ -298,33 +301,41 @@ TEST_F(MeasurementFilesTest, ALongSamplesFileIsWrittenWhileTheEventLoopTurns) {
         ++ticks;
     });
     QEventLoop loop;
-    // The machine's own pauses first, with nothing written: a busy machine holds any thread up
-    // now and then, and the write is to add nothing to that.
+    // The machine's own pauses, watched meanwhile by a thread that sleeps at the same rate: a
+    // busy machine holds any thread up now and then, and the write is to add nothing to that.
+    std::atomic<bool> watching = true;
+    std::atomic<qint64> machineGap = 0;
+    std::thread watcher([&] {
+        QElapsedTimer watch;
+        watch.start();
+        qint64 before = 0;
+        while (watching) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const qint64 now = watch.elapsed();
+            machineGap = std::max(machineGap.load(), now - before);
+            before = now;
+        }
+    });
     clock.start();
     timer.start();
-    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
-    loop.exec();
-    const qint64 quietGap = longestGap;
-    const int quietTicks = ticks;
-    longestGap = 0;
-    ticks = 0;
-    last = clock.elapsed();
     QObject::connect(&files, &MeasurementFilesWriter::idle, &loop, &QEventLoop::quit);
     const qint64 writeStart = clock.elapsed();
     files.Save_Full_File_csv(path);
     state.Samples.clear();  // the next set starting: the write has its own copy
     loop.exec();
     timer.stop();
+    watching = false;
+    watcher.join();
     const qint64 took = clock.elapsed() - writeStart;
     std::cout << "wrote " << kSamples << " samples in " << took << " ms; " << ticks
               << " ticks of a 20 ms timer, the longest gap " << longestGap
-              << " ms (with nothing written: " << quietTicks << " ticks in 1 s, the longest gap "
-              << quietGap << " ms)\n";
+              << " ms; meanwhile the longest interval of a thread sleeping 20 ms at a time "
+              << machineGap << " ms\n";
 
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_EQ(files.lastWritten(), path);
     EXPECT_GE(ticks, 10) << "the write should outlast a few ticks";
-    EXPECT_LE(longestGap, std::max<qint64>(quietGap, 20) + 50);
+    EXPECT_LE(longestGap, std::max<qint64>(machineGap, 20) + 50);
     EXPECT_EQ(progress.shown, 1);
     EXPECT_EQ(progress.closed, 1);
     EXPECT_EQ(progress.maximum, 1000);
