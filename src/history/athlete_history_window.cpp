@@ -13,7 +13,6 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -409,12 +408,8 @@ void AthleteHistoryWindow::ThresholdDefault() {
 void AthleteHistoryWindow::ExportTable() {
     FileDialogRequest request;
     request.title = QStringLiteral("Export the table of sets");
-    // Not the athlete's folder: every CSV file there is read as a set, and the export would
-    // come back as a file that cannot be read.
-    request.folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString athlete = QFileInfo(folder_).fileName();
-    request.fileName = athlete.isEmpty() ? QStringLiteral("history.csv")
-                                         : athlete + QStringLiteral("_history.csv");
+    request.folder = folder_;
+    request.fileName = QStringLiteral("history.csv");
     request.filter = QStringLiteral("*.csv");
     request.defaultSuffix = QStringLiteral("csv");
     const auto path = prompts_.SaveFileName(request);
