@@ -139,6 +139,8 @@ void AcquisitionControl::Button_Reset_ValueChanged() {
 void AcquisitionControl::ResetAcquisitionData() {
     session_.Reset();
     displays_.AcquisitionDataReset();
+    if (files_ != nullptr)
+        files_->DataReset();
 }
 
 void AcquisitionControl::AbandonStart(const QString& message) {
@@ -208,8 +210,11 @@ void AcquisitionControl::SendStreamOrder() {
 }
 
 void AcquisitionControl::StopAcquisition(std::function<void(bool)> then) {
-    const bool recorded = session_.Acquiring() && session_.Recording();
+    const bool stopsASet = session_.Acquiring();
+    const bool recorded = stopsASet && session_.Recording();
     session_.Stop();
+    if (stopsASet)
+        KeepStoppedSet();
     startButton_.SetStartButtonValue(false);
     SetState(ControlState::Stopping);
     Exchange stop;
@@ -224,10 +229,16 @@ void AcquisitionControl::StopAcquisition(std::function<void(bool)> then) {
     });
 }
 
-void AcquisitionControl::SaveStoppedSet(bool recorded, std::function<void()> then) {
-    // Every stopped set goes to the training log, recorded or not, as the session holds it now.
+void AcquisitionControl::KeepStoppedSet() {
+    // Before the stop's exchange with the board, during which other clicks may run.
+    if (files_ != nullptr)
+        files_->SetStopped();
+    // Every stopped set goes to the training log, recorded or not.
     if (setStopped_)
         setStopped_();
+}
+
+void AcquisitionControl::SaveStoppedSet(bool recorded, std::function<void()> then) {
     if (!recorded || files_ == nullptr) {
         then();
         return;
@@ -315,6 +326,7 @@ void AcquisitionControl::StopOnLinkLoss(const QString& message) {
         return;
     const bool recorded = session_.Recording();
     session_.Stop();
+    KeepStoppedSet();
     startButton_.SetStartButtonValue(false);
     SetState(ControlState::Stopping);
     prompts_.Message(message, MessageIcon::Critical);

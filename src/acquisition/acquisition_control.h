@@ -40,9 +40,10 @@ class AcquisitionControl : public QObject, public BoardUseGate {
                        CommandLayer& commands, Prompts& prompts, AcquisitionDisplays& displays,
                        StartButtonView& startButton, QObject* parent = nullptr);
 
-    // The CSV writers, once there are some; a stop while recording has them write the set.
+    // The CSV writers, once there are some: every stop hands them the stopped set, and a
+    // stop while recording has them write it.
     void SetMeasurementFiles(MeasurementFiles* files) { files_ = files; }
-    // Called at every stop of a set, recorded or not, while the session still holds it.
+    // Called at every stop of a set, recorded or not, as it stops.
     void SetSetStopped(std::function<void()> hook) { setStopped_ = std::move(hook); }
     // Where a start asks the board its type when no type query has been answered yet.
     void SetBoardIdentification(Discovery* discovery, const DeviceStatus* status) {
@@ -109,6 +110,8 @@ class AcquisitionControl : public QObject, public BoardUseGate {
     // The link went away under an acquisition: it stops where it is, keeps what came and
     // writes the files as a stop would.
     void StopOnLinkLoss(const QString& message);
+    // The set just stopped is copied for its files, before anything else can touch it.
+    void KeepStoppedSet();
 
     AcquisitionSession& session_;
     const LinkState& link_;

@@ -29,17 +29,15 @@ class StartButtonView {
 class MeasurementFiles {
   public:
     virtual ~MeasurementFiles() = default;
-    // With an empty name each writes where recording puts its files, without asking.
-    virtual void Save_Full_File_csv(const QString& fileName) = 0;
-    virtual void Save_Data_File_csv(const QString& fileName) = 0;
-    // Writes the set that has just stopped where recording puts its files, then calls
-    // finished: at once, or later from the event loop when the writing goes on elsewhere.
-    // Acquisition control stays in its saving state until then.
-    virtual void SaveStoppedSet(std::function<void()> finished) {
-        Save_Full_File_csv(QString());
-        Save_Data_File_csv(QString());
-        finished();
-    }
+    // Called at once when a set stops, before anything else can run: the set's files are
+    // written from what this keeps, whatever is done afterwards.
+    virtual void SetStopped() = 0;
+    // Writes the set kept at the last stop to where recording puts its files, without asking,
+    // and calls finished once acquisition control may go on (the writing itself may still run
+    // elsewhere). Control stays in its saving state until then.
+    virtual void SaveStoppedSet(std::function<void()> finished) = 0;
+    // The data and displays have been reset: what is shown is no longer a stopped set.
+    virtual void DataReset() = 0;
 };
 
 }  // namespace tavrix

@@ -18,7 +18,8 @@ struct FileDialogRequest {
     QString title;
     QString folder;    // initial folder
     QString fileName;  // proposed name
-    QString filter;    // as the platform's dialog takes it, e.g. "*.csv"
+    // As the platform's dialog takes it, e.g. "*.csv"; several between ";;", the first chosen.
+    QString filter;
     QString defaultSuffix;
 };
 

@@ -95,6 +95,24 @@ ReplayOutcome AcquisitionSession::ReplayCapture(std::istream& in, LinkKind kind,
     return outcome;
 }
 
+void AcquisitionSession::BeginCaptureReplay(LinkKind kind) {
+    Reset();
+    RestartClock();
+    captureLink_ = *link_;
+    captureLink_.Kind = kind;
+    processor_.UseLink(captureLink_);
+}
+
+ReplayOutcome AcquisitionSession::ReplayCapturePiece(std::istream& in, const ChartCallback& onChart,
+                                                     const BlockCallback& onBlock) {
+    return tavrix::ReplayCapture(in, captureLink_.Kind, captureLink_, processor_, onChart, onBlock);
+}
+
+void AcquisitionSession::EndCaptureReplay() {
+    processor_.UseLink(*link_);
+    EndReplay();
+}
+
 void AcquisitionSession::BeginSamplesReplay() {
     Reset();
     analysis_.Restart();

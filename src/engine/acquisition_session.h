@@ -91,6 +91,14 @@ class AcquisitionSession {
     // the file's link kind takes them. The data are reset first.
     ReplayOutcome ReplayCapture(std::istream& in, LinkKind kind, const ChartCallback& onChart = {},
                                 const BlockCallback& onBlock = {});
+    // The same a piece at a time, so the caller can do other work between pieces: Begin
+    // resets the data, each piece is whole blocks of the link (the last piece ends the
+    // capture, a truncated record included), End puts the board's own link back and ends the
+    // replay.
+    void BeginCaptureReplay(LinkKind kind);
+    ReplayOutcome ReplayCapturePiece(std::istream& in, const ChartCallback& onChart = {},
+                                     const BlockCallback& onBlock = {});
+    void EndCaptureReplay();
     // A samples file, row by row. Begin resets the data; the file starts just after the first
     // counted top, where the clock restarted, so its first row opens repetition 1 there.
     void BeginSamplesReplay();
@@ -104,6 +112,8 @@ class AcquisitionSession {
 
   private:
     void RestartClock();
+
+    LinkState captureLink_;  // the board's scales with a capture's link kind
 
     const LinkState* link_;
     const TextLocale& locale_;

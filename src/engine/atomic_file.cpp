@@ -1,12 +1,14 @@
 #include "engine/atomic_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace tavrix {
 
@@ -44,8 +46,12 @@ AtomicFile::~AtomicFile() {
     }
 }
 
+std::string TemporaryNamePrefix(const std::string& path, long pid) {
+    return path + kTemporaryMark + std::to_string(pid) + "-";
+}
+
 bool AtomicFile::Open(std::string* error) {
-    std::string pattern = path_ + ".XXXXXX";
+    std::string pattern = TemporaryNamePrefix(path_, static_cast<long>(::getpid())) + "XXXXXX";
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
         if (error)
@@ -97,6 +103,43 @@ bool AtomicFile::Commit(std::string* error) {
         ::close(dir);
     }
     return true;
+}
+
+std::optional<long> TemporaryFileWriter(const std::string& name) {
+    const auto mark = name.rfind(kTemporaryMark);
+    if (mark == std::string::npos || mark == 0)
+        return std::nullopt;
+    const std::string rest = name.substr(mark + std::strlen(kTemporaryMark));
+    const auto dash = rest.find('-');
+    if (dash == std::string::npos || dash == 0 || rest.size() != dash + 1 + 6)
+        return std::nullopt;
+    long pid = 0;
+    for (std::size_t i = 0; i < dash; ++i) {
+        if (rest[i] < '0' || rest[i] > '9' || pid > 100000000)
+            return std::nullopt;
+        pid = pid * 10 + (rest[i] - '0');
+    }
+    return pid > 0 ? std::optional<long>(pid) : std::nullopt;
+}
+
+std::vector<std::string> RemoveLeftoverTemporaryFiles(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> removed;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError) || it->is_symlink(typeError))
+            continue;
+        const auto pid = TemporaryFileWriter(it->path().filename().string());
+        // A writer still running (another window of the program) finishes its own file.
+        if (!pid || ::kill(static_cast<pid_t>(*pid), 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code removeError;
+        if (fs::remove(it->path(), removeError))
+            removed.push_back(it->path().string());
+    }
+    return removed;
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error) {

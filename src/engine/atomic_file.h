@@ -5,7 +5,9 @@
 // the target only when complete.
 
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tavrix {
 
@@ -28,6 +30,17 @@ class AtomicFile {
     std::ofstream out_;
     bool committed_ = false;
 };
+
+// The temporary file of "name.csv" written by process 1234 is "name.csv.tavrix-1234-" and six
+// random characters: a program killed in the middle of a write leaves it behind, and the mark
+// and the process tell the program's own leftovers from anything else.
+inline constexpr const char* kTemporaryMark = ".tavrix-";
+std::string TemporaryNamePrefix(const std::string& path, long pid);
+// The process that wrote a temporary file of that name; nothing for any other name.
+std::optional<long> TemporaryFileWriter(const std::string& name);
+// Removes, under `folder` and its sub-folders, the temporary files of writers no longer
+// running; their paths.
+std::vector<std::string> RemoveLeftoverTemporaryFiles(const std::string& folder);
 
 // Writes a whole text at once through an AtomicFile.
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error);

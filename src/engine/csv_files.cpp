@@ -19,10 +19,15 @@ std::string OneLine(std::string text) {
 
 }  // namespace
 
-void WriteSamplesCsv(std::ostream& out, const SampleStore& samples, const TextLocale& locale) {
+void WriteSamplesCsv(std::ostream& out, const SampleStore& samples, const TextLocale& locale,
+                     const SampleProgress& progress) {
+    constexpr std::size_t kSamplesPerReport = 1 << 16;
     out << kSamplesFileSignature << kCrLf << "Time;Position;Speed;dt" << kCrLf;
     std::string line;
+    std::size_t written = 0;
     samples.for_each([&](const SampleRecord& s) {
+        if (progress && ++written % kSamplesPerReport == 0)
+            progress(written);
         line.clear();
         line += FormatFixed(s.Time, 4, locale);
         line += ';';
@@ -72,11 +77,11 @@ void WriteRepetitionsCsv(std::ostream& out, std::span<const ValueRow> rows,
 }
 
 bool SaveSamplesCsv(const std::string& path, const SampleStore& samples, const TextLocale& locale,
-                    std::string* error) {
+                    std::string* error, const SampleProgress& progress) {
     AtomicFile file(path);
     if (!file.Open(error))
         return false;
-    WriteSamplesCsv(file.stream(), samples, locale);
+    WriteSamplesCsv(file.stream(), samples, locale, progress);
     return file.Commit(error);
 }
 

@@ -18,8 +18,12 @@ namespace tavrix {
 
 inline constexpr const char* kSamplesFileSignature = "Tavr01;";
 
+// Called now and then while samples are written: how many are written so far.
+using SampleProgress = std::function<void(std::size_t)>;
+
 // Writes samples 0 to SampleCount - 1.
-void WriteSamplesCsv(std::ostream& out, const SampleStore& samples, const TextLocale& locale);
+void WriteSamplesCsv(std::ostream& out, const SampleStore& samples, const TextLocale& locale,
+                     const SampleProgress& progress = {});
 
 // Called before each row is written: (row, rows).
 using RowProgress = std::function<void(int, int)>;
@@ -33,7 +37,7 @@ void WriteRepetitionsCsv(std::ostream& out, std::span<const ValueRow> rows,
 
 // The same into a file, atomically; false with the reason when it cannot be written.
 bool SaveSamplesCsv(const std::string& path, const SampleStore& samples, const TextLocale& locale,
-                    std::string* error);
+                    std::string* error, const SampleProgress& progress = {});
 bool SaveRepetitionsCsv(const std::string& path, std::span<const ValueRow> rows,
                         const std::vector<RepetitionRecord>& repetitions,
                         const TestParameters& test, const DateTime& now, const TextLocale& locale,

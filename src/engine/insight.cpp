@@ -206,6 +206,15 @@ void InsightDisplay::StartSet() {
         listener_->SetStarted();
 }
 
+void InsightDisplay::ShowSet(const std::vector<SetRow>& rows) {
+    StartSet();
+    for (const SetRow& row : rows) {
+        set_.Append(row);
+        if (listener_)
+            listener_->RepetitionAdded(set_.Rows().back(), set_);
+    }
+}
+
 void InsightDisplay::TimeGraphCleared() {
     StartSet();
     inner_.TimeGraphCleared();

@@ -65,6 +65,8 @@ class SetTracker {
     const SetRow& Add(std::int32_t number, const RepetitionFigures& figures, BandColour colour,
                       float cutoffPct);
     void Clear() { rows_.clear(); }
+    // A repetition brought back from a set file, with the figures it was written with.
+    void Append(const SetRow& row) { rows_.push_back(row); }
 
     const std::vector<SetRow>& Rows() const { return rows_; }
     double Best() const { return rows_.empty() ? 0 : rows_.back().bestSoFar; }
@@ -93,6 +95,9 @@ class InsightDisplay : public AnalysisDisplay {
     void SetListener(InsightListener* listener) { listener_ = listener; }
     // A new set: the repetitions so far are forgotten.
     void StartSet();
+    // A set brought back from its set file: its repetitions told to the listener one by one,
+    // as they came live.
+    void ShowSet(const std::vector<SetRow>& rows);
 
     void RepetitionFinished(const FinishedRepetition& repetition) override;
     void TimeGraphCleared() override;

@@ -5,6 +5,11 @@
 // hold up to twice its size while it doubles, and copy everything each time). A chunk is one
 // 2 MiB huge page where the system offers them: filling fresh memory a 4 KiB page at a time
 // costs more than the recording itself.
+//
+// Snapshot() shares the chunks with a second store that sees the elements as they stand: a
+// stopped set is written from it on another thread while the live store goes on. Elements
+// already in a snapshot are never written again: the live store only appends past them, and
+// clear() lets go of a chunk a snapshot still holds instead of filling it anew.
 
 #include <cassert>
 #include <cstddef>
@@ -74,9 +79,25 @@ class ChunkedStore {
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
 
+    ChunkedStore() = default;
+    ChunkedStore(ChunkedStore&&) noexcept = default;
+    ChunkedStore& operator=(ChunkedStore&&) noexcept = default;
+    // Copies are made only on purpose, with Snapshot().
+    ChunkedStore(const ChunkedStore&) = delete;
+    ChunkedStore& operator=(const ChunkedStore&) = delete;
+
+    // A store of the elements as they stand, sharing their memory (no element is copied). It
+    // may be read on another thread while this one grows or is cleared.
+    ChunkedStore Snapshot() const {
+        ChunkedStore copy;
+        copy.chunks_ = chunks_;
+        copy.size_ = size_;
+        return copy;
+    }
+
     void push_back(const T& value) {
         if (size_ == chunks_.size() * ChunkSize) {
-            chunks_.emplace_back(static_cast<T*>(detail::AllocateChunk()));
+            chunks_.emplace_back(static_cast<T*>(detail::AllocateChunk()), detail::ChunkFree{});
         }
         chunks_[size_ / ChunkSize].get()[size_ % ChunkSize] = value;
         ++size_;
@@ -87,6 +108,8 @@ class ChunkedStore {
     void clear() {
         if (chunks_.size() > 1)
             chunks_.erase(chunks_.begin() + 1, chunks_.end());
+        if (!chunks_.empty() && chunks_.front().use_count() > 1)
+            chunks_.clear();  // a snapshot still reads it
         size_ = 0;
     }
 
@@ -117,7 +140,9 @@ class ChunkedStore {
     }
 
   private:
-    using Chunk = std::unique_ptr<T, detail::ChunkFree>;
+    // Shared only with snapshots; the count is touched at a snapshot and a clear, never per
+    // element.
+    using Chunk = std::shared_ptr<T>;
     std::vector<Chunk> chunks_;
     std::size_t size_ = 0;
 };

@@ -1,87 +1,152 @@
 #include "engine/set_file_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <fstream>
-#include <vector>
+#include <iterator>
 
-#include "engine/text_format.h"
+#include "engine/set_annotation.h"
 
 namespace tavrix {
 
 namespace {
 
-// A set file holds a line a repetition; anything longer is not one.
-constexpr int kMostLines = 10000;
+constexpr std::string_view kSignature = "Rep;MeanVelocity;";
+constexpr std::size_t kLongestSetFile = std::size_t{4} << 20;
 
-// The fields of one line: ";" parts them, and a field in double quotes may hold ";" (a doubled
-// quote inside stands for one).
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                fields.back() += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                fields.back() += c;
-            }
-        } else if (c == '"' && fields.back().empty()) {
-            quoted = true;
-        } else if (c == ';') {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
-        }
-    }
-    return fields;
-}
+enum Column { kRep, kMean, kPropulsive, kPeak, kMeanPower, kPeakPower, kLoss, kCutOff, kColumns };
+constexpr std::array<std::string_view, kColumns> kNames = {
+    "Rep",       "MeanVelocity", "MeanPropulsiveVelocity", "PeakVelocity",
+    "MeanPower", "PeakPower",    "VelocityLoss",           "CutOff"};
 
-std::optional<double> Number(const std::string& text) {
-    // The field separator is ";" in every locale, so a comma can only be a decimal one.
-    const bool comma = text.find(',') != std::string::npos;
-    TextLocale locale;
-    locale.decimalPoint = comma ? ',' : '.';
-    const auto value = ParseNumber(text, locale);
-    if (!value || !std::isfinite(*value))
+// A number as the writer puts it: the locale's decimal separator, a point or a comma. The field
+// separator is ";" in every locale, so a comma can only be a decimal one.
+std::optional<double> Number(std::string_view text) {
+    std::string plain(text);
+    std::replace(plain.begin(), plain.end(), ',', '.');
+    double value = 0;
+    const char* end = plain.data() + plain.size();
+    const auto [at, error] = std::from_chars(plain.data(), end, value);
+    if (error != std::errc() || at != end || plain.empty() || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
 
-}  // namespace
+std::vector<std::string_view> Lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
 
-std::optional<SetFileFigures> ReadSetFileFigures(const std::string& path) {
+std::optional<std::string> ReadSmallFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::string line;
-    if (!std::getline(in, line))
+    std::string text(kLongestSetFile + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got > kLongestSetFile)
         return std::nullopt;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    const std::vector<std::string> header = Fields(line);
-    auto column = [&header](const char* name) -> std::optional<std::size_t> {
-        const auto at = std::find(header.begin(), header.end(), name);
-        if (at == header.end())
+    text.resize(got);
+    return text;
+}
+
+std::optional<std::size_t> ColumnOf(const std::vector<std::string>& header, std::string_view name) {
+    const auto found = std::find(header.begin(), header.end(), name);
+    if (found == header.end())
+        return std::nullopt;
+    return static_cast<std::size_t>(std::distance(header.begin(), found));
+}
+
+}  // namespace
+
+bool LooksLikeSetFile(std::string_view start) {
+    return start.substr(0, kSignature.size()) == kSignature;
+}
+
+std::optional<std::vector<SetRow>> ParseSetFile(std::string_view text) {
+    if (!LooksLikeSetFile(text))
+        return std::nullopt;
+    const std::vector<std::string_view> lines = Lines(text);
+    const std::vector<std::string> header = SplitFields(lines.front());
+    std::array<std::size_t, kColumns> at{};
+    for (int c = 0; c < kColumns; ++c) {
+        const auto found = ColumnOf(header, kNames[c]);
+        if (!found)
             return std::nullopt;
-        return static_cast<std::size_t>(at - header.begin());
-    };
-    const auto rep = column("Rep"), mean = column("MeanVelocity"), loss = column("VelocityLoss");
-    const auto valid = column("Valid");
+        at[c] = *found;
+    }
+    std::vector<SetRow> rows;
+    double best = 0;
+    bool cutOffSeen = false;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].empty())
+            continue;
+        const std::vector<std::string> fields = SplitFields(lines[i]);
+        if (fields[0] == "Set")
+            continue;
+        std::array<double, kColumns> v{};
+        for (int c = 0; c < kColumns; ++c) {
+            if (at[c] >= fields.size())
+                return std::nullopt;
+            const auto number = Number(fields[at[c]]);
+            if (!number)
+                return std::nullopt;
+            v[c] = *number;
+        }
+        if (v[kRep] < 1 || v[kRep] > 1e6 ||
+            v[kRep] != static_cast<double>(static_cast<int>(v[kRep])))
+            return std::nullopt;
+        SetRow row;
+        row.number = static_cast<std::int32_t>(v[kRep]);
+        row.figures = {v[kMean], v[kPropulsive], v[kPeak], v[kMeanPower], v[kPeakPower]};
+        best = std::max(best, v[kMean]);
+        row.bestSoFar = best;
+        row.velocityLoss = v[kLoss];
+        row.cutOff = v[kCutOff] != 0;
+        row.firstCutOff = row.cutOff && !cutOffSeen;
+        cutOffSeen = cutOffSeen || row.cutOff;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::optional<std::vector<SetRow>> ReadSetFile(const std::string& path) {
+    const auto text = ReadSmallFile(path);
+    if (!text)
+        return std::nullopt;
+    return ParseSetFile(*text);
+}
+
+std::optional<SetFileFigures> ReadSetFileFigures(const std::string& path) {
+    const auto text = ReadSmallFile(path);
+    if (!text)
+        return std::nullopt;
+    const std::vector<std::string_view> lines = Lines(*text);
+    if (lines.empty())
+        return std::nullopt;
+    const std::vector<std::string> header = SplitFields(lines.front());
+    const auto rep = ColumnOf(header, "Rep"), mean = ColumnOf(header, "MeanVelocity"),
+               loss = ColumnOf(header, "VelocityLoss"), valid = ColumnOf(header, "Valid");
     if (!rep || !mean || !loss)
         return std::nullopt;
 
     SetFileFigures figures;
     bool setLine = false;
-    for (int n = 0; n < kMostLines && std::getline(in, line); ++n) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const std::vector<std::string> f = Fields(line);
-        if (f.size() <= std::max(*mean, *loss) || f.size() <= *rep)
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = SplitFields(lines[i]);
+        if (f.size() <= std::max({*rep, *mean, *loss}))
             continue;
         if (f[*rep] == "Set") {
             const auto m = Number(f[*mean]);

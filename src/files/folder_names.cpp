@@ -45,6 +45,11 @@ std::optional<QString> FolderNameProblem(const QString& name, FolderKind kind) {
         if (IsControl(c))
             return Refusal(name, QStringLiteral("it holds a control character."));
     }
+    // The CSV files put names in their columns, which ";" separates: the program's own
+    // readers would take the name for two columns.
+    if (name.contains(QLatin1Char(';')))
+        return Refusal(name, QStringLiteral("it holds a \";\", which separates the columns of "
+                                            "the program's files."));
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
         return Refusal(name, QStringLiteral("it holds a path separator (\"/\" or \"\\\")."));
     if (name.contains(QLatin1String("..")) || name == QLatin1String("."))

@@ -1,6 +1,5 @@
 #include "files/frm_progress.h"
 
-#include <QCoreApplication>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -21,7 +20,6 @@ void Frm_progress::ShowProgress() {
     bar_->setRange(0, 100);
     bar_->setValue(0);
     show();
-    QCoreApplication::processEvents();
 }
 
 void Frm_progress::SetMaximum(int maximum) {

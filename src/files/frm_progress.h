@@ -1,6 +1,7 @@
 #pragma once
 
-// The small window with a bar that shows how far the repetitions file has been written.
+// The small window with a bar that shows how far a set's files have been written. The write
+// runs on its own thread, so the window and the rest of the program go on meanwhile.
 
 #include <QWidget>
 

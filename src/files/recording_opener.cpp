@@ -1,9 +1,15 @@
 #include "files/recording_opener.h"
 
-#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProgressDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <fstream>
 #include <memory>
@@ -13,6 +19,9 @@
 #include "engine/capture_replay.h"
 #include "engine/csv_files.h"
 #include "engine/data_file.h"
+#include "engine/decoders.h"
+#include "engine/set_file_reader.h"
+#include "files/measurement_files.h"
 #include "files/repetitions_file_opener.h"
 #include "files/samples_file_rows.h"
 #include "files/setup_state.h"
@@ -20,31 +29,51 @@
 
 namespace tavrix {
 
-namespace {
-
-// A long file shows how far it has come; a short one opens before a bar could be seen.
-class OpenProgress {
+// The bar of a long replay: window-modal, so the main window takes no click (a start, another
+// open) in the middle of the replay, and with Cancel. Shown with show(), never exec(): the
+// replay goes on from the program's own event loop.
+class RecordingOpener::OpenProgress : public QDialog {
   public:
-    OpenProgress(QWidget* parent, qint64 total) : total_(total) {
-        bar_ = std::make_unique<QProgressDialog>(QStringLiteral("Opening..."), QString(), 0, 1000,
-                                                 parent);
-        bar_->setWindowModality(Qt::WindowModal);
-        bar_->setMinimumDuration(500);
-        bar_->setValue(0);
+    explicit OpenProgress(QWidget* parent) : QDialog(parent) {
+        setObjectName(QStringLiteral("OpenProgress"));
+        setWindowTitle(QStringLiteral("Tavrix"));
+        setWindowModality(Qt::WindowModal);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(new QLabel(QStringLiteral("Opening..."), this));
+        bar_ = new QProgressBar(this);
+        bar_->setRange(0, kSteps);
+        layout->addWidget(bar_);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+        layout->addWidget(buttons);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     }
-    void At(qint64 done) {
-        if (total_ > 0)
-            bar_->setValue(static_cast<int>(done * 1000 / total_));
-        // Until the bar shows, nothing blocks the main window: a click on it then (a start,
-        // say) would act in the middle of the replay. It waits for the bar, which blocks it.
-        QCoreApplication::processEvents(bar_->isVisible() ? QEventLoop::AllEvents
-                                                          : QEventLoop::ExcludeUserInputEvents);
+    void At(double fraction) {
+        bar_->setValue(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * kSteps));
     }
 
   private:
-    qint64 total_;
-    std::unique_ptr<QProgressDialog> bar_;
+    static constexpr int kSteps = 1000;
+    QProgressBar* bar_;
 };
+
+namespace {
+
+// Bytes of a capture replayed a piece at a time: whole blocks of either link (12 bytes over
+// serial, 64 over HID), about 64 KiB.
+constexpr std::size_t kCapturePieceBytes = (std::size_t{64} << 10) / 192 * 192;
+static_assert(kCapturePieceBytes % kSerialBlockBytes == 0 &&
+              kCapturePieceBytes % kHidReportBytes == 0);
+
+// A piece of a capture read into memory, as a stream for the capture replay.
+class PieceBuffer : public std::streambuf {
+  public:
+    PieceBuffer(char* data, std::size_t size) { setg(data, data, data + size); }
+};
+
+// The kinds "Open..." takes, all at once first; every file last, for a capture named otherwise.
+const QString kOpenFilters = QStringLiteral(
+    "Recordings (*.csv *.bin *.hid *.dat);;Samples, repetitions and set files (*.csv);;"
+    "Board captures (*.bin *.hid);;Saved data files (*.dat);;All Files (*)");
 
 // Enough of a file's start for every signature and the blanks or quote before one.
 constexpr qint64 kRecognisedBytes = 64;
@@ -72,9 +101,140 @@ QByteArray FirstField(const QByteArray& start) {
 
 }  // namespace
 
+// A replay of a long file, a batch at a time.
+class RecordingOpener::Replay {
+  public:
+    virtual ~Replay() = default;
+    // Replays the next batch; false once the file has been replayed in full.
+    virtual bool Step() = 0;
+    // How far the replay has come, 0 to 1.
+    virtual double Done() const = 0;
+    // The file is in (or the replay given up): charts what is left, ends the session's replay.
+    virtual void Finish() = 0;
+};
+
+class RecordingOpener::SamplesReplay : public RecordingOpener::Replay {
+  public:
+    SamplesReplay(const QString& path, AcquisitionSession& session, LiveTimeGraph& graph)
+        : rows_(PathBytes(path)),
+          session_(session),
+          graph_(graph),
+          total_(QFileInfo(path).size()) {}
+
+    bool IsOpen() const { return rows_.IsOpen(); }
+
+    void Begin() {
+        session_.BeginSamplesReplay();
+        // The rows are the session's samples as they stand: a graph that can draw from them
+        // keeps no second copy of an hour, and has them whether it is shown now or later.
+        fromSamples_ = graph_.ChartFromSamples(session_.Samples());
+        charted_ = fromSamples_ || graph_.TimeGraphVisible();
+        chart_.reserve(kMaxBlockRecords);
+    }
+
+    bool Step() override {
+        const auto batch = rows_.Next();
+        if (batch.empty())
+            return false;
+        for (const SamplesFileRow& row : batch) {
+            session_.ReplaySample({row.position, row.dt, row.time, row.speed});
+            if (!fromSamples_ && charted_) {
+                chart_.push_back({row.time - previousTime_, row.position, row.speed});
+                if (chart_.size() == kMaxBlockRecords)
+                    Flush();
+            }
+            previousTime_ = row.time;
+        }
+        Flush();
+        return true;
+    }
+
+    double Done() const override {
+        return total_ > 0 ? static_cast<double>(rows_.BytesDone()) / static_cast<double>(total_)
+                          : 1.0;
+    }
+
+    void Finish() override {
+        Flush();
+        session_.EndReplay();
+    }
+
+  private:
+    void Flush() {
+        if (fromSamples_)
+            graph_.SamplesAdded(session_.Samples().size());
+        else if (!chart_.empty())
+            graph_.ChartBlock(chart_);
+        chart_.clear();
+    }
+
+    SamplesFileRows rows_;
+    AcquisitionSession& session_;
+    LiveTimeGraph& graph_;
+    qint64 total_;
+    bool fromSamples_ = false;
+    bool charted_ = false;
+    std::vector<ChartPoint> chart_;
+    float previousTime_ = 0;
+};
+
+class RecordingOpener::CaptureReplay : public RecordingOpener::Replay {
+  public:
+    CaptureReplay(const QString& path, AcquisitionSession& session, LiveTimeGraph& graph,
+                  LinkKind link)
+        : in_(PathBytes(path), std::ios::binary),
+          session_(session),
+          total_(QFileInfo(path).size()),
+          piece_(std::make_unique_for_overwrite<char[]>(kCapturePieceBytes)) {
+        if (graph.TimeGraphVisible())
+            chart_ = [&graph](std::span<const ChartPoint> points) { graph.ChartBlock(points); };
+        link_ = link;
+    }
+
+    bool IsOpen() const { return static_cast<bool>(in_); }
+    void Begin() { session_.BeginCaptureReplay(link_); }
+
+    bool Step() override {
+        in_.read(piece_.get(), static_cast<std::streamsize>(kCapturePieceBytes));
+        const auto got = static_cast<std::size_t>(in_.gcount());
+        if (got == 0)
+            return false;
+        PieceBuffer buffer(piece_.get(), got);
+        std::istream piece(&buffer);
+        session_.ReplayCapturePiece(piece, chart_);
+        done_ += static_cast<qint64>(got);
+        return got == kCapturePieceBytes;
+    }
+
+    double Done() const override {
+        return total_ > 0 ? static_cast<double>(done_) / static_cast<double>(total_) : 1.0;
+    }
+
+    void Finish() override { session_.EndCaptureReplay(); }
+
+  private:
+    std::ifstream in_;
+    AcquisitionSession& session_;
+    qint64 total_;
+    qint64 done_ = 0;
+    LinkKind link_ = LinkKind::Serial;
+    ChartCallback chart_;
+    std::unique_ptr<char[]> piece_;
+};
+
+RecordingOpener::RecordingOpener(RecordingOpenerServices services, QObject* parent)
+    : QObject(parent), s_(std::move(services)) {}
+
+RecordingOpener::~RecordingOpener() {
+    if (replay_)
+        replay_->Finish();
+    delete progress_.data();
+}
+
 RecordingOpener::Kind RecordingOpener::mnuFileApri_Click() {
     FileDialogRequest request;
     request.folder = s_.folder ? s_.folder() : QString();
+    request.filter = kOpenFilters;
     const std::optional<QString> chosen = s_.prompts.OpenFileName(request);
     if (!chosen || chosen->isEmpty())
         return Kind::None;
@@ -91,6 +251,9 @@ RecordingOpener::Kind RecordingOpener::Recognise(const QString& path, const QByt
         return Kind::DataFile;
     if (LooksLikeRepetitionsFile(start))
         return Kind::RepetitionsFile;
+    if (LooksLikeSetFile(
+            std::string_view(start.constData(), static_cast<std::size_t>(start.size()))))
+        return Kind::SetFile;
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QStringLiteral("hid"))
         return Kind::HidCapture;
@@ -116,20 +279,74 @@ RecordingOpener::Kind RecordingOpener::OpenFile(const QString& path) {
         case Kind::SerialCapture:
             return OpenCapture(path, Kind::SerialCapture);
         case Kind::RepetitionsFile:
-            if (auto set = ReadRepetitionsFileAt(path)) {
-                s_.reset();
-                LayOutRepetitions(*set, s_.session, s_.test,
-                                  s_.rowsOnly ? *s_.rowsOnly : s_.display, s_.locale);
-                if (s_.showOpenedSet)
-                    s_.showOpenedSet(OpenedSetCaption(*set, s_.locale), path);
+            if (OpenRepetitionsFile(path) == Kind::RepetitionsFile) {
+                emit opened(Kind::RepetitionsFile, true);
                 return Kind::RepetitionsFile;
             }
             break;
+        case Kind::SetFile: {
+            // The set file goes with its repetitions file, which the list shows.
+            const QString repetitions = RepetitionsFileOfSetFile(path);
+            if (repetitions.isEmpty() || !QFileInfo::exists(repetitions)) {
+                s_.prompts.Message(
+                    QStringLiteral("This is the figures file of a set. Its repetitions file, "
+                                   "\"%1\", is not beside it, so the set cannot be opened.")
+                        .arg(QFileInfo(repetitions.isEmpty() ? path : repetitions).fileName()),
+                    MessageIcon::Exclamation);
+                return Kind::None;
+            }
+            if (OpenRepetitionsFile(repetitions) == Kind::RepetitionsFile) {
+                emit opened(Kind::SetFile, true);
+                return Kind::SetFile;
+            }
+            break;
+        }
         case Kind::None:
             break;
     }
     s_.prompts.Message(QString::fromLatin1(kDataFileNotCompatible));
     return Kind::None;
+}
+
+RecordingOpener::Kind RecordingOpener::OpenRepetitionsFile(const QString& path) {
+    const auto set = ReadRepetitionsFileAt(path);
+    if (!set)
+        return Kind::None;
+    s_.reset();
+    LayOutRepetitions(*set, s_.session, s_.test, s_.rowsOnly ? *s_.rowsOnly : s_.display,
+                      s_.locale);
+    if (s_.showOpenedSet)
+        s_.showOpenedSet(OpenedSetCaption(*set, s_.locale), path);
+    if (s_.openedRepetitions)
+        s_.openedRepetitions(*set, path);
+    // The set's figures as they were written, not worked out again from the rounded list.
+    if (auto figures = ReadSetFile(PathBytes(MeasurementFilesWriter::SetFilePathFor(path)));
+        figures && s_.showSetFigures) {
+        for (SetRow& row : *figures)
+            row.colour = BandColourOf(static_cast<float>(row.figures.meanVelocity * 1000), s_.test);
+        s_.showSetFigures(*figures);
+    }
+    return Kind::RepetitionsFile;
+}
+
+void RecordingOpener::TakeSamplesFileLoad(const QString& path) {
+    const auto repetitionsPath = RepetitionsFileOfSamplesFile(path, s_.locale);
+    const auto repetitions =
+        repetitionsPath ? ReadRepetitionsFileAt(*repetitionsPath) : std::nullopt;
+    QString caption;
+    if (repetitions) {
+        if (s_.replayLoad)
+            s_.replayLoad(static_cast<float>(repetitions->loadKg));
+        caption = OpenedSetCaption(*repetitions, s_.locale) +
+                  QStringLiteral("    (load from %1)").arg(QFileInfo(*repetitionsPath).fileName());
+    } else {
+        caption = QStringLiteral(
+                      "Load (Kg): %1, the set-up's: no repetitions file of this set "
+                      "is beside it")
+                      .arg(QString::fromStdString(FormatFixed(s_.test.LoadKg, 1, s_.locale)));
+    }
+    if (s_.showOpenedSet)
+        s_.showOpenedSet(caption, path);
 }
 
 RecordingOpener::Kind RecordingOpener::OpenDataFile(const QString& path) {
@@ -144,80 +361,85 @@ RecordingOpener::Kind RecordingOpener::OpenDataFile(const QString& path) {
     if (contents.samplingTime)
         s_.deviceSamplingTime = *contents.samplingTime;
     s_.session.EndReplay();
+    emit opened(Kind::DataFile, true);
     return Kind::DataFile;
 }
 
 RecordingOpener::Kind RecordingOpener::OpenSamplesFile(const QString& path) {
-    SamplesFileRows rows(PathBytes(path));
-    if (!rows.IsOpen())
+    auto replay = std::make_unique<SamplesReplay>(path, s_.session, s_.graph);
+    if (!replay->IsOpen())
         return Kind::None;
     s_.reset();
-    AcquisitionSession& session = s_.session;
-    session.BeginSamplesReplay();
-    OpenProgress progress(s_.progressParent, QFileInfo(path).size());
-
-    // The rows are the session's samples as they stand: a graph that can draw from them
-    // keeps no second copy of an hour.
-    const bool fromSamples =
-        s_.graph.TimeGraphVisible() && s_.graph.ChartFromSamples(session.Samples());
-    std::vector<ChartPoint> chart;
-    chart.reserve(kMaxBlockRecords);
-    auto flush = [&] {
-        if (fromSamples)
-            s_.graph.SamplesAdded(session.Samples().size());
-        else if (!chart.empty() && s_.graph.TimeGraphVisible())
-            s_.graph.ChartBlock(chart);
-        chart.clear();
-    };
-
-    std::uint64_t count = 0;
-    float previousTime = 0;
-    for (auto batch = rows.Next(); !batch.empty(); batch = rows.Next()) {
-        for (const SamplesFileRow& row : batch) {
-            session.ReplaySample({row.position, row.dt, row.time, row.speed});
-            if (!fromSamples)
-                chart.push_back({row.time - previousTime, row.position, row.speed});
-            previousTime = row.time;
-            if (chart.size() == kMaxBlockRecords)
-                flush();
-            if (++count % kSamplesPerBreath == 0) {
-                if (fromSamples)
-                    flush();
-                progress.At(rows.BytesDone());
-            }
-        }
-    }
-    flush();
-    session.EndReplay();
-    return Kind::SamplesFile;
+    TakeSamplesFileLoad(path);
+    replay->Begin();
+    return Begin(std::move(replay), Kind::SamplesFile);
 }
 
 RecordingOpener::Kind RecordingOpener::OpenCapture(const QString& path, Kind kind) {
-    std::ifstream in(PathBytes(path), std::ios::binary);
-    if (!in)
+    const LinkKind link = kind == Kind::HidCapture ? LinkKind::Hid : LinkKind::Serial;
+    auto replay = std::make_unique<CaptureReplay>(path, s_.session, s_.graph, link);
+    if (!replay->IsOpen())
         return Kind::None;
     s_.reset();
-    const LinkKind link = kind == Kind::HidCapture ? LinkKind::Hid : LinkKind::Serial;
-    OpenProgress progress(s_.progressParent, QFileInfo(path).size());
+    replay->Begin();
+    return Begin(std::move(replay), kind);
+}
 
-    const qint64 recordBytes = link == LinkKind::Hid ? 8 : 6;
-    std::uint64_t records = 0;
-    std::uint64_t nextBreath = kSamplesPerBreath;
-    const bool charted = s_.graph.TimeGraphVisible();
-    s_.session.ReplayCapture(in, link,
-                             charted ? ChartCallback([this](std::span<const ChartPoint> points) {
-                                 s_.graph.ChartBlock(points);
-                             })
-                                     : ChartCallback(),
-                             [&](const SampleBlock& block) {
-                                 records += static_cast<std::uint64_t>(block.size());
-                                 if (records >= nextBreath) {
-                                     nextBreath = records + kSamplesPerBreath;
-                                     progress.At(static_cast<qint64>(records) * recordBytes);
-                                 }
-                             });
-    s_.session.EndReplay();
+RecordingOpener::Kind RecordingOpener::Begin(std::unique_ptr<Replay> replay, Kind kind) {
+    replay_ = std::move(replay);
+    replayKind_ = kind;
+    ++sliceGeneration_;
+    RunSlice();
     return kind;
+}
+
+void RecordingOpener::RunSlice() {
+    if (!replay_)
+        return;
+    QElapsedTimer slice;
+    slice.start();
+    bool more = true;
+    do {
+        more = replay_->Step();
+    } while (more && slice.elapsed() < sliceBudgetMs_);
+    if (!more) {
+        EndReplay(true);
+        return;
+    }
+    if (!progress_) {
+        auto* bar = new OpenProgress(s_.progressParent);
+        bar->setAttribute(Qt::WA_DeleteOnClose);
+        connect(bar, &QDialog::rejected, this, &RecordingOpener::Cancel);
+        bar->show();
+        progress_ = bar;
+    }
+    static_cast<OpenProgress*>(progress_.data())->At(replay_->Done());
+    // The event loop has its turn (frames, menus, the bar's Cancel) before the next slice.
+    QTimer::singleShot(0, this, [this, generation = sliceGeneration_] {
+        if (generation == sliceGeneration_)
+            RunSlice();
+    });
+}
+
+void RecordingOpener::Cancel() {
+    if (!replay_)
+        return;
+    EndReplay(false);
+}
+
+void RecordingOpener::EndReplay(bool completed) {
+    std::unique_ptr<Replay> replay = std::move(replay_);
+    ++sliceGeneration_;
+    replay->Finish();
+    replay.reset();
+    if (progress_) {
+        progress_->disconnect(this);
+        progress_->close();
+        progress_ = nullptr;
+    }
+    if (!completed)
+        s_.reset();  // half a file would pass for the whole of it
+    emit opened(replayKind_, completed);
 }
 
 }  // namespace tavrix

@@ -5,15 +5,21 @@
 // the board's stream are replayed through the analysis, so the values list, both graphs
 // and the speed bar show the set again as they showed it live.
 
+#include <QDialog>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "device/live_views.h"
 #include "device/prompts.h"
 #include "engine/acquisition_session.h"
 #include "engine/analysis.h"
+#include "engine/insight.h"
 #include "engine/model.h"
+#include "engine/repetitions_reader.h"
 #include "engine/text_format.h"
 
 class QWidget;
@@ -33,40 +39,96 @@ struct RecordingOpenerServices {
     std::function<QString()> folder;  // where the dialog opens
     QWidget* progressParent = nullptr;
     // Shows the athlete, load and exercise a reopened repetitions file names, and its path.
-    std::function<void(const QString& caption, const QString& path)> showOpenedSet;
+    std::function<void(const QString& caption, const QString& path)> showOpenedSet{};
     // Where a repetitions file's rows go when not to `display`: the values list and the
     // repetition graph alone, since the file holds no samples to work figures out from.
     AnalysisDisplay* rowsOnly = nullptr;
+    // The repetitions file just laid out, for what names the set shown (a save proposes
+    // its athlete, load, date and place).
+    std::function<void(const RepetitionsFile& file, const QString& path)> openedRepetitions{};
+    // The figures of a reopened set as its set file holds them, for the set panel and the
+    // cut-off mark.
+    std::function<void(const std::vector<SetRow>& rows)> showSetFigures{};
+    // The load (kg) a reopened samples file's powers are worked out with, until `opened`:
+    // the set's own, from its repetitions file beside it.
+    std::function<void(float loadKg)> replayLoad{};
 };
 
-class RecordingOpener {
-  public:
-    enum class Kind { None, DataFile, SamplesFile, SerialCapture, HidCapture, RepetitionsFile };
+// A samples file or a capture is replayed in slices of a few milliseconds from the event
+// loop, so the window redraws and its menus open meanwhile; a window-modal bar with Cancel
+// shows how far it has come and keeps clicks off the main window until it ends. A file that
+// takes less than one slice is open when OpenFile returns.
+class RecordingOpener : public QObject {
+    Q_OBJECT
 
-    explicit RecordingOpener(RecordingOpenerServices services) : s_(std::move(services)) {}
+  public:
+    enum class Kind {
+        None,
+        DataFile,
+        SamplesFile,
+        SerialCapture,
+        HidCapture,
+        RepetitionsFile,
+        SetFile
+    };
+
+    explicit RecordingOpener(RecordingOpenerServices services, QObject* parent = nullptr);
+    ~RecordingOpener() override;
 
     // Asks for a file and opens it; a cancelled dialog changes nothing.
     Kind mnuFileApri_Click();
     // Opens the file as the kind Recognise finds. A file of no known kind is refused with
     // " File non compatibile!" and leaves the current set as it was; None then, and when the
-    // file could not be read at all.
+    // file could not be read at all. Otherwise the kind, and `opened` is signalled once the
+    // file is in, which may be after the return (Busy() until then).
     Kind OpenFile(const QString& path);
 
+    // A replay is running in slices.
+    bool Busy() const { return replay_ != nullptr; }
+    // Stops a running replay: the displays are reset, as if the file had never been opened,
+    // and `opened` is signalled with completed false.
+    void Cancel();
+    // The longest a slice may run before the event loop is given its turn (the first slice
+    // of an open included); 0 gives it after every batch.
+    void SetSliceBudgetMs(int ms) { sliceBudgetMs_ = ms; }
+
     // What a file holds, from its first bytes and its name: the program's signatures first
-    // (samples file, saved data file, repetitions file), then the raw captures by their extension
+    // (samples file, saved data file, repetitions file, set file), then the raw captures by their
+    // extension
     // (".bin" the serial stream, ".hid" the USB reports). Anything else, an empty file included, is
     // None: guessing would replay another program's bytes as a set.
     static Kind Recognise(const QString& path, const QByteArray& start, qint64 size);
 
-    // Samples between two looks at the event queue and the progress bar.
+    // Samples between two looks at the clock of a slice.
     static constexpr std::uint64_t kSamplesPerBreath = 4096;
 
+  signals:
+    // The file opened has been taken in full (completed), or its replay cancelled.
+    void opened(tavrix::RecordingOpener::Kind kind, bool completed);
+
   private:
+    class Replay;
+    class OpenProgress;
+    class SamplesReplay;
+    class CaptureReplay;
+
     Kind OpenDataFile(const QString& path);
+    Kind OpenRepetitionsFile(const QString& path);
+    // A samples file's load and the caption that says where it comes from.
+    void TakeSamplesFileLoad(const QString& path);
     Kind OpenSamplesFile(const QString& path);
     Kind OpenCapture(const QString& path, Kind kind);
+    // Runs the replay for one slice; schedules the next or ends it.
+    void RunSlice();
+    void EndReplay(bool completed);
+    Kind Begin(std::unique_ptr<Replay> replay, Kind kind);
 
     RecordingOpenerServices s_;
+    std::unique_ptr<Replay> replay_;
+    QPointer<QDialog> progress_;  // the bar of a replay that runs past its first slice
+    Kind replayKind_ = Kind::None;
+    int sliceBudgetMs_ = 25;
+    std::uint64_t sliceGeneration_ = 0;  // a slice scheduled for a replay since ended runs not
 };
 
 }  // namespace tavrix

@@ -1,5 +1,10 @@
 #include "files/repetitions_file_opener.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "engine/csv_files.h"
 #include "files/setup_state.h"
 
 namespace tavrix {
@@ -58,6 +63,70 @@ void LayOutRepetitions(const RepetitionsFile& file, AcquisitionSession& session,
         f.repetitionGraph = {r.ConcLasting, r.ConcAvgSpeed, 0.0f};
         display.RepetitionFinished(f);
     }
+}
+
+namespace {
+
+// The date and time on the first line of a repetitions file, "dd mm yyyy;h:mm:s;" with the
+// locale's time separator: its six numbers in order.
+std::optional<DateTime> WrittenAt(const QByteArray& firstLine) {
+    std::vector<int> numbers;
+    int value = -1;
+    for (const char c : firstLine + ' ') {
+        if (c >= '0' && c <= '9') {
+            value = (value < 0 ? 0 : value * 10) + (c - '0');
+            if (value > 9999)
+                return std::nullopt;
+        } else if (value >= 0) {
+            numbers.push_back(value);
+            value = -1;
+        }
+        if (numbers.size() == 6)
+            break;
+    }
+    if (numbers.size() < 6)
+        return std::nullopt;
+    return DateTime{numbers[2], numbers[1], numbers[0], numbers[3], numbers[4], numbers[5]};
+}
+
+// A default name as it is written on disk: the time separator, refused by USB sticks, as "-".
+QString AsWritten(const std::string& name) {
+    return QString::fromLatin1(name).replace(QLatin1Char(':'), QLatin1Char('-'));
+}
+
+// Enough files of a folder to find a set's own without reading a whole archive.
+constexpr int kFilesLookedAt = 5000;
+
+}  // namespace
+
+std::optional<QString> RepetitionsFileOfSamplesFile(const QString& samplesPath,
+                                                    const TextLocale& locale) {
+    const QFileInfo samples(samplesPath);
+    const QDir folder = samples.absoluteDir();
+    int looked = 0;
+    for (const QString& name : folder.entryList({QStringLiteral("*.csv")}, QDir::Files)) {
+        if (name == samples.fileName() || name.endsWith(QStringLiteral("_set.csv")))
+            continue;
+        if (++looked > kFilesLookedAt)
+            break;
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray first = file.readLine(64);
+        if (!LooksLikeRepetitionsFile(first))
+            continue;
+        const auto written = WrittenAt(first);
+        if (written && AsWritten(DefaultSamplesFileName(*written, locale)) == samples.fileName())
+            return folder.filePath(name);
+    }
+    return std::nullopt;
+}
+
+QString RepetitionsFileOfSetFile(const QString& setPath) {
+    static const QString kSetSuffix = QStringLiteral("_set.csv");
+    if (!setPath.endsWith(kSetSuffix, Qt::CaseInsensitive))
+        return QString();
+    return setPath.chopped(kSetSuffix.size()) + QStringLiteral(".csv");
 }
 
 QString OpenedSetCaption(const RepetitionsFile& file, const TextLocale& locale) {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <optional>
 
+#include "engine/text_format.h"
+
 #include "engine/acquisition_session.h"
 #include "engine/analysis.h"
 #include "engine/model.h"
@@ -26,6 +28,14 @@ std::optional<RepetitionsFile> ReadRepetitionsFileAt(const QString& path);
 void LayOutRepetitions(const RepetitionsFile& file, AcquisitionSession& session,
                        const TestParameters& test, AnalysisDisplay& display,
                        const TextLocale& locale);
+
+// The repetitions file written with a samples file at the same stop, beside it: the one whose
+// date and time give the samples file's name. Nothing when there is none.
+std::optional<QString> RepetitionsFileOfSamplesFile(const QString& samplesPath,
+                                                    const TextLocale& locale);
+
+// The repetitions file a set file belongs to: its name without "_set".
+QString RepetitionsFileOfSetFile(const QString& setPath);
 
 // "Athlete: Ann    Load (Kg): 82.5    Exercise: squat", the set the file names.
 QString OpenedSetCaption(const RepetitionsFile& file, const TextLocale& locale);

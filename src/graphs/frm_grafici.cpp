@@ -240,7 +240,8 @@ void Frm_grafici::BeginReplay() {
     replaying_ = true;
     held_ = HeldRepetitions{};
     model_->BeginReplay();
-    setUpdatesEnabled(false);
+    // The graphs go on drawing: a long file is replayed in slices, between which the
+    // window is alive.
 }
 
 void Frm_grafici::EndReplay() {
@@ -253,7 +254,6 @@ void Frm_grafici::EndReplay() {
         ShowSpeed(held_.speed, held_.colour);
     }
     held_ = HeldRepetitions{};
-    setUpdatesEnabled(true);
 }
 
 void Frm_grafici::TimeGraphCleared() {

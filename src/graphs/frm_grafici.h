@@ -85,7 +85,7 @@ class Frm_grafici : public QWidget,
     bool ChartFromSamples(const SampleStore& samples) override;
     void SamplesAdded(std::size_t count) override { SamplesAppended(count); }
 
-    // A recording being reopened: the window paints nothing and the table takes its rows in
+    // A recording being reopened: the graphs draw as it comes in, the table takes its rows in
     // one go at the end, selecting and showing the last one as if it had come live.
     void BeginReplay();
     void EndReplay();

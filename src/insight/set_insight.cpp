@@ -198,11 +198,16 @@ void SetInsight::EditCutoff() {
     dialog->setInputMode(QInputDialog::DoubleInput);
     dialog->setDoubleRange(0, 100);
     dialog->setDoubleDecimals(1);
-    dialog->setDoubleValue(test_.VelocityLossCutoffPct);
-    connect(dialog, &QInputDialog::doubleValueSelected, this, [this](double pct) {
-        if (cutoffs_.SetCutoff(test_.ExerciseId, static_cast<float>(pct)))
-            test_.VelocityLossCutoffPct = static_cast<float>(pct);
-    });
+    // The test's own stored cut-off: the one in force may still be the previous test's, until
+    // the next start takes the set-up's.
+    dialog->setDoubleValue(cutoffs_.CutoffFor(test_.ExerciseId));
+    connect(dialog, &QInputDialog::doubleValueSelected, this,
+            [this, exercise = test_.ExerciseId](double pct) {
+                // Stored for the test the dialog named, whatever set-up came meanwhile.
+                if (cutoffs_.SetCutoff(exercise, static_cast<float>(pct)) &&
+                    test_.ExerciseId == exercise)
+                    test_.VelocityLossCutoffPct = static_cast<float>(pct);
+            });
     dialog->open();
 }
 

@@ -12,7 +12,7 @@ double AsInFile(double value) {
 
 }  // namespace
 
-LoggedSet LoggedSetOf(const StoppedSet& stopped, const std::string& setId) {
+LoggedSet LoggedSetOf(const SetAtStop& stopped, const std::string& setId) {
     LoggedSet set;
     set.setId = setId;
     set.station = stopped.station;

@@ -14,7 +14,7 @@
 
 namespace tavrix {
 
-struct StoppedSet {
+struct SetAtStop {
     std::string station;
     TestParameters test;
     std::string notes;                          // the set-up's notes
@@ -33,6 +33,6 @@ struct StoppedSet {
 
 // The set as the log keeps it, with a new id. The values are those the repetitions file holds
 // (the list's texts, two decimals), so a set logged at the stop and its file read back agree.
-LoggedSet LoggedSetOf(const StoppedSet& stopped, const std::string& setId);
+LoggedSet LoggedSetOf(const SetAtStop& stopped, const std::string& setId);
 
 }  // namespace tavrix

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMenuBar>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QSysInfo>
@@ -15,6 +14,7 @@
 #include "device/hid_transport.h"
 #include "device/hidapi_backend.h"
 #include "device/ui/port_settings_dialog.h"
+#include "engine/atomic_file.h"
 #include "engine/csv_files.h"
 #include "files/frm_progress.h"
 #include "files/measurement_files.h"
@@ -62,6 +62,24 @@ QString ProgramFolderOf(const ProgramOptions& options) {
 
 namespace {
 
+const QString kStoppedSetNotWritten = QStringLiteral(
+    "This set has not been written: DATA STORAGE was off. File, \"Save file As...\" keeps it.");
+
+// A reopened repetitions file names its own set: a save writes its athlete, exercise, load
+// and date, and is proposed beside it under its name.
+ShownSetIdentity IdentityOfRepetitionsFile(const RepetitionsFile& file, const QString& path) {
+    ShownSetIdentity identity;
+    identity.athlete = file.athlete;
+    identity.exercise = file.exercise;
+    identity.loadKg = static_cast<float>(file.loadKg);
+    const DateTime& w = file.written;
+    identity.when = QDateTime(QDate(w.year, w.month, w.day), QTime(w.hour, w.minute, w.second));
+    const QFileInfo info(path);
+    identity.folder = info.absolutePath();
+    identity.fileName = info.fileName();
+    return identity;
+}
+
 std::unique_ptr<QtPrompts> OwnPromptsUnless(Prompts* given) {
     return given ? nullptr : std::make_unique<QtPrompts>();
 }
@@ -82,6 +100,8 @@ Application::Application(ProgramOptions options, Seams seams)
       discovery_(port_, commands_, link_, status_, store_, ports_, prompts_),
       hidBackend_(seams.hidBackend ? std::move(seams.hidBackend)
                                    : std::make_unique<HidapiBackend>()) {
+    // What a program killed in the middle of a write left of its files.
+    RemoveLeftoverTemporaryFiles(PathBytes(setup_.programFolder));
     QString listsError;
     if (!WriteStartingListsIfMissing(setup_, &listsError))
         qWarning("%s", qPrintable(listsError));  // the set-up dialog starts with empty lists
@@ -119,18 +139,43 @@ Application::Application(ProgramOptions options, Seams seams)
                         main_->findChild<QAction*>(QStringLiteral("mnuSepara")));
     control_->SetBoardIdentification(&discovery_, &status_);
     files_->SetTrainingSet(&insight_->Set());
-    files_->SetOnSetFileWritten(
-        [this](const QString& setFile) { insight_->SetFileWritten(setFile); });
+    // Once a stopped set's set file is written, the set can be typed and rated.
+    connect(files_.get(), &MeasurementFilesWriter::fileWritten, this, [this](const QString& path) {
+        if (path.endsWith(QStringLiteral("_set.csv")))
+            insight_->SetFileWritten(path);
+    });
     progress_ = std::make_unique<Frm_progress>(main_.get());
     files_->SetProgressWindow(progress_.get());
     opener_ = std::make_unique<RecordingOpener>(RecordingOpenerServices{
         session_, status_.DeviceSamplingTime, test_, insight_->Display(), *graphs_, prompts_,
-        locale_, [this] { control_->ResetAcquisitionData(); },
+        locale_,
+        [this] {
+            control_->ResetAcquisitionData();
+            header_->Aggiorna_intestazione();  // the header follows what is shown
+        },
         [this] { return files_->DefaultFolder(); }, main_.get(),
         [this](const QString& caption, const QString& path) {
             header_->ShowOpenedSet(caption, path);
         },
-        graphs_});
+        graphs_,
+        [this](const RepetitionsFile& file, const QString& path) {
+            files_->ShowSet(IdentityOfRepetitionsFile(file, path));
+        },
+        [this](const std::vector<SetRow>& rows) { insight_->Display().ShowSet(rows); },
+        [this](float loadKg) {
+            // The set's own load for its powers; the set-up's comes back with the replay's end.
+            if (!loadBeforeReplay_)
+                loadBeforeReplay_ = test_.LoadKg;
+            test_.LoadKg = loadKg;
+        }});
+    connect(opener_.get(), &RecordingOpener::opened, this, [this] { EndReplays(); });
+    connect(files_.get(), &MeasurementFilesWriter::stoppedSetUnsavedChanged, this,
+            [this](bool unsaved) {
+                if (unsaved)
+                    main_->statusBar()->showMessage(kStoppedSetNotWritten);
+                else if (main_->statusBar()->currentMessage() == kStoppedSetNotWritten)
+                    main_->statusBar()->clearMessage();
+            });
     hidReceiver_ = std::make_unique<HidReceiver>(session_, *reception_);
 
     // Creating the port dialog applies the stored settings and fills its lists.
@@ -275,12 +320,20 @@ void Application::mnuFileApri_Click() {
     shownSetId_.clear();  // the list is about to show a recording, not the logged set
     graphs_->BeginReplay();
     insight_->BeginReplay();
-    const auto shown = qScopeGuard([this] {
-        graphs_->EndReplay();
-        insight_->EndReplay();
-        control_->EndReplay();
-    });
-    opener_->mnuFileApri_Click();
+    // Ended by `opened` once the file is in, now or after its last slice; until then the
+    // control is replaying and refuses what would mix with it.
+    if (opener_->mnuFileApri_Click() == RecordingOpener::Kind::None)
+        EndReplays();
+}
+
+void Application::EndReplays() {
+    graphs_->EndReplay();
+    insight_->EndReplay();
+    control_->EndReplay();
+    if (loadBeforeReplay_) {
+        test_.LoadKg = *loadBeforeReplay_;
+        loadBeforeReplay_.reset();
+    }
 }
 
 void Application::LayOut() {
@@ -331,6 +384,7 @@ void Application::Button_Reset_ValueChanged() {
         shownSetId_.clear();
         insight_->AcquisitionStarting();
         control_->ResetAcquisitionData();
+        header_->Aggiorna_intestazione();  // a reopened set's caption goes with the set
     });
 }
 
@@ -430,7 +484,7 @@ void Application::LogStoppedSet() {
     if (!setPending_)
         return;
     setPending_ = false;
-    StoppedSet stopped;
+    SetAtStop stopped;
     stopped.rows = graphs_->ValueRows();
     if (stopped.rows.empty())
         return;  // a set without a repetition has nothing to keep
@@ -515,6 +569,8 @@ bool Application::Form_QueryUnload() {
 }
 
 void Application::Form_Unload() {
+    // The last set's files are finished before the program goes, their failures shown.
+    files_->WaitForWrites();
     SaveWindowGeometry(*main_, settings_);
     if (crono_)
         crono_->close();

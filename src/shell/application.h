@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "acquisition/acquisition_control.h"
 #include "device/block_reception.h"
@@ -166,6 +167,8 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     bool LogChosen() const;
     // At every stop: the set, as it stands, to the training log.
     void LogStoppedSet();
+    // A file opened (or its opening given up): the displays show again as usual.
+    void EndReplays();
 
     ProgramOptions options_;
     QLocale qlocale_;
@@ -217,6 +220,7 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     // The set the values list shows, as the log knows it; empty once the list shows another.
     std::string shownSetId_;
     QDateTime setStarted_;
+    std::optional<float> loadBeforeReplay_;  // the set-up's load while a file's own is used
 };
 
 }  // namespace tavrix

@@ -36,7 +36,7 @@ std::optional<QString> RunFileDialog(QWidget* owner, const FileDialogRequest& re
     if (!request.folder.isEmpty())
         dialog.setDirectory(request.folder);
     if (!request.filter.isEmpty())
-        dialog.setNameFilter(request.filter);
+        dialog.setNameFilters(request.filter.split(QStringLiteral(";;")));
     if (!request.defaultSuffix.isEmpty())
         dialog.setDefaultSuffix(request.defaultSuffix);
     if (!request.fileName.isEmpty())

@@ -65,19 +65,28 @@ void UnattendedSet::Watch() {
 void UnattendedSet::End() {
     poll_.stop();
     Frm_cmd& panel = app_.CommandPanel();
-    // The stop writes the set's files; what they are is told once control is back at rest.
+    // The stop writes the set's files; what they are is told once control is back at rest and
+    // the writer's thread has written them.
     connect(&app_.Control(), &AcquisitionControl::stateChanged, this, [this](ControlState state) {
-        if (state == ControlState::Idle && !reported_) {
-            reported_ = true;
-            Report();
-        }
+        if (state == ControlState::Idle)
+            ReportOnceWritten();
     });
     if (panel.Button_start->value())
         panel.Button_start->click();
-    else if (app_.Control().State() == ControlState::Idle && !reported_) {
-        reported_ = true;
-        Report();
+    else if (app_.Control().State() == ControlState::Idle)
+        ReportOnceWritten();
+}
+
+void UnattendedSet::ReportOnceWritten() {
+    if (reported_)
+        return;
+    if (app_.Files().Busy()) {
+        connect(&app_.Files(), &MeasurementFilesWriter::idle, this,
+                &UnattendedSet::ReportOnceWritten, Qt::SingleShotConnection);
+        return;
     }
+    reported_ = true;
+    Report();
 }
 
 void UnattendedSet::Report() {

@@ -42,6 +42,9 @@ class UnattendedSet : public QObject {
   private:
     void Watch();
     void End();
+    // Once control is at rest and the set's files are written, the report, once.
+    void ReportOnceWritten();
+    // The picture, the values and the files.
     void Report();
 
     Application& app_;

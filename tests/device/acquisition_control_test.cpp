@@ -27,8 +27,12 @@ namespace {
 
 class RecordingFiles final : public MeasurementFiles {
   public:
-    void Save_Full_File_csv(const QString& name) override { calls << "full:" + name; }
-    void Save_Data_File_csv(const QString& name) override { calls << "data:" + name; }
+    void SetStopped() override { calls << "stopped"; }
+    void SaveStoppedSet(std::function<void()> finished) override {
+        calls << "saved";
+        finished();
+    }
+    void DataReset() override {}
     QStringList calls;
 };
 
@@ -80,7 +84,8 @@ TEST_F(AcquisitionTest, StreamOfRepetitionsIsPublishedRowByRow) {
 
     EXPECT_FALSE(rig.state.Acquiring);
     EXPECT_FALSE(rig.views.startButton);
-    EXPECT_EQ(files.calls, QStringList({"full:", "data:"})) << "recording on: both writers";
+    EXPECT_EQ(files.calls, QStringList({"stopped", "saved"}))
+        << "recording on: the stopped set is written";
     ASSERT_EQ(rig.views.rows.size(), 3u);
     // The same lift three times: the figures agree with the motion played (400 mm at a mean
     // of 600 mm/s, peaking at 1.875 times the mean) and with each other. One record stands for
@@ -126,7 +131,7 @@ TEST_F(AcquisitionTest, RealTimeBoardIsChartedAndStopWithoutRecordingWritesNothi
     EXPECT_TRUE(rig.state.LivePlot);
     rig.PressStop();
     EXPECT_FALSE(rig.state.Acquiring);
-    EXPECT_TRUE(files.calls.isEmpty());
+    EXPECT_EQ(files.calls, QStringList({"stopped"})) << "kept for a save, not written";
     EXPECT_EQ(rig.state.SampleCount(), 0);
 }
 
@@ -233,7 +238,7 @@ TEST_F(AcquisitionTest, ZeroStopsTheAcquisitionAndTakesThePositionAsZero) {
     EXPECT_FALSE(rig.state.Acquiring);
     EXPECT_FALSE(rig.views.startButton);
     // The recorded set it stopped is written, or the next start would drop it.
-    EXPECT_EQ(files.calls, QStringList({"full:", "data:"}));
+    EXPECT_EQ(files.calls, QStringList({"stopped", "saved"}));
     const auto blocks = rig.receiver.BlocksReceived();
     RunEventsFor(300);
     EXPECT_EQ(rig.receiver.BlocksReceived(), blocks) << "the zero does not restart";
@@ -262,7 +267,7 @@ TEST_F(AcquisitionTest, ZeroPressedWhileTheStartWaitsRunsOnceStarted) {
     EXPECT_FALSE(rig.state.Acquiring);
     EXPECT_FALSE(rig.views.startButton);
     EXPECT_TRUE(rig.prompts.messages.empty());
-    EXPECT_EQ(files.calls, QStringList({"full:", "data:"}));
+    EXPECT_EQ(files.calls, QStringList({"stopped", "saved"}));
 
     // The board took the zero somewhere between 200 and 300 mm: the lift played again ends
     // at 10 cm or under, not at 30.
@@ -320,7 +325,7 @@ TEST_F(AcquisitionTest, PortVanishingStopsTheAcquisitionKeepsTheDataAndAllowsANe
     ASSERT_EQ(rig.prompts.messages.size(), 1u);
     EXPECT_TRUE(rig.prompts.messages[0].text.contains(link)) << "names the port";
     EXPECT_EQ(rig.prompts.messages[0].icon, MessageIcon::Critical);
-    EXPECT_EQ(files.calls, QStringList({"full:", "data:"})) << "recording keeps what it has";
+    EXPECT_EQ(files.calls, QStringList({"stopped", "saved"})) << "recording keeps what it has";
     const auto samples = rig.state.SampleCount();
     const auto rows = rig.views.rows.size();
     EXPECT_GT(samples, 0);

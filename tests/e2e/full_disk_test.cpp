@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "files/measurement_files.h"
 #include "full_disk.h"
 #include "graphs/frm_grafici.h"
 #include "shell/application.h"
@@ -63,6 +64,8 @@ class FullDiskTest : public ::testing::TestWithParam<std::size_t> {
         QTest::mouseClick(panel.Button_start, Qt::LeftButton);
         ASSERT_TRUE(test::SettleControl(app));
         ASSERT_FALSE(app.State().Acquiring);
+        // The files are written on their own thread, still in front of the full disk.
+        ASSERT_TRUE(test::ProcessEventsUntil([&] { return !app.Files().Busy(); }, 60000));
     }
 
     QTemporaryDir data;
@@ -114,6 +117,7 @@ TEST_P(FullDiskTest, StopOnAFullDiskKeepsTheSetForTheFileMenu) {
     prompts.fileAnswers = {samplesPath, repetitionsPath};
     app.MainWindow().mnuFileSalva_intero->trigger();
     app.MainWindow().mnuFileSalva_parziale->trigger();
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return !app.Files().Busy(); }, 60000));
     EXPECT_EQ(prompts.messages.size(), 2u);
     EXPECT_EQ(LinesIn(samplesPath), 2 + samples);   // signature and titles, one a sample
     EXPECT_EQ(LinesIn(repetitionsPath), 2 + rows);  // two heading lines, one a row

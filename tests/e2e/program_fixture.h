@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "files/measurement_files.h"
+#include "files/recording_opener.h"
 #include "shell/application.h"
 #include "support/fake_hid_board.h"
 #include "support/scripted_prompts.h"
@@ -21,6 +23,12 @@ class NoSerialPorts final : public PortEnumerator {
   public:
     QStringList PortsPresent() const override { return {}; }
 };
+
+// The files of the sets stopped so far have been written (and their failures shown), and a
+// file being opened is in: both run on while the program's event loop turns.
+inline bool Settled(Application& app) {
+    return SettleControl(app, 60000);
+}
 
 class ProgramFixture : public ::testing::Test {
   protected:

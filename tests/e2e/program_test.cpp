@@ -155,6 +155,7 @@ TEST_F(ProgramTest, AcquisitionListsTheRepetitionsTheAnalysisPublished) {
         EXPECT_EQ(rows[r], ValueRowOf(k, app->State().Repetitions[r + 1], locale)) << "row " << r;
     }
     // The stop while recording wrote both files and the set file to the program folder.
+    ASSERT_TRUE(test::Settled(*app));
     const QStringList written = QDir(data.path()).entryList({"*.csv"}, QDir::Files);
     EXPECT_EQ(written.size(), 3) << written.join(", ").toStdString();
 }
@@ -203,6 +204,7 @@ TEST_F(ProgramTest, AStopPressedWhileTheStartWaitsStopsOnceStarted) {
         << said.join("\n---\n").toStdString();
     EXPECT_TRUE(prompts.fileRequests.empty());
     // Whatever the stop wrote, it was not the earlier set again.
+    ASSERT_TRUE(test::Settled(*app));
     EXPECT_NE(app->State().SampleCount(), firstSamples);
     for (const QString& name : QDir(data.path()).entryList({"*.csv"}, QDir::Files)) {
         if (first.contains(name))
@@ -308,6 +310,7 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     EXPECT_EQ(livePanel[2], QStringLiteral("Rep %1").arg(live.size()));
 
     // The athlete's folder has the samples, one line a listed repetition, and the set file.
+    ASSERT_TRUE(test::Settled(*app));
     QStringList files = QDir(athleteDir).entryList({"*.csv"}, QDir::Files, QDir::Name);
     ASSERT_EQ(files.size(), 3) << files.join(", ").toStdString();
     const auto setFile = std::find_if(files.begin(), files.end(),
@@ -353,6 +356,7 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     EXPECT_EQ(setPanel.Count()->text(), "Rep 0");
     prompts.fileAnswers.push_back(samples);
     app->MainWindow().mnuFileApri->trigger();
+    ASSERT_TRUE(test::Settled(*app));
     EXPECT_EQ(app->GraphWindow().ValueRows(), live);
     // The panel as the live set left it. The samples file keeps positions to the millimetre,
     // so the power, worked out from the positions' curve, may move by a watt.
@@ -376,6 +380,33 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     EXPECT_EQ(header->text(), "Athlete: Anna    Load (Kg): 80.0    Exercise: Squat");
     EXPECT_EQ(test::Control<QLabel>(app->MainWindow(), "Lbl_intestazione1")->text(),
               "File: " + QFileInfo(repetitions).fileName());
+    // The panel and the cut-off mark as the set file holds them, not "--".
+    EXPECT_EQ(panelTexts(), livePanel);
+
+    // "Save file As..." proposes the file's own place and name, under another set-up too.
+    app->Test().AthleteName = "Bruno";
+    prompts.fileAnswers.push_back(std::nullopt);
+    app->MainWindow().mnuFileSalva_parziale->trigger();
+    ASSERT_FALSE(prompts.fileRequests.empty());
+    EXPECT_EQ(QDir(prompts.fileRequests.back().folder).absolutePath(),
+              QDir(athleteDir).absolutePath());
+    EXPECT_EQ(prompts.fileRequests.back().fileName, QFileInfo(repetitions).fileName());
+    app->Test().AthleteName = "Anna";
+
+    // The set file itself opens its set; DATA RESET gives the header back to the set-up.
+    QTest::mouseClick(panel.Button_Reset, Qt::LeftButton);
+    EXPECT_TRUE(header->text().startsWith("Athlete: Anna    Load (Kg): 80    Exercise: Squat"))
+        << header->text().toStdString();
+    EXPECT_TRUE(test::Control<QLabel>(app->MainWindow(), "Lbl_intestazione1")
+                    ->text()
+                    .startsWith("Max Speed (mm/s): "));
+    prompts.fileAnswers.push_back(setPath);
+    app->MainWindow().mnuFileApri->trigger();
+    EXPECT_EQ(app->GraphWindow().RowCount(), static_cast<int>(live.size()));
+    EXPECT_EQ(panelTexts(), livePanel);
+    EXPECT_EQ(test::Control<QLabel>(app->MainWindow(), "Lbl_intestazione1")->text(),
+              "File: " + QFileInfo(repetitions).fileName());
+    EXPECT_TRUE(prompts.messages.empty());
 
     // The athlete history opens on the set-up's athlete: one set, the samples file passed over.
     app->MainWindow().mnuStrumentiStorico->trigger();
@@ -468,6 +499,19 @@ TEST_F(ProgramTest, TheCutOffIsSetPerTestFromTheSettingsMenu) {
     app->Test().ExerciseId = "Squat";
     insight.AcquisitionStarting();
     EXPECT_EQ(app->Test().VelocityLossCutoffPct, 0);
+
+    // A set-up names another test (no start since): the dialog offers that test's cut-off, not
+    // the one still in force, and its OK leaves Squat's as it was.
+    app->Test().ExerciseId = "Bench";
+    insight.CutoffAction()->trigger();
+    auto* dialog = app->MainWindow().findChild<QInputDialog*>("CutoffDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->labelText().contains("Bench"));
+    EXPECT_EQ(dialog->doubleValue(), 20);
+    dialog->accept();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(CutoffStore(app->Setup()).CutoffFor("Bench"), 20);
+    EXPECT_EQ(CutoffStore(app->Setup()).CutoffFor("Squat"), 0);
 }
 
 TEST_F(ProgramTest, ChildWindowsTileTheMainWindowAtEverySize) {
@@ -597,6 +641,7 @@ TEST_F(ProgramTest, UsbBoardUnpluggedDuringAnAcquisitionStopsItAndKeepsTheRecord
     const int rows = app->GraphWindow().RowCount();
     EXPECT_GE(rows, 3);
     EXPECT_GT(app->State().SampleCount(), 0);
+    ASSERT_TRUE(test::Settled(*app));
     EXPECT_EQ(CsvFilesIn(AthleteDir()).size(), 3);  // samples, repetitions, set
     const auto lines = RepetitionLines(AthleteDir());
     ASSERT_EQ(lines.size(), 2 + rows + 1);

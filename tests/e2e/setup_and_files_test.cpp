@@ -3,7 +3,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 
@@ -47,6 +49,7 @@ class SetupAndFiles : public test::ProgramFixture {
         QTest::mouseClick(panel.Button_start, Qt::LeftButton);
         ASSERT_TRUE(test::SettleControl(app));
         ASSERT_FALSE(app.State().Acquiring);
+        ASSERT_TRUE(test::Settled(app));
     }
 
     QStringList CsvFilesUnder(const QString& folder) const {
@@ -114,6 +117,74 @@ TEST_F(SetupAndFiles, ACancelledSetUpLeavesTheNextSetWithTheAthleteInForce) {
     EXPECT_TRUE(lines[2].startsWith("Anna;Squat;80")) << lines[2].toStdString();
 }
 
+// A coach stops the set and at once presses DATA RESET and confirms the next athlete's set-up,
+// while the board is slow to answer the stop. The stopped set's files hold the whole set, under
+// its athlete, with its figures and notes.
+TEST_F(SetupAndFiles, ClicksRightAfterTheStopNeverReachTheStoppedSetsFiles) {
+    test::BoardSimProcess board({"--fast", "--reps", "40", "--pause", "0.3"});
+    ASSERT_FALSE(board.PortPath().isEmpty()) << board.Diagnostics().toStdString();
+    options.port = board.PortPath();
+    auto app = Start();
+    ConfirmSetUp(*app, "Red", "Carl");
+    ConfirmSetUp(*app, "Blue", "Anna");
+    app->Setup().Notes = "first set";
+    Frm_cmd& panel = app->CommandPanel();
+    QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(app->State().Acquiring);
+    ASSERT_TRUE(
+        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 3; }, 30000));
+
+    // The board is slow to answer the stop. The clicks are queued before it and run at the
+    // first turn of the event loop: during the stop's exchange, while its files are written, or
+    // right after.
+    board.Hold(true);
+    QTest::qWait(300);
+    bool clickedAfterStop = false;
+    QTimer::singleShot(0, [&] {
+        clickedAfterStop = !app->State().Acquiring;
+        QTest::mouseClick(panel.Button_Reset, Qt::LeftButton);
+        Frm_utente* setup = app->SetupHost().ShowSetup();
+        const int red = setup->txt_utente(kTeam)->findText("Red");
+        setup->txt_utente(kTeam)->setCurrentIndex(red);
+        emit setup->txt_utente(kTeam)->activated(red);
+        setup->Cmd_ok_Click();
+        app->Setup().Notes = "next set";
+        board.Hold(false);
+    });
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);  // the stop
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return clickedAfterStop; }, 5000));
+    ASSERT_EQ(app->Test().AthleteName, "Carl");
+    EXPECT_EQ(app->GraphWindow().RowCount(), 0);
+    ASSERT_TRUE(test::Settled(*app));
+    EXPECT_TRUE(prompts.messages.empty()) << prompts.messages[0].text.toStdString();
+
+    const QStringList written = CsvFilesUnder(data.path());
+    ASSERT_EQ(written.size(), 3) << written.join(", ").toStdString();
+    QByteArray repetitionsText, setText;
+    for (const QString& name : written) {
+        EXPECT_TRUE(name.startsWith("Blue/Anna/")) << name.toStdString();
+        QFile file(data.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        if (name.endsWith("_set.csv"))
+            setText = file.readAll();
+        else if (name.startsWith("Blue/Anna/Squat_"))
+            repetitionsText = file.readAll();
+    }
+    const QList<QByteArray> repetitionLines = repetitionsText.trimmed().split('\n');
+    const QList<QByteArray> setLines = setText.split('\n').mid(0, setText.count('\n'));
+    ASSERT_GE(repetitionLines.size(), 2 + 3) << repetitionsText.toStdString();
+    const qsizetype rows = repetitionLines.size() - 2;
+    for (qsizetype i = 2; i < repetitionLines.size(); ++i)
+        EXPECT_TRUE(repetitionLines[i].startsWith("Anna;Squat;80"))
+            << repetitionLines[i].toStdString();
+    // The header, a line a repetition, the set's line with its figures and notes.
+    ASSERT_EQ(setLines.size(), 1 + rows + 1) << setText.toStdString();
+    EXPECT_TRUE(setLines.back().startsWith("Set;")) << setLines.back().toStdString();
+    EXPECT_FALSE(setLines.back().startsWith("Set;0.000;")) << setLines.back().toStdString();
+    EXPECT_TRUE(setLines.back().endsWith(";first set\r")) << setLines.back().toStdString();
+}
+
 TEST_F(SetupAndFiles, ASetUpWithoutMaximumSpeedIsRefusedAndTheScalesStay) {
     options.port = data.filePath("no-such-port");
     auto app = Start();
@@ -146,6 +217,11 @@ TEST_F(SetupAndFiles, NothingRecordedIsSaidAndAnUnknownFileLeavesTheSet) {
     app->Test().MinShiftMm = 100;
     Acquire(*app, 3);  // DATA STORAGE off
     const auto rows = app->GraphWindow().ValueRows();
+    // Nothing was written, and the window says so and how to keep the set.
+    QStatusBar* status = app->MainWindow().statusBar();
+    const QString notWritten = status->currentMessage();
+    EXPECT_TRUE(notWritten.contains("not been written")) << notWritten.toStdString();
+    EXPECT_TRUE(notWritten.contains("\"Save file As...\"")) << notWritten.toStdString();
 
     app->MainWindow().mnuFileSalva_intero->trigger();
     ASSERT_EQ(prompts.messages.size(), 1u);
@@ -165,6 +241,23 @@ TEST_F(SetupAndFiles, NothingRecordedIsSaidAndAnUnknownFileLeavesTheSet) {
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, " File non compatibile!");
     EXPECT_EQ(app->GraphWindow().ValueRows(), rows);
+    EXPECT_EQ(status->currentMessage(), notWritten);
+
+    // "Save file As..." keeps the set; the word goes with it.
+    prompts.fileAnswers.push_back(data.filePath("kept.csv"));
+    app->MainWindow().mnuFileSalva_parziale->trigger();
+    ASSERT_TRUE(test::Settled(*app));
+    EXPECT_TRUE(QFile::exists(data.filePath("kept.csv")));
+    EXPECT_EQ(status->currentMessage(), QString());
+
+    // The next unrecorded set says it again, until the start after it.
+    Acquire(*app, 1);
+    EXPECT_EQ(status->currentMessage(), notWritten);
+    QTest::qWait(300);  // the tail of a fast board's stream drains after a stop
+    QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    ASSERT_TRUE(app->State().Acquiring) << prompts.messages.back().text.toStdString();
+    EXPECT_EQ(status->currentMessage(), QString());
+    QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
 }
 
 // The graphs' looks saved in one run are there at the next start, and confirming a set-up

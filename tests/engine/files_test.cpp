@@ -4,8 +4,14 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/atomic_file.h"
 #include "engine/csv_files.h"
 #include "engine/data_file.h"
+#include "engine/set_file.h"
+#include "engine/set_file_reader.h"
 #include "engine/setup_files.h"
 
 namespace tavrix {
@@ -111,6 +117,100 @@ TEST_F(FilesTest, SavesReplaceAFileWholeOrNotAtAll) {
     const std::string missing = Path("no/such/folder/set.csv");
     EXPECT_FALSE(SaveSamplesCsv(missing, samples, TextLocale{}, &error));
     EXPECT_NE(error.find("no/such/folder"), std::string::npos) << error;
+}
+
+// A program killed in the middle of a write leaves its temporary file beside the target. The
+// next start removes those of writers gone, and nothing else: not another program's files, not
+// the file of a writer still running.
+TEST_F(FilesTest, LeftoverTemporaryFilesOfWritersGoneAreRemoved) {
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const long self = static_cast<long>(::getpid());
+    fs::create_directories(dir / "Blue" / "Anna");
+    struct Case {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {TemporaryNamePrefix(Path("Blue/Anna/Squat_261213_09-05-07.csv"), gone) + "a1B2c3", true},
+        {TemporaryNamePrefix(Path("grafico_0.cwx"), gone) + "zzzzzz", true},
+        {TemporaryNamePrefix(Path("Blue/Anna/running.csv"), self) + "a1B2c3", false},
+        {Path("Blue/Anna/Squat.csv"), false},
+        {Path("Blue/Anna/Squat.csv.a1B2c3"), false},  // another writer's habit
+        {Path("Blue/notes.tavrix-12ab-a1B2c3"), false},
+        {Path("Blue/notes.tavrix-12-short"), false},
+    };
+    for (const Case& c : cases)
+        std::ofstream(c.name) << "half a file";
+    const std::vector<std::string> removed = RemoveLeftoverTemporaryFiles(dir.string());
+    EXPECT_EQ(removed.size(), 2u);
+    for (const Case& c : cases)
+        EXPECT_EQ(!fs::exists(c.name), c.removed) << c.name;
+
+    // A write that completes leaves no temporary file of its own.
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(Path("whole.txt"), "text", &error)) << error;
+    EXPECT_TRUE(RemoveLeftoverTemporaryFiles(dir.string()).empty());
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_FALSE(TemporaryFileWriter(entry.path().filename().string())) << entry.path();
+}
+
+// A set file read back gives each repetition's figures as written, wherever its columns
+// stand and whatever columns follow; anything else is no set file.
+TEST_F(FilesTest, ASetFileReadsBackItsFiguresByColumnName) {
+    SetTracker set;
+    set.Add(1, {0.8, 0.85, 1.5, 640, 1500}, kInBand, 20);
+    set.Add(2, {0.9, 0.95, 1.6, 700, 1600}, kInBand, 20);
+    set.Add(3, {0.6, 0.62, 1.1, 470, 1100}, kBelowBand, 20);
+    std::ostringstream written;
+    WriteSetCsv(written, set, "notes; with a semicolon", TextLocale{});
+    const auto rows = ParseSetFile(written.str());
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const SetRow& a = set.Rows()[i];
+        const SetRow& b = (*rows)[i];
+        EXPECT_EQ(b.number, a.number);
+        EXPECT_NEAR(b.figures.meanVelocity, a.figures.meanVelocity, 5e-4);
+        EXPECT_NEAR(b.figures.peakPower, a.figures.peakPower, 0.05);
+        EXPECT_NEAR(b.velocityLoss, a.velocityLoss, 0.05);
+        EXPECT_NEAR(b.bestSoFar, a.bestSoFar, 5e-4);
+        EXPECT_EQ(b.cutOff, a.cutOff);
+        EXPECT_EQ(b.firstCutOff, a.firstCutOff);
+    }
+
+    // Columns moved and added, a comma for the decimals: the same figures.
+    const auto moved = ParseSetFile(
+        "Rep;MeanVelocity;PeakVelocity;MeanPropulsiveVelocity;MeanPower;PeakPower;CutOff;"
+        "VelocityLoss;Notes;Valid;RPE\r\n"
+        "1;0,800;1,500;0,850;640,0;1500,0;0;0,0;;1;8\r\n"
+        "2;0,500;1,000;0,520;400,0;900,0;1;37,5;;1;9\r\n"
+        "Set;0,650;1,500;0,685;520,0;1500,0;1;37,5;tired;;\r\n");
+    ASSERT_TRUE(moved);
+    ASSERT_EQ(moved->size(), 2u);
+    EXPECT_DOUBLE_EQ((*moved)[1].figures.peakVelocity, 1.0);
+    EXPECT_DOUBLE_EQ((*moved)[1].figures.meanPropulsiveVelocity, 0.52);
+    EXPECT_DOUBLE_EQ((*moved)[1].velocityLoss, 37.5);
+    EXPECT_DOUBLE_EQ((*moved)[1].bestSoFar, 0.8);
+    EXPECT_TRUE((*moved)[1].firstCutOff);
+
+    const char* refused[] = {
+        "",
+        "Rep;MeanVelocity\r\n1;0.8\r\n",  // columns missing
+        "Date;Load;Reps\r\n",
+        "Rep;MeanVelocity;MeanPropulsiveVelocity;PeakVelocity;MeanPower;PeakPower;VelocityLoss;"
+        "CutOff;Notes\r\n1;fast;0.85;1.5;640;1500;0;0;\r\n",
+        "Rep;MeanVelocity;MeanPropulsiveVelocity;PeakVelocity;MeanPower;PeakPower;VelocityLoss;"
+        "CutOff;Notes\r\n1;0.8\r\n",
+        "Rep;MeanVelocity;MeanPropulsiveVelocity;PeakVelocity;MeanPower;PeakPower;VelocityLoss;"
+        "CutOff;Notes\r\n-3;0.8;0.85;1.5;640;1500;0;0;\r\n",
+    };
+    for (const char* text : refused)
+        EXPECT_FALSE(ParseSetFile(text)) << text;
+    EXPECT_FALSE(ReadSetFile(Path("absent_set.csv")));
 }
 
 TEST_F(FilesTest, DefaultNamesCarryDateAndTime) {

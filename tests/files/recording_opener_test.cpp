@@ -3,17 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <sstream>
 
 #include "engine/acquisition_session.h"
 #include "engine/board.h"
+#include "engine/insight.h"
 #include "files/frm_progress.h"
 #include "files/measurement_files.h"
 #include "files/text_locale.h"
@@ -21,6 +27,7 @@
 #include "graphs/graph_designs.h"
 #include "simulation/captures.h"
 #include "support/scripted_prompts.h"
+#include "support/widget_lookup.h"
 
 namespace tavrix {
 namespace {
@@ -36,9 +43,10 @@ struct Session {
         window->show();
         UseBoardScales(link, ScalesForBoardType(1));
     }
-    RecordingOpener Opener(const TestParameters& test, test::ScriptedPrompts& prompts,
-                           std::function<void(const QString&, const QString&)> showOpenedSet = {}) {
-        return RecordingOpener(RecordingOpenerServices{
+    std::unique_ptr<RecordingOpener> Opener(
+        const TestParameters& test, test::ScriptedPrompts& prompts,
+        std::function<void(const QString&, const QString&)> showOpenedSet = {}) {
+        auto opener = std::make_unique<RecordingOpener>(RecordingOpenerServices{
             acquisition, samplingTime, test, *window, *window, prompts, locale,
             [this] {
                 ++resets;
@@ -46,6 +54,9 @@ struct Session {
                 window->AcquisitionDataReset();
             },
             [this] { return setup.programFolder; }, nullptr, std::move(showOpenedSet)});
+        // Opened in one pass, as a file shorter than a slice is.
+        opener->SetSliceBudgetMs(std::numeric_limits<int>::max());
+        return opener;
     }
 
     // A set in progress or shown: live plotting on, repetition 3 in progress.
@@ -107,6 +118,7 @@ class RecordingOpenerTest : public ::testing::Test {
             QLocale::c());
         const QString path = dir.filePath("recording.csv");
         files.Save_Full_File_csv(path);
+        files.WaitForWrites();
         return path;
     }
 
@@ -151,7 +163,7 @@ TEST_F(RecordingOpenerTest, AReopenedRecordingListsTheRepetitionsItListedLive) {
 
         Session reopened(test, dir.path(), prompts);
         prompts.fileAnswers.push_back(path);
-        EXPECT_EQ(reopened.Opener(test, prompts).mnuFileApri_Click(),
+        EXPECT_EQ(reopened.Opener(test, prompts)->mnuFileApri_Click(),
                   RecordingOpener::Kind::SamplesFile);
         EXPECT_EQ(reopened.resets, 1);
         ExpectSameRows(liveRows, reopened.window->ValueRows());
@@ -166,6 +178,7 @@ TEST_F(RecordingOpenerTest, AReopenedRecordingListsTheRepetitionsItListedLive) {
             reopened.state, test, reopened.setup, [] { return std::vector<ValueRow>{}; }, prompts,
             QLocale::c());
         files.Save_Full_File_csv(dir.filePath("again.csv"));
+        files.WaitForWrites();
         QFile a(path), b(dir.filePath("again.csv"));
         ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
         EXPECT_EQ(a.readAll(), b.readAll());
@@ -173,25 +186,30 @@ TEST_F(RecordingOpenerTest, AReopenedRecordingListsTheRepetitionsItListedLive) {
 }
 
 // A samples file's time graph is drawn from the samples the session keeps of it, which the
-// graph does not copy.
+// graph does not copy; a graph hidden while the file opens has them once TIME shows it.
 TEST_F(RecordingOpenerTest, AReopenedSamplesFileIsChartedFromTheSamplesItKeeps) {
     Session live(test, dir.path(), prompts);
     const QString path = Record(live, 4, false);
-    Session reopened(test, dir.path(), prompts);
-    reopened.window->Button_Tempo_ValueChanged(true);
-    ASSERT_EQ(reopened.Opener(test, prompts).OpenFile(path), RecordingOpener::Kind::SamplesFile);
-    const SampleStore& samples = reopened.acquisition.Samples();
-    ASSERT_GT(samples.size(), 100u);
-    for (const int plot : {kTimePositionPlot, kTimeSpeedPlot}) {
-        const kit::MinMaxEnvelope& points = reopened.window->Grafico[0]->plotData(plot);
-        // The reset's point at 0 first, as when the file's rows were charted one by one.
-        ASSERT_EQ(points.size(), samples.size() + 1) << plot;
-        EXPECT_EQ(points.x(0), 0);
-        EXPECT_EQ(points.y(0), 0);
-        for (const std::size_t i : {std::size_t{0}, samples.size() / 2, samples.size() - 1}) {
-            EXPECT_EQ(points.x(i + 1), samples[i].Time);
-            EXPECT_EQ(points.y(i + 1),
-                      plot == kTimePositionPlot ? samples[i].Position : samples[i].Speed);
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "time graph shown" : "time graph hidden");
+        Session reopened(test, dir.path(), prompts);
+        reopened.window->Button_Tempo_ValueChanged(shown);
+        ASSERT_EQ(reopened.Opener(test, prompts)->OpenFile(path),
+                  RecordingOpener::Kind::SamplesFile);
+        reopened.window->Button_Tempo_ValueChanged(true);
+        const SampleStore& samples = reopened.acquisition.Samples();
+        ASSERT_GT(samples.size(), 100u);
+        for (const int plot : {kTimePositionPlot, kTimeSpeedPlot}) {
+            const kit::MinMaxEnvelope& points = reopened.window->Grafico[0]->plotData(plot);
+            // The reset's point at 0 first, as when the file's rows were charted one by one.
+            ASSERT_EQ(points.size(), samples.size() + 1) << plot;
+            EXPECT_EQ(points.x(0), 0);
+            EXPECT_EQ(points.y(0), 0);
+            for (const std::size_t i : {std::size_t{0}, samples.size() / 2, samples.size() - 1}) {
+                EXPECT_EQ(points.x(i + 1), samples[i].Time);
+                EXPECT_EQ(points.y(i + 1),
+                          plot == kTimePositionPlot ? samples[i].Position : samples[i].Speed);
+            }
         }
     }
 }
@@ -211,7 +229,7 @@ TEST_F(RecordingOpenerTest, RawCapturesReplayAsTheyWereStreamed) {
         // The file's kind decides, not the link in use.
         session.link.Kind = hid ? LinkKind::Serial : LinkKind::Hid;
         session.acquisition.Begin();  // a set was being charted
-        EXPECT_EQ(session.Opener(test, prompts).OpenFile(path),
+        EXPECT_EQ(session.Opener(test, prompts)->OpenFile(path),
                   hid ? RecordingOpener::Kind::HidCapture : RecordingOpener::Kind::SerialCapture);
         EXPECT_EQ(session.window->ValueRows(), live.window->ValueRows());
         EXPECT_EQ(session.state.ElapsedTime, live.state.ElapsedTime);
@@ -237,7 +255,7 @@ TEST_F(RecordingOpenerTest, SavedDataFilesResetAndTakeTheSamplingTime) {
         prompts.messages.clear();
         Session session(test, dir.path(), prompts);
         session.ShowingASet();
-        EXPECT_EQ(session.Opener(test, prompts).OpenFile(Write("data.dat", c.content)),
+        EXPECT_EQ(session.Opener(test, prompts)->OpenFile(Write("data.dat", c.content)),
                   c.refused ? RecordingOpener::Kind::None : RecordingOpener::Kind::DataFile);
         EXPECT_EQ(session.samplingTime, c.samplingTime);
         if (c.refused) {
@@ -284,7 +302,7 @@ TEST_F(RecordingOpenerTest, AFileOfNoKnownKindIsRefusedAndTheSetStays) {
         SCOPED_TRACE(name);
         prompts.messages.clear();
         prompts.fileAnswers.push_back(Write(name, bytes));
-        EXPECT_EQ(session.Opener(test, prompts).mnuFileApri_Click(), RecordingOpener::Kind::None);
+        EXPECT_EQ(session.Opener(test, prompts)->mnuFileApri_Click(), RecordingOpener::Kind::None);
         ASSERT_EQ(prompts.messages.size(), 1u);
         EXPECT_EQ(prompts.messages[0].text, QStringLiteral(" File non compatibile!"));
         EXPECT_EQ(session.resets, 0);
@@ -299,7 +317,7 @@ TEST_F(RecordingOpenerTest, ACancelledDialogChangesNothing) {
     Session session(test, dir.path(), prompts);
     session.ShowingASet();
     prompts.fileAnswers.push_back(std::nullopt);
-    EXPECT_EQ(session.Opener(test, prompts).mnuFileApri_Click(), RecordingOpener::Kind::None);
+    EXPECT_EQ(session.Opener(test, prompts)->mnuFileApri_Click(), RecordingOpener::Kind::None);
     EXPECT_EQ(session.resets, 0);
     EXPECT_EQ(session.state.RepIndex, 3);
     EXPECT_TRUE(session.state.LivePlot);
@@ -307,30 +325,190 @@ TEST_F(RecordingOpenerTest, ACancelledDialogChangesNothing) {
     EXPECT_TRUE(prompts.messages.empty());
 }
 
-// The progress window of the repetitions file: its bar runs to the last row.
-TEST_F(RecordingOpenerTest, TheProgressWindowCountsTheRowsWritten) {
-    struct Case {
-        int rows;
-        int maximum;  // 100 when left as it was
-        int value;
-    } cases[] = {{0, 100, 0}, {1, 100, 0}, {4, 3, 3}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.rows);
-        AcquisitionState state;
-        state.Repetitions.resize(static_cast<std::size_t>(c.rows) + 2);
-        SetupState setup(dir.path());
-        Frm_progress progress;
-        MeasurementFilesWriter files(
-            state, test, setup,
-            [&] { return std::vector<ValueRow>(static_cast<std::size_t>(c.rows), ValueRow{}); },
-            prompts, QLocale::c());
-        files.SetProgressWindow(&progress);
-        files.Save_Data_File_csv(dir.filePath("reps.csv"));
-        EXPECT_EQ(progress.Bar().maximum(), c.maximum);
-        EXPECT_EQ(progress.Bar().value(), c.value);
-        EXPECT_FALSE(progress.isVisible());
-        EXPECT_EQ(files.lastWritten(), dir.filePath("reps.csv"));
+// A file longer than a slice is replayed from the event loop: the window's timers go on, the
+// bar shows with Cancel, and what comes in is what a single pass brings. Cancel gives the
+// file up and leaves nothing of it.
+TEST_F(RecordingOpenerTest, ALongFileIsOpenedInSlicesAndCancelGivesItUp) {
+    Session live(test, dir.path(), prompts);
+    const QString samplesPath = Record(live, 30, false);
+    const auto capture = Squats(30, true);
+    const QString capturePath =
+        Write("long.hid", QByteArray(reinterpret_cast<const char*>(capture.data()),
+                                     static_cast<qsizetype>(capture.size())));
+    for (const QString& path : {samplesPath, capturePath}) {
+        SCOPED_TRACE(path.toStdString());
+        Session whole(test, dir.path(), prompts);
+        ASSERT_NE(whole.Opener(test, prompts)->OpenFile(path), RecordingOpener::Kind::None);
+        ASSERT_GE(whole.window->ValueRows().size(), 20u);
+
+        Session sliced(test, dir.path(), prompts);
+        QWidget parent;
+        parent.show();
+        auto opener = std::make_unique<RecordingOpener>(
+            RecordingOpenerServices{sliced.acquisition,
+                                    sliced.samplingTime,
+                                    test,
+                                    *sliced.window,
+                                    *sliced.window,
+                                    prompts,
+                                    sliced.locale,
+                                    [&] {
+                                        ++sliced.resets;
+                                        sliced.acquisition.Reset();
+                                        sliced.window->AcquisitionDataReset();
+                                    },
+                                    {},
+                                    &parent});
+        opener->SetSliceBudgetMs(0);
+        int completed = 0, ticks = 0;
+        QObject::connect(opener.get(), &RecordingOpener::opened,
+                         [&](RecordingOpener::Kind, bool done) { completed += done ? 1 : 100; });
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(0);
+        ASSERT_NE(opener->OpenFile(path), RecordingOpener::Kind::None);
+        EXPECT_TRUE(opener->Busy());
+        EXPECT_EQ(completed, 0);
+        auto* bar = parent.findChild<QDialog*>("OpenProgress");
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_TRUE(bar->isModal());
+        ASSERT_TRUE(test::ProcessEventsUntil([&] { return !opener->Busy(); }, 60000));
+        timer.stop();
+        EXPECT_EQ(completed, 1);
+        EXPECT_GE(ticks, 1) << "the loop turned between slices";
+        EXPECT_EQ(sliced.window->ValueRows(), whole.window->ValueRows());
+        EXPECT_EQ(sliced.state.Samples.size(), whole.state.Samples.size());
+        EXPECT_FALSE(sliced.state.LivePlot);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(parent.findChild<QDialog*>("OpenProgress"), nullptr) << "the bar has gone";
+
+        // Again, cancelled from the bar after its first slice.
+        completed = 0;
+        const int resets = sliced.resets;
+        ASSERT_NE(opener->OpenFile(path), RecordingOpener::Kind::None);
+        ASSERT_TRUE(opener->Busy());
+        bar = parent.findChild<QDialog*>("OpenProgress");
+        ASSERT_NE(bar, nullptr);
+        auto* cancel = bar->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel);
+        ASSERT_NE(cancel, nullptr);
+        cancel->click();
+        EXPECT_FALSE(opener->Busy());
+        EXPECT_EQ(completed, 100);
+        EXPECT_EQ(sliced.resets, resets + 2);  // the open's, and the cancel's
+        EXPECT_TRUE(sliced.window->ValueRows().empty());
+        EXPECT_FALSE(sliced.state.LivePlot);
+        QCoreApplication::processEvents();  // a slice still queued runs no more
+        EXPECT_TRUE(sliced.window->ValueRows().empty());
     }
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+// A set's own files, as the stop writes them: its samples, its repetitions and its figures
+// in the set file. Reopened, the set panel gets the figures written, a set file opens its set,
+// and a samples file is measured with the load its repetitions file names.
+TEST_F(RecordingOpenerTest, ASetsOwnFilesBringBackItsFiguresAndItsLoad) {
+    test.LoadKg = 120;
+    Session live(test, dir.path(), prompts);
+    live.acquisition.SetRecording(true);
+    Stream(live, Squats(5, false), false);
+    SetTracker set;
+    set.Add(1, {0.52, 0.55, 0.9, 610, 1200}, kInBand, 20);
+    set.Add(2, {0.40, 0.41, 0.7, 470, 900}, kBelowBand, 20);
+    MeasurementFilesWriter files(
+        live.state, test, live.setup, [&] { return live.window->ValueRows(); }, prompts,
+        QLocale::c(), [] { return QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7)); });
+    files.SetTrainingSet(&set);
+    QStringList written;
+    QObject::connect(&files, &MeasurementFilesWriter::fileWritten,
+                     [&](const QString& path) { written << path; });
+    files.SetStopped();
+    files.SaveStoppedSet();
+    files.WaitForWrites();
+    ASSERT_EQ(written.size(), 3);
+    const QString samplesPath = written[0], repetitionsPath = written[1], setPath = written[2];
+
+    TestParameters other = test;  // the set-up of the moment: another load
+    other.LoadKg = 60;
+    for (const QString& path : {repetitionsPath, setPath}) {
+        SCOPED_TRACE(path.toStdString());
+        Session reopened(other, dir.path(), prompts);
+        std::vector<SetRow> figures;
+        QString shownPath;
+        auto services =
+            RecordingOpenerServices{reopened.acquisition,
+                                    reopened.samplingTime,
+                                    other,
+                                    *reopened.window,
+                                    *reopened.window,
+                                    prompts,
+                                    reopened.locale,
+                                    [&] { ++reopened.resets; },
+                                    {},
+                                    nullptr,
+                                    [&](const QString&, const QString& p) { shownPath = p; },
+                                    nullptr,
+                                    {},
+                                    [&](const std::vector<SetRow>& rows) { figures = rows; }};
+        RecordingOpener withFigures(services);
+        const auto kind = withFigures.OpenFile(path);
+        EXPECT_EQ(kind, path == setPath ? RecordingOpener::Kind::SetFile
+                                        : RecordingOpener::Kind::RepetitionsFile);
+        EXPECT_EQ(shownPath, repetitionsPath);
+        EXPECT_EQ(reopened.window->ValueRows().size(), live.window->ValueRows().size());
+        ASSERT_EQ(figures.size(), 2u);
+        EXPECT_DOUBLE_EQ(figures[1].figures.meanVelocity, 0.40);
+        EXPECT_DOUBLE_EQ(figures[1].velocityLoss,
+                         RoundHalfEven(set.Rows()[1].velocityLoss * 10) / 10);
+        EXPECT_TRUE(figures[1].firstCutOff);
+        EXPECT_EQ(figures[1].colour, BandColourOf(400, other));
+    }
+
+    // The samples file: the repetitions file beside it names the load.
+    for (const bool beside : {true, false}) {
+        SCOPED_TRACE(beside);
+        if (!beside) {
+            ASSERT_TRUE(QFile::rename(repetitionsPath, dir.filePath("elsewhere.txt")));
+        }
+        Session reopened(other, dir.path(), prompts);
+        std::optional<float> load;
+        QString caption;
+        RecordingOpener opener(
+            RecordingOpenerServices{reopened.acquisition,
+                                    reopened.samplingTime,
+                                    other,
+                                    *reopened.window,
+                                    *reopened.window,
+                                    prompts,
+                                    reopened.locale,
+                                    [&] { ++reopened.resets; },
+                                    {},
+                                    nullptr,
+                                    [&](const QString& c, const QString&) { caption = c; },
+                                    nullptr,
+                                    {},
+                                    {},
+                                    [&](float kg) { load = kg; }});
+        opener.SetSliceBudgetMs(std::numeric_limits<int>::max());
+        ASSERT_EQ(opener.OpenFile(samplesPath), RecordingOpener::Kind::SamplesFile);
+        if (beside) {
+            EXPECT_EQ(load, 120.0f);
+            EXPECT_TRUE(caption.contains("Load (Kg): 120.0")) << caption.toStdString();
+            EXPECT_TRUE(caption.contains(QFileInfo(repetitionsPath).fileName()))
+                << caption.toStdString();
+        } else {
+            EXPECT_FALSE(load);
+            EXPECT_TRUE(caption.contains("Load (Kg): 60.0, the set-up's")) << caption.toStdString();
+        }
+    }
+
+    // A set file without its repetitions file says what is missing and changes nothing.
+    Session alone(other, dir.path(), prompts);
+    prompts.messages.clear();
+    EXPECT_EQ(alone.Opener(other, prompts)->OpenFile(setPath), RecordingOpener::Kind::None);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(prompts.messages[0].text.contains(QFileInfo(repetitionsPath).fileName()));
+    EXPECT_EQ(alone.resets, 0);
 }
 
 // "Save file As..." and then "Open..." on what it wrote: the list, its notes and the repetition
@@ -347,6 +525,7 @@ TEST_F(RecordingOpenerTest, ARepetitionsFileComesBackIntoTheListAndTheRepetition
         live.state, test, live.setup, [&] { return live.window->ValueRows(); }, prompts,
         QLocale::c());
     files.Save_Data_File_csv(path);
+    files.WaitForWrites();
 
     TestParameters other = test;  // the set-up of the moment names someone else
     other.AthleteName = "Bruno";
@@ -356,7 +535,7 @@ TEST_F(RecordingOpenerTest, ARepetitionsFileComesBackIntoTheListAndTheRepetition
         caption = c;
         shownPath = p;
     });
-    EXPECT_EQ(opener.OpenFile(path), RecordingOpener::Kind::RepetitionsFile);
+    EXPECT_EQ(opener->OpenFile(path), RecordingOpener::Kind::RepetitionsFile);
     EXPECT_EQ(reopened.resets, 1);
     EXPECT_EQ(caption, "Athlete: Anna    Load (Kg): 82.5    Exercise: squat");
     EXPECT_EQ(shownPath, path);
@@ -382,6 +561,7 @@ TEST_F(RecordingOpenerTest, ARepetitionsFileComesBackIntoTheListAndTheRepetition
         reopened.state, test, reopened.setup, [&] { return reopened.window->ValueRows(); }, prompts,
         QLocale::c());
     again.Save_Data_File_csv(dir.filePath("again.csv"));
+    again.WaitForWrites();
     QFile a(path), b(dir.filePath("again.csv"));
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     QByteArray first = a.readAll(), second = b.readAll();
@@ -391,7 +571,7 @@ TEST_F(RecordingOpenerTest, ARepetitionsFileComesBackIntoTheListAndTheRepetition
     first.replace("knees in; slow;", "");
     const QString damaged = Write("damaged.csv", first);
     Session third(test, dir.path(), prompts);
-    EXPECT_EQ(third.Opener(test, prompts).OpenFile(damaged), RecordingOpener::Kind::None);
+    EXPECT_EQ(third.Opener(test, prompts)->OpenFile(damaged), RecordingOpener::Kind::None);
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, " File non compatibile!");
     EXPECT_EQ(third.resets, 0);

@@ -9,10 +9,10 @@
 namespace tavrix {
 namespace {
 
-TEST(StoppedSet, TakesTheListsFiguresAsTheFileHoldsThem) {
+TEST(SetAtStop, TakesTheListsFiguresAsTheFileHoldsThem) {
     TextLocale comma;
     comma.decimalPoint = ',';
-    StoppedSet stopped;
+    SetAtStop stopped;
     stopped.station = "rack 3";
     stopped.test.TeamName = "Rowing";
     stopped.test.AthleteName = "Ann";

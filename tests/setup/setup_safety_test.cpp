@@ -40,6 +40,8 @@ TEST(FolderNames, RefusesWhatCouldLeaveTheFolderOrThatTheFilesCannotHold) {
         {"ini", FolderKind::Team, false},
         {"misure_auto", FolderKind::Team, false},
         {"ini", FolderKind::Athlete, true},
+        {"Smith; John", FolderKind::Athlete, false},  // would be two columns of a file
+        {";", FolderKind::Team, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -53,7 +55,7 @@ TEST(FolderNames, RefusesWhatCouldLeaveTheFolderOrThatTheFilesCannotHold) {
 
 TEST_F(SetupSafetyTest, UnsafeNamesAreRefusedAtEntry) {
     auto dialog = Open();
-    const QString unsafe[] = {"../outside", "a/b", "..", QString("x\ty"), "Ωmega"};
+    const QString unsafe[] = {"../outside", "a/b", "..", QString("x\ty"), "Ωmega", "Bob;Ann"};
     for (int row : {kTeam, kAthlete, kExercise}) {
         for (const QString& name : unsafe) {
             prompts.messages.clear();

@@ -5,17 +5,22 @@
 
 #include <QObject>
 
+#include "files/measurement_files.h"
+#include "files/recording_opener.h"
 #include "shell/application.h"
 #include "support/widget_lookup.h"
 
 namespace tavrix::test {
 
-// Control is back at rest, acquiring or idle: a start, a stop and its files, a zero are through.
+// Control is back at rest, acquiring or idle, and the work it set going on the side is done: a
+// start, a stop, a zero are through, the stopped sets' files written (their failures shown) and
+// a file being opened is in.
 inline bool SettleControl(Application& app, int timeoutMs = 20000) {
     return ProcessEventsUntil(
         [&] {
             const ControlState state = app.Control().State();
-            return state == ControlState::Idle || state == ControlState::Acquiring;
+            return (state == ControlState::Idle || state == ControlState::Acquiring) &&
+                   !app.Files().Busy() && !app.Opener().Busy();
         },
         timeoutMs);
 }

@@ -171,6 +171,9 @@ TEST_F(AnalyzeTool, BadInputGivesOneLineAndAFailure) {
         {{"--link", "usb", truncated}, "--link"},
         {{"--vmax", "fast", truncated}, "--vmax"},
         {{"--insight", "--cutoff", "most", truncated}, "--cutoff"},
+        {{"--load", "-20", truncated}, "--load"},
+        {{"--athlete", "Smith; John", truncated}, "--athlete"},
+        {{"--exercise", "squat\nfront", truncated}, "--exercise"},
         {{}, "capture file"},
     };
     for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -140,6 +141,20 @@ int main(int argc, char** argv) {
     }
     if (!(test.VelocityLossCutoffPct >= 0 && test.VelocityLossCutoffPct <= 100))
         return Fail(QStringLiteral("--cutoff needs a per cent from 0 (none) to 100"), 2);
+    if (test.LoadKg < 0)
+        return Fail(QStringLiteral("--load needs a load of 0 kg or more"), 2);
+    // The names go into the columns of the files written, where the program reads them back.
+    for (const char* name : {"athlete", "exercise"}) {
+        const QString value = parser.value(QString::fromLatin1(name));
+        const bool fits = std::all_of(value.begin(), value.end(), [](QChar c) {
+            return c.unicode() >= 0x20 && c.unicode() <= 0xFF && c != QLatin1Char(';');
+        });
+        if (!fits)
+            return Fail(QStringLiteral("--%1 cannot hold \";\", a line break or a character "
+                                       "outside Latin-1: the files written would not read back")
+                            .arg(QString::fromLatin1(name)),
+                        2);
+    }
     test.AthleteName = parser.value(QStringLiteral("athlete")).toLatin1().toStdString();
     test.ExerciseId = parser.value(QStringLiteral("exercise")).toLatin1().toStdString();
 

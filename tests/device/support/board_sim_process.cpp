@@ -1,5 +1,7 @@
 #include "support/board_sim_process.h"
 
+#include <signal.h>
+
 #include "support/wait.h"
 
 #include <signal.h>
@@ -37,25 +39,16 @@ QString BoardSimProcess::Diagnostics() {
     return QString::fromLocal8Bit(process_.readAllStandardError());
 }
 
+void BoardSimProcess::Hold(bool held) {
+    if (process_.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(process_.processId()), held ? SIGSTOP : SIGCONT);
+}
+
 void BoardSimProcess::Kill() {
     if (process_.state() == QProcess::NotRunning)
         return;
     process_.kill();
     process_.waitForFinished(kDeviceTimeoutMs);
-}
-
-}  // namespace tavrix::test
-
-namespace tavrix::test {
-
-void BoardSimProcess::Pause() {
-    if (process_.state() == QProcess::Running)
-        ::kill(static_cast<pid_t>(process_.processId()), SIGSTOP);
-}
-
-void BoardSimProcess::Resume() {
-    if (process_.state() == QProcess::Running)
-        ::kill(static_cast<pid_t>(process_.processId()), SIGCONT);
 }
 
 }  // namespace tavrix::test

@@ -25,9 +25,11 @@ class BoardSimProcess {
     QString Diagnostics();
     // Ends the board at once, like a cable pulled.
     void Kill();
-    // Holds the board still (SIGSTOP) and lets it go on (SIGCONT): a board that answers late.
-    void Pause();
-    void Resume();
+    // Holds the board where it is (SIGSTOP: it answers nothing, streams nothing) or lets it go
+    // on (SIGCONT): a board that answers late.
+    void Hold(bool held);
+    void Pause() { Hold(true); }
+    void Resume() { Hold(false); }
 
   private:
     QProcess process_;
