@@ -57,11 +57,14 @@ void RepetitionAnalysis::StartClock(double Position) {
         trace_.Feed(followClock_ ? lastTime_ : restTime, Position);
     if (!followClock_) {
         s.ElapsedTime = 0;
-        // The sample that moved stays, at the new time 0: the set's samples begin with it.
+        // The set's samples begin with the bar's last record at rest and the sample that
+        // moved, both at the new time 0, so a replay of them finds the same first movement.
         if (s.Samples.size() > 0) {
             SampleRecord first = s.Samples[s.Samples.size() - 1];
             first.Time = 0;
             s.Samples.clear();
+            if (havePosition_)
+                s.Samples.push_back({static_cast<float>(Position), 0, 0, 0});
             s.Samples.push_back(first);
         }
         display_->TimeGraphCleared();

@@ -174,6 +174,15 @@ inline void RepetitionAnalysis::Elabora_dati(double Position, float Speed) {
     const double T = s.ElapsedTime;
     trace_.Feed(T, p);
     lastPosition_ = p;
+    // Before the peaks: a lift that goes on takes its own peaks back.
+    if (stage_ == Stage::AtTop) {
+        if (p < liftHigh_ - kTurnMarginMm)
+            LiftEnded();
+        else if (p > liftHigh_ + kResumeMarginMm)
+            LiftGoesOn();
+    }
+    if (stage_ == Stage::Lifting && p > liftHigh_)
+        liftHigh_ = p;
     {
         RepetitionRecord& R = s.Repetitions[static_cast<std::size_t>(s.RepIndex)];
 
@@ -192,14 +201,6 @@ inline void RepetitionAnalysis::Elabora_dati(double Position, float Speed) {
         }
     }
 
-    if (stage_ == Stage::AtTop) {
-        if (p < liftHigh_ - kTurnMarginMm)
-            LiftEnded();
-        else if (p > liftHigh_ + kResumeMarginMm)
-            LiftGoesOn();
-    }
-    if (stage_ == Stage::Lifting && p > liftHigh_)
-        liftHigh_ = p;
     if (s.PhaseState[0] != s.PhaseState[1]) {
         if (s.PhaseState[0] == 0 && stage_ == Stage::Waiting)
             Bottom(p);
