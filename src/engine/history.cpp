@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "engine/csv_files.h"
+#include "engine/set_file.h"
 
 namespace tavrix {
 
@@ -107,9 +108,13 @@ bool ReadHistoryFolder(const std::string& folder, History* history, std::string*
             const std::string stem = name.substr(0, name.size() - p.extension().string().size());
             if (names.contains(stem + std::string(kSetSuffix))) {
                 const fs::path setFile = p.parent_path() / (stem + std::string(kSetSuffix));
-                if (auto notes = ReadSetFileNotes(setFile.string())) {
-                    set.hasSetFile = true;
-                    set.notes = std::move(*notes);
+                if (const auto figures = ReadSetFile(setFile.string())) {
+                    if (figures->hasSetLine) {
+                        set.hasSetFile = true;
+                        set.notes = figures->notes;
+                    }
+                    // The valid repetitions' figures from rest to rest, where the file has them.
+                    TakeSetFigures(*figures, &set);
                 }
             }
             history->sets.push_back(std::move(set));
@@ -121,27 +126,32 @@ bool ReadHistoryFolder(const std::string& folder, History* history, std::string*
 }
 
 std::optional<std::string> ReadSetFileNotes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const auto file = ReadSetFile(path);
+    if (!file || !file->hasSetLine)
         return std::nullopt;
-    std::optional<std::string> notes;
-    std::string line;
-    // A set file holds a line a repetition; anything longer is not one.
-    for (int n = 0; n < 10000 && std::getline(in, line); ++n) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.starts_with("Set;"))
+    return file->notes;
+}
+
+void TakeSetFigures(const SetFile& file, SetSummary* set) {
+    if (!file.hasRestToRest)
+        return;
+    double sum = 0, best = 0;
+    int counted = 0;
+    const SetFileRow* last = nullptr;
+    for (const SetFileRow& row : file.rows) {
+        if (!row.valid)
             continue;
-        std::size_t at = 0;
-        for (int field = 0; field < 8 && at != std::string::npos; ++field) {
-            at = line.find(';', at);
-            if (at != std::string::npos)
-                ++at;
-        }
-        if (at != std::string::npos)
-            notes = line.substr(at);
+        sum += row.figures.meanVelocity;
+        best = std::max(best, row.figures.meanVelocity);
+        ++counted;
+        last = &row;
     }
-    return notes;
+    set->fromSetFile = true;
+    set->repetitions = counted;
+    set->bestVelocity = best;
+    set->meanVelocity = counted > 0 ? sum / counted : 0;
+    set->lastVelocityLoss =
+        last && best > 0 ? (best - last->figures.meanVelocity) / best * 100.0 : 0.0;
 }
 
 long long DayNumber(const DateTime& date) {

@@ -24,6 +24,10 @@ struct SetSummary {
     // From the set file beside the repetitions file, when there is one: the notes of the set-up.
     bool hasSetFile = false;
     std::string notes;
+    // The figures above come from the set file's valid repetitions, timed from rest to rest;
+    // false for a set recorded before those (no set file, or one without them), whose
+    // figures come from the repetitions file's speed-threshold phases.
+    bool fromSetFile = false;
 };
 
 SetSummary SummariseSet(const RepetitionsFile& file, const std::string& path = {});
@@ -46,9 +50,13 @@ struct History {
 // reason, only when the folder itself cannot be listed. Never writes.
 bool ReadHistoryFolder(const std::string& folder, History* history, std::string* error);
 
-// The notes of a set file: the fields after the eighth of its "Set;" line. Nothing when the
-// file cannot be read or has no such line.
+// The notes of a set file: the "Notes" field of its "Set" line. Nothing when the file cannot
+// be read or has no such line.
 std::optional<std::string> ReadSetFileNotes(const std::string& path);
+
+struct SetFile;
+// The figures of `set` from a set file's valid repetitions, when the file has them.
+void TakeSetFigures(const SetFile& file, SetSummary* set);
 
 // Days since 1 January 1970 of a date, to compare and plot dates.
 long long DayNumber(const DateTime& date);

@@ -1,6 +1,9 @@
 #include "engine/set_file.h"
 
 #include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <locale>
 #include <sstream>
 
 #include "engine/atomic_file.h"
@@ -85,6 +88,112 @@ bool SaveSetCsv(const std::string& path, const SetTracker& set, const std::strin
         return false;
     WriteSetCsv(file.stream(), set, notes, locale);
     return file.Commit(error);
+}
+
+namespace {
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> out(1);
+    for (char c : line) {
+        if (c == ';')
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    return out;
+}
+
+// A number in either locale's way ("0.512" or "0,512"); nothing for anything else.
+std::optional<double> NumberOf(std::string text) {
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    if (text.empty() || text.size() > 40)
+        return std::nullopt;
+    for (char& c : text)
+        if (c == ',')
+            c = '.';
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double v = 0;
+    if (!(in >> v) || !in.eof() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+std::optional<SetFile> ReadSetFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string line;
+    if (!std::getline(in, line))
+        return std::nullopt;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    const std::vector<std::string> header = Fields(line);
+    auto column = [&](std::string_view name) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < header.size(); ++i)
+            if (header[i] == name)
+                return i;
+        return std::nullopt;
+    };
+    const auto rep = column("Rep"), mean = column("MeanVelocity");
+    if (!rep || !mean)
+        return std::nullopt;
+    SetFile file;
+    file.hasRestToRest = column("RangeOfMotion") && column("Valid");
+    struct Numeric {
+        std::optional<std::size_t> at;
+        double RepetitionFigures::* field;
+    } const numeric[] = {
+        {mean, &RepetitionFigures::meanVelocity},
+        {column("MeanPropulsiveVelocity"), &RepetitionFigures::meanPropulsiveVelocity},
+        {column("PeakVelocity"), &RepetitionFigures::peakVelocity},
+        {column("MeanPower"), &RepetitionFigures::meanPower},
+        {column("PeakPower"), &RepetitionFigures::peakPower},
+        {column("ConcentricDuration"), &RepetitionFigures::concentricDuration},
+        {column("RangeOfMotion"), &RepetitionFigures::rangeOfMotion},
+        {column("EccentricDuration"), &RepetitionFigures::eccentricDuration},
+        {column("EccentricMeanVelocity"), &RepetitionFigures::eccentricMeanVelocity},
+        {column("MassKg"), &RepetitionFigures::massKg},
+    };
+    const auto loss = column("VelocityLoss"), cut = column("CutOff"), notes = column("Notes"),
+               valid = column("Valid"), byHand = column("ValidByHand");
+    // A set file holds a line a repetition; anything longer is not one.
+    for (int n = 0; n < 100000 && std::getline(in, line); ++n) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::vector<std::string> f = Fields(line);
+        auto text = [&](std::optional<std::size_t> at) -> std::string {
+            return at && *at < f.size() ? f[*at] : std::string();
+        };
+        if (text(rep) == "Set") {
+            file.hasSetLine = true;
+            file.notes = text(notes);
+            // A file whose last column is "Notes" (written before the figures after it) kept
+            // a ";" typed in them: the rest of the line is the notes.
+            if (notes && *notes + 1 == header.size())
+                for (std::size_t i = *notes + 1; i < f.size(); ++i)
+                    file.notes += ';' + f[i];
+            continue;
+        }
+        const auto number = NumberOf(text(rep));
+        if (!number || *number < 1 || *number > 1e6)
+            continue;
+        SetFileRow row;
+        row.number = static_cast<std::int32_t>(*number);
+        for (const Numeric& c : numeric)
+            if (const auto v = NumberOf(text(c.at)))
+                row.figures.*c.field = *v;
+        row.velocityLoss = NumberOf(text(loss)).value_or(0);
+        row.cutOff = text(cut) == "1";
+        row.valid = text(valid) != "0";
+        if (text(byHand) == "1" || text(byHand) == "0")
+            row.validByHand = text(byHand) == "1";
+        file.rows.push_back(row);
+    }
+    return file;
 }
 
 std::string SetFilePathFor(const std::string& repetitionsPath) {

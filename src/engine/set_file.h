@@ -12,7 +12,10 @@
 // ";" between fields, numbers with the locale's decimal separator. Readers take the columns
 // by their names: the order of the columns after "Notes" may grow.
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
+#include <vector>
 #include <string>
 
 #include "engine/insight.h"
@@ -31,6 +34,28 @@ void WriteSetCsv(std::ostream& out, const SetTracker& set, const std::string& no
 // The same into a file, atomically; false with the reason when it cannot be written.
 bool SaveSetCsv(const std::string& path, const SetTracker& set, const std::string& notes,
                 const TextLocale& locale, std::string* error);
+
+// A set file read back, its columns taken by their header names: a file written before a
+// column existed reads without it, and the order of the columns never matters.
+struct SetFileRow {
+    std::int32_t number = 0;
+    RepetitionFigures figures;
+    double velocityLoss = 0;
+    bool cutOff = false;
+    bool valid = true;
+    std::optional<bool> validByHand;
+};
+struct SetFile {
+    std::vector<SetFileRow> rows;
+    std::string notes;           // of the set line
+    bool hasSetLine = false;
+    // The file has the rest-to-rest figures and the validity of each repetition (written
+    // since they exist); an older file has the insight columns only.
+    bool hasRestToRest = false;
+};
+// Nothing when the file cannot be read or has no header of a set file. Lines that cannot be
+// read are passed over; numbers take either decimal separator.
+std::optional<SetFile> ReadSetFile(const std::string& path);
 
 // "name.csv" gives "name_set.csv"; a name without ".csv" gets "_set.csv" appended.
 std::string SetFilePathFor(const std::string& repetitionsPath);

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 
 #include "graphs/frm_grafici.h"
+#include "graphs/values_table_model.h"
 #include "insight/cut_off_marker.h"
 #include "insight/insight_feedback.h"
 #include "insight/set_panel.h"
@@ -45,6 +46,24 @@ SetInsight::SetInsight(Frm_grafici& graphs, TestParameters& test, const SetupSta
     feedback_ =
         std::make_unique<InsightFeedback>(test_, *panel_, *marker_, tones ? *tones : *ownTones_);
     display_->SetListener(feedback_.get());
+    // The values list greys what does not count, and excludes or includes a repetition by
+    // hand.
+    feedback_->SetOnChange([this](const SetTracker& set) {
+        std::vector<bool> counted;
+        for (const SetRow& r : set.Rows()) {
+            if (r.number < 1)
+                continue;
+            const auto row = static_cast<std::size_t>(r.number - 1);
+            if (counted.size() <= row)
+                counted.resize(row + 1, true);
+            counted[row] = r.valid;
+        }
+        graphs_.ValuesModel()->SetCounted(counted);
+    });
+    connect(&graphs_, &Frm_grafici::countToggled, this, [this](std::int32_t number) {
+        if (const SetRow* row = display_->Set().Find(number))
+            display_->DecideByHand(number, !row->valid);
+    });
     test_.VelocityLossCutoffPct = cutoffs_.CutoffFor(test_.ExerciseId);
 
     panelAction_ =

@@ -166,8 +166,7 @@ std::vector<std::pair<double, double>> TraceOf(const Lift& lift, Ends ends) {
 }
 
 // The set as the board would follow it: at rest at the top, then for each lift a smooth
-// lowering to the floor, a pause, the lift and a pause at its top. One more lift ahead of
-// them opens the count, as the first lift of every acquisition does.
+// lowering to the floor, a pause, the lift and a pause at its top.
 sim::MotionProfile ProfileOfSet(const RecordedSet& set, Ends ends) {
     std::ostringstream csv;
     csv.precision(9);
@@ -186,7 +185,7 @@ sim::MotionProfile ProfileOfSet(const RecordedSet& set, Ends ends) {
         hold(0.5);
     };
     hold(2.0);
-    std::vector<const Lift*> lifts{&set.lifts.front()};
+    std::vector<const Lift*> lifts;
     for (const Lift& l : set.lifts)
         lifts.push_back(&l);
     for (const Lift* lift : lifts) {
@@ -345,7 +344,8 @@ TEST_F(RealLifts, AnalyzeWritesTheFiguresOfARecordedSet) {
     comma.decimalPoint = ',';
     WriteInsightTable(expected, Analysed(*withCut, 25, Ends::AsRecorded), comma, "\r\n");
     EXPECT_EQ(out, expected.str());
-    EXPECT_NE(out.find(";1\r\n"), std::string::npos);  // the cut-off column is set somewhere
+    // The cut-off column is set somewhere.
+    EXPECT_NE(out.find(";1;"), std::string::npos);
 }
 
 }  // namespace

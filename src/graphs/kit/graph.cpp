@@ -271,6 +271,13 @@ void Graph::appendToAll(std::span<const float> values) {
     requestRepaint();
 }
 
+void Graph::replaceLast(std::span<const float> values) {
+    const std::size_t n = std::min(values.size(), plots_.size());
+    for (std::size_t i = 0; i < n; ++i)
+        plots_[i]->replaceLast(values[i]);
+    requestRepaint();
+}
+
 void Graph::clearPlots() {
     for (auto& p : plots_) {
         p->clear();

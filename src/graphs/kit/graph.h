@@ -89,6 +89,8 @@ class Graph : public QWidget {
     // Value i goes to plot i, each with an x increment of 1. Extra values are ignored.
     void appendToAll(std::span<const float> values);
     void clearPlots();
+    // The last value of every plot becomes the one given (a repetition shown again).
+    void replaceLast(std::span<const float> values);
     void clearPlot(int plot);
     // The plot keeps its points in `column` of `series` from now on, sharing their x with the
     // other columns; appending and clearing here go to that column. `series` must outlive the
