@@ -73,9 +73,6 @@ Turn TurnAt(const std::vector<TracePoint>& points, std::size_t at, bool bottom, 
         while (first > limit && (within(first - 1) || last + 1 - first < kMinPoints))
             --first;
     }
-    Turn turn{points[at].time, extreme};
-    if (const auto vertex = VertexOf(points, first, last, bottom))
-        turn = *vertex;
     // Between `at` and the next record; a vibration of the bar leaves records within a few
     // millimetres of the extreme around the turn, which widen the span to them.
     auto near = [&](std::size_t i) {
@@ -87,8 +84,27 @@ Turn TurnAt(const std::vector<TracePoint>& points, std::size_t at, bool bottom, 
     while (next + 1 < points.size() && near(next))
         ++next;
     const double lo = points[before].time;
-    const double hi = next < points.size() ? points[next].time : points[at].time + reach;
-    turn.time = std::clamp(turn.time, lo, std::max(lo, hi));
+    const double hi = std::max(
+        lo, next < points.size() ? points[next].time : points[at].time + reach);
+
+    Turn turn{points[at].time, extreme};
+    const auto vertex = VertexOf(points, first, last, bottom);
+    if (vertex && vertex->time >= lo && vertex->time <= hi) {
+        turn = *vertex;
+    } else if (after && first < last) {
+        // No turn of its own among the records: the bar left it already at speed, where the
+        // line through its first two records reaches the extreme.
+        const TracePoint& p0 = points[first];
+        const TracePoint& p1 = points[first + 1];
+        const double slope = (p1.position - p0.position) / (p1.time - p0.time);
+        if (slope != 0 && std::isfinite(slope))
+            turn.time = p0.time - (p0.position - extreme) / slope;
+        else if (vertex)
+            turn = *vertex;
+    } else if (vertex) {
+        turn = *vertex;
+    }
+    turn.time = std::clamp(turn.time, lo, hi);
     // Beyond the extreme record by less than the band: never on the wrong side of it.
     if (bottom)
         turn.position = std::clamp(turn.position, extreme - kTurnFitBandMm, extreme);
