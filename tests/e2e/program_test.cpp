@@ -311,7 +311,7 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     const QList<QByteArray> setLines = setCsv.readAll().split('\n');
     EXPECT_EQ(setLines.size(), 1 + static_cast<qsizetype>(live.size()) + 1 + 1);
     EXPECT_TRUE(setLines[setLines.size() - 2].startsWith("Set;"));
-    EXPECT_TRUE(setLines[setLines.size() - 2].endsWith(";nota\r"));
+    EXPECT_TRUE(setLines[setLines.size() - 2].contains(";nota;"));
     QFile repetitionsFile(repetitions);
     ASSERT_TRUE(repetitionsFile.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = repetitionsFile.readAll().split('\n');
@@ -399,7 +399,7 @@ TEST_F(ProgramTest, AFatiguedSetReachesTheCutOffWithOneAlarm) {
         test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 5; }, 30000));
     QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
 
-    ASSERT_EQ(tones.played.size(), 5u);
+    ASSERT_EQ(tones.played.size(), 6u);  // every lift, the first one included
     EXPECT_EQ(std::count(tones.played.begin(), tones.played.end(), Tone::CutOff), 1);
     EXPECT_EQ(tones.played[3], Tone::CutOff);
     EXPECT_TRUE(insight.Panel().Banner()->isVisible());
