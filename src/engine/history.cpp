@@ -10,6 +10,7 @@
 
 #include "engine/csv_files.h"
 #include "engine/set_file_reader.h"
+#include "engine/set_file.h"
 
 namespace tavrix {
 
@@ -113,7 +114,10 @@ bool ReadHistoryFolder(const std::string& folder, History* history, std::string*
                     set.notes = line->Field("Notes");
                     set.annotation = AnnotationOf(*line);
                 }
-                // The figures the panel showed, not the same worked out from rounded mm/s.
+                // The valid repetitions' figures from rest to rest, where the file has them.
+                if (const auto file = LoadSetFile(setFile.string()))
+                    TakeSetFigures(*file, &set);
+                // The figures the panel showed, not the same worked out again from rounded ones.
                 if (const auto figures = ReadSetFileFigures(setFile.string())) {
                     set.bestVelocity = figures->bestVelocity;
                     set.meanVelocity = figures->meanVelocity;
@@ -126,6 +130,28 @@ bool ReadHistoryFolder(const std::string& folder, History* history, std::string*
     }
     std::sort(history->sets.begin(), history->sets.end(), Newer);
     return true;
+}
+
+void TakeSetFigures(const SetFile& file, SetSummary* set) {
+    if (!file.hasRestToRest)
+        return;
+    double sum = 0, best = 0;
+    int counted = 0;
+    const SetFileRow* last = nullptr;
+    for (const SetFileRow& row : file.rows) {
+        if (!row.valid)
+            continue;
+        sum += row.figures.meanVelocity;
+        best = std::max(best, row.figures.meanVelocity);
+        ++counted;
+        last = &row;
+    }
+    set->fromSetFile = true;
+    set->repetitions = counted;
+    set->bestVelocity = best;
+    set->meanVelocity = counted > 0 ? sum / counted : 0;
+    set->lastVelocityLoss =
+        last && best > 0 ? (best - last->figures.meanVelocity) / best * 100.0 : 0.0;
 }
 
 long long DayNumber(const DateTime& date) {

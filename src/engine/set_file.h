@@ -1,14 +1,21 @@
 #pragma once
 
 // The set file, written beside the repetitions file with "_set" before its ".csv": the
-// training figures of each repetition under the header of the insight table plus "Notes",
-// then one line for the whole set. The set line fills the same columns for the set: "Set",
-// the mean of the mean and of the propulsive velocities, the highest peak velocity, the mean
-// of the mean powers, the highest peak power, the velocity loss at the end of the set, 1 when
-// the cut-off was reached; then the notes of the set-up. 8-bit text, CR LF, ";" between
-// fields, numbers with the locale's decimal separator.
+// training figures of each repetition, then one line for the whole set, under kSetHeader.
+// A repetition's line: the figures of the insight table, an empty "Notes", then whether it is
+// valid, the coach's choice ("ValidByHand": 1 included, 0 excluded, empty for none) and the
+// mass the powers were worked out for. The set line fills the same columns for the set's
+// valid repetitions: "Set", the mean of the mean and of the propulsive velocities, the
+// highest peak velocity, the mean of the mean powers, the highest peak power, the velocity
+// loss of the last valid repetition, 1 when the cut-off was reached, the notes of the set-up,
+// the means of the durations, ranges and eccentric speeds, and the mass. 8-bit text, CR LF,
+// ";" between fields, numbers with the locale's decimal separator. Readers take the columns
+// by their names: the order of the columns after "Notes" may grow.
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
+#include <vector>
 #include <string>
 
 #include "engine/insight.h"
@@ -16,12 +23,39 @@
 
 namespace tavrix {
 
+inline constexpr const char* kSetHeader =
+    "Rep;MeanVelocity;MeanPropulsiveVelocity;PeakVelocity;MeanPower;PeakPower;VelocityLoss;"
+    "CutOff;Notes;ConcentricDuration;RangeOfMotion;EccentricDuration;EccentricMeanVelocity;"
+    "Valid;ValidByHand;MassKg";
+
 void WriteSetCsv(std::ostream& out, const SetTracker& set, const std::string& notes,
                  const TextLocale& locale);
 
 // The same into a file, atomically; false with the reason when it cannot be written.
 bool SaveSetCsv(const std::string& path, const SetTracker& set, const std::string& notes,
                 const TextLocale& locale, std::string* error);
+
+// A set file read back, its columns taken by their header names: a file written before a
+// column existed reads without it, and the order of the columns never matters.
+struct SetFileRow {
+    std::int32_t number = 0;
+    RepetitionFigures figures;
+    double velocityLoss = 0;
+    bool cutOff = false;
+    bool valid = true;
+    std::optional<bool> validByHand;
+};
+struct SetFile {
+    std::vector<SetFileRow> rows;
+    std::string notes;           // of the set line
+    bool hasSetLine = false;
+    // The file has the rest-to-rest figures and the validity of each repetition (written
+    // since they exist); an older file has the insight columns only.
+    bool hasRestToRest = false;
+};
+// Nothing when the file cannot be read or has no header of a set file. Lines that cannot be
+// read are passed over; numbers take either decimal separator.
+std::optional<SetFile> LoadSetFile(const std::string& path);
 
 // "name.csv" gives "name_set.csv"; a name without ".csv" gets "_set.csv" appended.
 std::string SetFilePathFor(const std::string& repetitionsPath);
