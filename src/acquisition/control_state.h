@@ -64,11 +64,15 @@ constexpr Effect EffectOf(UserAction action, ControlState state) {
                 case S::Replaying: return Effect::Refused;
                 default: return Effect::Queued;
             }
+        // The stopped set's files are written from a copy taken at the stop, so a reset or a
+        // set-up confirmed during the stop's exchange or the save cannot reach them.
         case A::Reset:
             switch (state) {
                 case S::Idle:
                 case S::Connecting:
-                case S::Acquiring: return Effect::Done;
+                case S::Acquiring:
+                case S::Stopping:
+                case S::Saving: return Effect::Done;
                 case S::Replaying: return Effect::Refused;
                 default: return Effect::Queued;
             }
@@ -86,10 +90,17 @@ constexpr Effect EffectOf(UserAction action, ControlState state) {
                 default: return Effect::Refused;
             }
         case A::Save:
-        case A::SetupOk:
             switch (state) {
                 case S::Idle:
                 case S::Connecting: return Effect::Done;
+                default: return Effect::Refused;
+            }
+        case A::SetupOk:
+            switch (state) {
+                case S::Idle:
+                case S::Connecting:
+                case S::Stopping:
+                case S::Saving: return Effect::Done;
                 default: return Effect::Refused;
             }
         case A::PortSettings:

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "engine/csv_files.h"
+#include "engine/set_annotation.h"
 
 namespace tavrix {
 
@@ -29,17 +30,9 @@ void CollectFolders(const QString& folder, int depth, QStringList* found) {
     }
 }
 
+// Split as the set file writes its fields: a quoted field (notes, tags) may hold ";".
 std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t at = 0;
-    for (;;) {
-        const std::size_t next = line.find(';', at);
-        fields.push_back(line.substr(at, next == std::string::npos ? next : next - at));
-        if (next == std::string::npos)
-            break;
-        at = next + 1;
-    }
-    return fields;
+    return SplitFields(line);
 }
 
 }  // namespace
@@ -113,8 +106,8 @@ void TakeSetFile(const std::string& path, LoggedSet* set) {
                 r.valid = *v != 0;
         }
     }
-    if (auto notes = ReadSetFileNotes(path))
-        set->notes = *notes;
+    if (auto line = ReadSetFileLine(path, nullptr))
+        set->notes = line->Field("Notes");
 }
 
 ImportedFolders ReadFoldersForLog(const QStringList& folders, const std::string& station) {

@@ -131,6 +131,7 @@ TEST_F(SetupAndFiles, ClicksRightAfterTheStopNeverReachTheStoppedSetsFiles) {
     Frm_cmd& panel = app->CommandPanel();
     QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(app->State().Acquiring);
     ASSERT_TRUE(
         test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 3; }, 30000));
@@ -255,9 +256,11 @@ TEST_F(SetupAndFiles, NothingRecordedIsSaidAndAnUnknownFileLeavesTheSet) {
     EXPECT_EQ(status->currentMessage(), notWritten);
     QTest::qWait(300);  // the tail of a fast board's stream drains after a stop
     QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(app->State().Acquiring) << prompts.messages.back().text.toStdString();
     EXPECT_EQ(status->currentMessage(), QString());
     QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
 }
 
 // The graphs' looks saved in one run are there at the next start, and confirming a set-up

@@ -256,12 +256,16 @@ class SessionFolder : public ::testing::Test {
                "ShiftOnMaxSpeed;NOTE;\r\n"
             << line;
         if (type) {
+            // The set file's figures are the set's own: the history takes them over the
+            // repetitions file's.
+            char mean[16];
+            std::snprintf(mean, sizeof mean, "%.3f", velocity);
             std::ofstream(dir / (name + "_set.csv"), std::ios::binary)
                 << "Rep;MeanVelocity;MeanPropulsiveVelocity;PeakVelocity;MeanPower;PeakPower;"
                    "VelocityLoss;CutOff;Notes;SetType;RPE;RIR;Tags\r\n"
-                   "1;0.500;0.550;0.900;400.0;800.0;0.0;0\r\n"
-                   "Set;0.500;0.550;0.900;400.0;800.0;0.0;0;\"belt; wraps\";"
-                << type << ";8.5;;Felt GOOD\r\n";
+                << "1;" << mean << ";0.550;0.900;400.0;800.0;0.0;0\r\n"
+                << "Set;" << mean << ";0.550;0.900;400.0;800.0;0.0;0;\"belt; wraps\";" << type
+                << ";8.5;;Felt GOOD\r\n";
         }
     }
     std::vector<SetSummary> Read() {

@@ -190,7 +190,7 @@ TEST_F(MeasurementFilesTest, TheStoppedSetIsWrittenAsItStoodAtTheStop) {
     setup.Notes = "other notes";
     now = now.addSecs(300);
 
-    files.SaveStoppedSet();
+    files.SaveStoppedSet([] {});
     EXPECT_TRUE(files.Busy());
     files.WaitForWrites();
     EXPECT_FALSE(files.Busy());

@@ -423,7 +423,7 @@ TEST_F(RecordingOpenerTest, ASetsOwnFilesBringBackItsFiguresAndItsLoad) {
     QObject::connect(&files, &MeasurementFilesWriter::fileWritten,
                      [&](const QString& path) { written << path; });
     files.SetStopped();
-    files.SaveStoppedSet();
+    files.SaveStoppedSet([] {});
     files.WaitForWrites();
     ASSERT_EQ(written.size(), 3);
     const QString samplesPath = written[0], repetitionsPath = written[1], setPath = written[2];

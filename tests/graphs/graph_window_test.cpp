@@ -253,9 +253,9 @@ TEST_F(GraphWindow, AReplayShowsAtItsEndWhatTheSameSetShowedLive) {
 
     w->BeginReplay();
     Stream(6, 0.6);
-    // Held until the end: nothing listed, nothing painted.
+    // Rows held until the end; the window goes on painting, as a long file comes in slices.
     EXPECT_EQ(w->RowCount(), 0);
-    EXPECT_FALSE(w->updatesEnabled());
+    EXPECT_TRUE(w->updatesEnabled());
     w->EndReplay();
 
     EXPECT_TRUE(w->updatesEnabled());
