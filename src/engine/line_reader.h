@@ -5,9 +5,13 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavrix {
+
+// The lines of a text (CR LF or LF ends), without their ends; views into `text`.
+std::vector<std::string_view> SplitLines(std::string_view text);
 
 class LineReader {
   public:

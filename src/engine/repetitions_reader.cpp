@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/line_reader.h"
+
 namespace tavrix {
 
 namespace {
@@ -125,17 +127,7 @@ std::optional<char> DecimalPointOf(std::string_view load) {
 }  // namespace
 
 std::optional<RepetitionsFile> ParseRepetitionsFile(std::string_view text, std::string* reason) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos)
-            break;
-        text.remove_prefix(end + 1);
-    }
+    std::vector<std::string_view> lines = SplitLines(text);
     while (!lines.empty() && lines.back().empty())
         lines.pop_back();
 

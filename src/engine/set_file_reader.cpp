@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/line_reader.h"
 #include "engine/set_annotation.h"
 
 namespace tavrix {
@@ -32,21 +33,6 @@ std::optional<double> Number(std::string_view text) {
     if (error != std::errc() || at != end || plain.empty() || !std::isfinite(value))
         return std::nullopt;
     return value;
-}
-
-std::vector<std::string_view> Lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos)
-            break;
-        text.remove_prefix(end + 1);
-    }
-    return lines;
 }
 
 std::optional<std::string> ReadSmallFile(const std::string& path) {
@@ -78,7 +64,7 @@ bool LooksLikeSetFile(std::string_view start) {
 std::optional<std::vector<SetRow>> ParseSetFile(std::string_view text) {
     if (!LooksLikeSetFile(text))
         return std::nullopt;
-    const std::vector<std::string_view> lines = Lines(text);
+    const std::vector<std::string_view> lines = SplitLines(text);
     const std::vector<std::string> header = SplitFields(lines.front());
     std::array<std::size_t, kColumns> at{};
     for (int c = 0; c < kColumns; ++c) {
@@ -133,7 +119,7 @@ std::optional<SetFileFigures> ReadSetFileFigures(const std::string& path) {
     const auto text = ReadSmallFile(path);
     if (!text)
         return std::nullopt;
-    const std::vector<std::string_view> lines = Lines(*text);
+    const std::vector<std::string_view> lines = SplitLines(*text);
     if (lines.empty())
         return std::nullopt;
     const std::vector<std::string> header = SplitFields(lines.front());
