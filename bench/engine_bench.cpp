@@ -159,8 +159,8 @@ void BM_DecodeSpeedAnalysisOneLongAcquisition(benchmark::State& st) {
     RunPipeline(st, false, 0);
 }
 
-// The figures of one repetition at its end, from a concentric phase of one second sampled at
-// the USB board's 8,000 a second (a 40 ms smoothing window holds about 320 samples).
+// The figures of one repetition at its end, from a lift of one second sampled at the USB
+// board's 8,000 a second: the turns, then the zero-lag low-pass over the lift at 1 kHz.
 void BM_FiguresOfUsbPhase(benchmark::State& st) {
     std::vector<TracePoint> trace;
     const double duration = 1.0, peak = 900, omega = M_PI / duration, stepMm = 0.05;
@@ -168,7 +168,7 @@ void BM_FiguresOfUsbPhase(benchmark::State& st) {
         trace.push_back(
             {s, stepMm * std::floor(peak / omega * (1 - std::cos(omega * s)) / stepMm)});
     for (auto _ : st)
-        benchmark::DoNotOptimize(FiguresOf(trace, 0.6, 80).peakPower);
+        benchmark::DoNotOptimize(FiguresOf(trace, 80).peakPower);
     st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations() * trace.size()));
 }
 

@@ -56,6 +56,7 @@ void AcquisitionSession::Begin() {
 void AcquisitionSession::Stop() {
     const bool wasAcquiring = state_.Acquiring;
     state_.Acquiring = false;
+    analysis_.Finish();
     if (wasAcquiring && runListener_)
         runListener_->AcquisitionStopped();
 }
@@ -91,6 +92,7 @@ ReplayOutcome AcquisitionSession::ReplayCapture(std::istream& in, LinkKind kind,
     processor_.UseLink(replayLink);
     const ReplayOutcome outcome =
         tavrix::ReplayCapture(in, kind, replayLink, processor_, onChart, onBlock);
+    analysis_.Finish();
     processor_.UseLink(*link_);
     return outcome;
 }
@@ -116,6 +118,7 @@ void AcquisitionSession::EndCaptureReplay() {
 void AcquisitionSession::BeginSamplesReplay() {
     Reset();
     analysis_.Restart();
+    analysis_.FollowClock();
     state_.LivePlot = true;
     replayStarted_ = false;
 }
@@ -123,15 +126,16 @@ void AcquisitionSession::BeginSamplesReplay() {
 void AcquisitionSession::ReplaySample(const SampleRecord& row) {
     if (!replayStarted_) {
         replayStarted_ = true;
-        state_.RepIndex = 1;
-        state_.Repetitions.assign(2, RepetitionRecord{});
-        state_.Repetitions[1].StartPos = row.Position;
-        state_.RepStartPos = row.Position;
         state_.PhaseState[0] = state_.PhaseState[1] = 1;
     }
     state_.ElapsedTime = row.Time;
     state_.Samples.push_back(row);
     analysis_.Elabora_dati(row.Position, row.Speed);
+}
+
+void AcquisitionSession::EndReplay() {
+    analysis_.Finish();
+    state_.LivePlot = false;
 }
 
 void AcquisitionSession::LoadRepetitions(std::vector<RepetitionRecord> repetitions) {

@@ -66,7 +66,8 @@ class AcquisitionSession {
     // What a start does once the board streams: the data reset, the clock and the phase
     // detector at their initial state, blocks taken and charted from now on.
     void Begin();
-    // Blocks are no longer taken; what was received stays.
+    // Blocks are no longer taken; what was received stays. A lift still rising counts,
+    // closed at its last record.
     void Stop();
     // Empties the recorded samples and restarts the repetition state. Element 0 of the
     // repetitions is cleared too, so nothing of an earlier acquisition shows up in the next.
@@ -99,12 +100,13 @@ class AcquisitionSession {
     ReplayOutcome ReplayCapturePiece(std::istream& in, const ChartCallback& onChart = {},
                                      const BlockCallback& onBlock = {});
     void EndCaptureReplay();
-    // A samples file, row by row. Begin resets the data; the file starts just after the first
-    // counted top, where the clock restarted, so its first row opens repetition 1 there.
+    // A samples file, row by row. Begin resets the data; the file starts at the set's first
+    // movement, where the clock restarted, so its first row opens repetition 1 there.
     void BeginSamplesReplay();
     void ReplaySample(const SampleRecord& row);
-    // Ends a replay: nothing is charted until the next start.
-    void EndReplay() { state_.LivePlot = false; }
+    // Ends a replay: a lift still rising at the file's end counts; nothing is charted until
+    // the next start.
+    void EndReplay();
     // Repetitions brought back from a file, laid out as after the last listed repetition of
     // a live set: element 0 the movement before the first, the last one in progress (at
     // least those two).

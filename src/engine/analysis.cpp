@@ -34,59 +34,158 @@ ValueRow ValueRowOf(std::int32_t number, const RepetitionRecord& rep, const Text
     };
 }
 
-void RepetitionAnalysis::Top(double Position) {
-    AcquisitionState& s = state_;
-    double T = s.ElapsedTime;
-    // P's times, should this top be dropped and P go on.
-    const double previousStart = s.RepStartTime;
-    const double previousBottom = s.UpStartTime;
-
-    s.RepIndex += 1;
-    s.RepStartPos = static_cast<float>(Position);
-    s.Repetitions.resize(static_cast<std::size_t>(s.RepIndex) + 1);
-    RepetitionRecord& N = s.Repetitions[static_cast<std::size_t>(s.RepIndex)];
-    RepetitionRecord& P = s.Repetitions[static_cast<std::size_t>(s.RepIndex) - 1];
-    N = RepetitionRecord{};  // a reused element keeps nothing of what it held
-    N.StartPos = s.RepStartPos;
-
-    P.ConcShift = s.RepStartPos - P.BottomPos;
-
-    // The first lift that counts restarts the clock, the recording and the time graph.
-    if (P.ConcShift > test_.MinShiftMm && s.RepIndex == 1) {
-        s.ElapsedTime = 0;
-        T = 0;
-        s.Samples.clear();
-        display_->TimeGraphCleared();
-    }
-    N.StartTime = static_cast<float>(T);
-    // Until N has a bottom of its own, its concentric times count from its start.
-    s.RepStartTime = T;
-    s.UpStartTime = T;
-
-    P.ConcLasting = static_cast<float>(T - previousBottom);
-    if (P.ConcLasting > 0)
-        P.ConcAvgSpeed = P.ConcShift / P.ConcLasting;
-
-    display_->CursorsMoved(N.StartTime, P.StartTime);
-
-    MaxSpeedSoFar_ = 0;
-    MinSpeedSoFar_ = 0;
-
-    // Too small a lift: the top is dropped and P goes on as the repetition in progress.
-    if (P.ConcShift <= test_.MinShiftMm) {
-        if (s.RepIndex >= 1)
-            s.RepIndex -= 1;
-        s.RepStartTime = previousStart;
-        s.UpStartTime = previousBottom;
-        return;
-    }
-    // Element 0 is the movement before the first counted repetition: never listed.
-    if (s.RepIndex < 2)
-        return;
-    Publish(s.RepIndex - 1);
+void RepetitionAnalysis::Restart() {
+    MaxSpeedSoFar_ = MinSpeedSoFar_ = 0;
+    stage_ = Stage::Waiting;
+    clockStarted_ = false;
+    followClock_ = false;
+    havePosition_ = false;
+    lastTime_ = 0;
+    liftShown_ = false;
+    liftNumber_ = 0;
+    trace_.Clear();
 }
 
-void RepetitionAnalysis::Publish(std::int32_t k) {
+void RepetitionAnalysis::StartClock(double Position) {
+    AcquisitionState& s = state_;
+    clockStarted_ = true;
+    // The bar's last record at rest stays in the trace, at its time on the new clock, for
+    // the turn where the first descent begins.
+    trace_.Clear();
+    const double restTime = lastTime_ - s.ElapsedTime;
+    if (havePosition_ && restTime < 0)
+        trace_.Feed(followClock_ ? lastTime_ : restTime, Position);
+    if (!followClock_) {
+        s.ElapsedTime = 0;
+        // The set's samples begin with the bar's last record at rest and the sample that
+        // moved, both at the new time 0, so a replay of them finds the same first movement.
+        if (s.Samples.size() > 0) {
+            SampleRecord first = s.Samples[s.Samples.size() - 1];
+            first.Time = 0;
+            s.Samples.clear();
+            if (havePosition_)
+                s.Samples.push_back({static_cast<float>(Position), 0, 0, 0});
+            s.Samples.push_back(first);
+        }
+        display_->TimeGraphCleared();
+    }
+    s.RepIndex = 1;
+    s.Repetitions.resize(2);
+    s.Repetitions[0] = RepetitionRecord{};
+    s.Repetitions[1] = RepetitionRecord{};
+    s.Repetitions[1].StartPos = static_cast<float>(Position);
+    s.Repetitions[1].StartTime = static_cast<float>(s.ElapsedTime);
+    s.RepStartPos = s.Repetitions[1].StartPos;
+    s.RepStartTime = s.ElapsedTime;
+    s.UpStartTime = s.ElapsedTime;
+    s.PhaseState[1] = 1;  // a first sample already rising is a bottom
+    MaxSpeedSoFar_ = MinSpeedSoFar_ = 0;
+    stage_ = Stage::Waiting;
+    liftShown_ = false;
+    liftNumber_ = 1;
+}
+
+void RepetitionAnalysis::Bottom(double Position) {
+    AcquisitionState& s = state_;
+    const double T = s.ElapsedTime;
+    RepetitionRecord& R = s.Repetitions[static_cast<std::size_t>(s.RepIndex)];
+    s.UpStartPos = static_cast<float>(Position);
+    s.UpStartTime = T;
+    R.BottomPos = s.UpStartPos;
+    R.EccDuration = static_cast<float>(T - s.RepStartTime);
+    R.EccShift = s.UpStartPos - s.RepStartPos;
+    if (R.EccDuration > 0)
+        R.EccAvgSpeed = R.EccShift / R.EccDuration;
+    // The peak of the lift is looked for from its bottom on.
+    MaxSpeedSoFar_ = 0;
+    R.ConcMaxSpeed = 0;
+    R.ConcTimeOnMaxSpeed = 0;
+    R.ConcShiftOnMaxSpeed = 0;
+    stage_ = Stage::Lifting;
+    liftHigh_ = Position;
+    liftShown_ = false;
+    liftNumber_ = s.RepIndex;
+    liftStartTime_ = s.RepStartTime;
+    liftBottomTime_ = T;
+}
+
+void RepetitionAnalysis::Top(double Position) {
+    AcquisitionState& s = state_;
+    const double T = s.ElapsedTime;
+    stage_ = Stage::AtTop;
+    topRecord_ = trace_.Size() == 0 ? 0 : trace_.Size() - 1;
+
+    RepetitionRecord& P = s.Repetitions[static_cast<std::size_t>(liftNumber_)];
+    P.ConcShift = static_cast<float>(Position) - P.BottomPos;
+    P.ConcLasting = static_cast<float>(T - s.UpStartTime);
+    if (P.ConcLasting > 0)
+        P.ConcAvgSpeed = P.ConcShift / P.ConcLasting;
+    MaxSpeedSoFar_ = 0;
+    MinSpeedSoFar_ = 0;
+    // Too small a lift: nothing is shown; should the bar go down, the repetition goes on
+    // and its next bottom replaces this one.
+    if (P.ConcShift <= test_.MinShiftMm)
+        return;
+
+    const bool replaces = liftShown_;
+    liftShown_ = true;
+    // The following repetition opens here.
+    s.RepIndex = liftNumber_ + 1;
+    s.RepStartPos = static_cast<float>(Position);
+    s.RepStartTime = T;
+    s.UpStartTime = T;
+    s.Repetitions.resize(static_cast<std::size_t>(s.RepIndex) + 1);
+    RepetitionRecord& N = s.Repetitions[static_cast<std::size_t>(s.RepIndex)];
+    N = RepetitionRecord{};  // a reused element keeps nothing of what it held
+    N.StartPos = s.RepStartPos;
+    N.StartTime = static_cast<float>(T);
+    const RepetitionRecord& closed = s.Repetitions[static_cast<std::size_t>(liftNumber_)];
+    display_->CursorsMoved(N.StartTime, closed.StartTime);
+    Publish(liftNumber_, replaces);
+}
+
+void RepetitionAnalysis::LiftGoesOn() {
+    AcquisitionState& s = state_;
+    stage_ = Stage::Lifting;
+    const RepetitionRecord& P = s.Repetitions[static_cast<std::size_t>(liftNumber_)];
+    // Back to the lift's own repetition, as if the bar had never stopped.
+    s.RepIndex = liftNumber_;
+    s.RepStartPos = P.StartPos;
+    s.RepStartTime = liftStartTime_;
+    s.UpStartPos = P.BottomPos;
+    s.UpStartTime = liftBottomTime_;
+    MaxSpeedSoFar_ = P.ConcMaxSpeed;
+    MinSpeedSoFar_ = P.EccMaxSpeed;
+}
+
+void RepetitionAnalysis::LiftEnded() {
+    stage_ = Stage::Waiting;
+    // A lift that counted is final: the next repetition's records begin at its top. A lift
+    // too small leaves the repetition going on from where it opened.
+    if (liftShown_) {
+        // The bar crept on above where it was found still (a slow end under a vibration):
+        // the repetition is shown again with the records of its whole top, its row as it was.
+        const auto& points = trace_.Points();
+        bool crept = false;
+        for (std::size_t i = topRecord_ + 1; i < points.size() && !crept; ++i)
+            crept = points[i].position > points[topRecord_].position;
+        if (crept && topRecord_ < points.size())
+            Publish(liftNumber_, true);
+        trace_.DropBefore(topRecord_);
+    }
+    liftShown_ = false;
+}
+
+void RepetitionAnalysis::Finish() {
+    AcquisitionState& s = state_;
+    if (stage_ != Stage::Lifting)
+        return;
+    // The last record seen closes the lift, as a still record would have.
+    s.PhaseState[0] = s.PhaseState[1] = 1;
+    Top(lastPosition_);
+}
+
+void RepetitionAnalysis::Publish(std::int32_t k, bool replaces) {
     const RepetitionRecord& P = state_.Repetitions[static_cast<std::size_t>(k)];
     FinishedRepetition f;
     f.number = k;
@@ -94,6 +193,8 @@ void RepetitionAnalysis::Publish(std::int32_t k) {
     f.concAvgSpeed = P.ConcAvgSpeed;
     f.colour = BandColourOf(P.ConcAvgSpeed, test_);
     f.repetitionGraph = {P.ConcLasting, P.ConcAvgSpeed, 0.0f};
+    f.replacesShown = replaces;
+    f.trace = &trace_.Points();
     display_->RepetitionFinished(f);
 }
 

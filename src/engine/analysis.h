@@ -2,13 +2,14 @@
 
 // The repetition analysis: fed one sample at a time, it finds the tops and bottoms of the
 // movement with a 15/20 mm/s hysteresis, opens and closes repetitions, computes the figures
-// of both phases and publishes every finished repetition.
+// of both phases as the values list shows them and publishes every finished repetition.
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "engine/concentric_trace.h"
+#include "engine/movement_trace.h"
 #include "engine/model.h"
 #include "engine/text_format.h"
 
@@ -42,6 +43,12 @@ struct FinishedRepetition {
     float concAvgSpeed = 0;                  // for the speed bar and the numeric display
     BandColour colour;                       // of the speed bar's pointer and the numeric display
     std::array<float, 3> repetitionGraph{};  // appended to plots 1, 2, 3 with x increment 1
+    // The lift was shown when it stalled and has gone on since: this replaces repetition
+    // `number`, already shown, instead of adding one.
+    bool replacesShown = false;
+    // The records from the top that opened the repetition to the one that closed it, for
+    // the training figures; valid during the call only.
+    const std::vector<TracePoint>* trace = nullptr;
 };
 
 // What the analysis shows. The graph window implements it; tests and the command-line tool
@@ -49,55 +56,90 @@ struct FinishedRepetition {
 class AnalysisDisplay {
   public:
     virtual ~AnalysisDisplay() = default;
+    // A repetition closed; with replacesShown, a new version of one already shown.
     virtual void RepetitionFinished(const FinishedRepetition& repetition) = 0;
-    // The clock restarted at the first valid repetition: every plot of the time graph empties.
+    // The clock restarted where the set's first repetition begins: every plot of the time
+    // graph empties.
     virtual void TimeGraphCleared() = 0;
     // "Cursor_1" and "Cursor_2" of the time graph, framing the repetition just closed.
     virtual void CursorsMoved(float cursor1X, float cursor2X) = 0;
-    // Where the samples of each concentric phase should go, if anywhere.
-    virtual ConcentricTrace* Trace() { return nullptr; }
 };
 
+// How the movement is cut into repetitions. Every lift of more than the minimum shift is one
+// repetition: the descent before it (from the top the bar last left, or from where it was
+// when the set began) and the lift itself. A repetition closes, and is shown, at the first
+// record that finds the bar no longer rising after it; the last one also at the end of the
+// acquisition. A pause or a slowing inside a rise is neither a bottom nor a top: only a
+// descent of more than kTurnMarginMm below its highest point ends the lift, and a rise of more
+// than kResumeMarginMm above it goes on with the same lift (whose row, if shown, is
+// replaced). The
+// clock, the recorded samples and the time graph restart at the set's first movement.
 class RepetitionAnalysis {
   public:
     RepetitionAnalysis(AcquisitionState& state, const TestParameters& test,
                        AnalysisDisplay& display, const TextLocale& locale)
-        : state_(state),
-          test_(test),
-          display_(&display),
-          locale_(locale),
-          trace_(display.Trace()) {}
+        : state_(state), test_(test), display_(&display), locale_(locale) {}
 
     // Publishes to another display from the next sample on.
-    void ShowOn(AnalysisDisplay& display) {
-        display_ = &display;
-        trace_ = display.Trace();
-    }
-    // Forgets the peaks seen since the last top, as a new analysis would.
-    void Restart() { MaxSpeedSoFar_ = MinSpeedSoFar_ = 0; }
+    void ShowOn(AnalysisDisplay& display) { display_ = &display; }
+    // A new acquisition: nothing seen yet.
+    void Restart();
+    // Until the next Restart, the clock is a recording's own: the set's first movement
+    // neither restarts it nor clears the samples and the time graph.
+    void FollowClock() { followClock_ = true; }
 
     // One sample, after its period has been added to ElapsedTime.
     void Elabora_dati(double Position, float Speed);
+    // The acquisition ended: a lift still rising counts, closed at its last record.
+    void Finish();
 
     float MaxSpeedSoFar() const { return MaxSpeedSoFar_; }
     float MinSpeedSoFar() const { return MinSpeedSoFar_; }
 
     static constexpr float kRisingThreshold = 20;   // mm/s, strictly above: rising
     static constexpr float kFallingThreshold = 15;  // mm/s, strictly below: not rising
-    static constexpr float kStartupGuard = 1.0f;    // s: no top before this
+    // mm: how far the bar goes down from the lift's highest point to end the lift: over two
+    // of the serial board's 7.7 mm records, and far above a bar's vibration.
+    static constexpr double kTurnMarginMm = 15;
+    // mm: how far above its highest point a stopped lift must rise again to go on: above a
+    // bar's vibration and a record's rounding, below one serial record.
+    static constexpr double kResumeMarginMm = 5;
 
   private:
+    enum class Stage {
+        Waiting,  // no lift in progress: the next rise starts one from a bottom
+        Lifting,  // rising from the bottom
+        AtTop,    // stopped after a lift: a descent ends it, a further rise goes on with it
+    };
+
+    void StartClock(double Position);
+    void Bottom(double Position);
     void Top(double Position);
-    void Publish(std::int32_t k);
+    void LiftGoesOn();
+    void LiftEnded();
+    void Publish(std::int32_t k, bool replaces);
 
     AcquisitionState& state_;
     const TestParameters& test_;
     AnalysisDisplay* display_;
     const TextLocale& locale_;
-    ConcentricTrace* trace_;
-    // Highest and lowest speeds since the last top; they live as long as the analysis.
+    MovementTrace trace_;
+    // Highest and lowest speeds since the last top.
     float MaxSpeedSoFar_ = 0;
     float MinSpeedSoFar_ = 0;
+
+    Stage stage_ = Stage::Waiting;
+    bool clockStarted_ = false;
+    bool followClock_ = false;
+    bool havePosition_ = false;
+    double lastPosition_ = 0;
+    double lastTime_ = 0;  // of the last record at rest before the set's first movement
+    double liftHigh_ = 0;          // the highest position of the lift in progress
+    std::size_t topRecord_ = 0;    // its trace index
+    bool liftShown_ = false;       // the lift in progress has a row
+    std::int32_t liftNumber_ = 0;  // the repetition the lift in progress closes
+    double liftStartTime_ = 0;     // when that repetition opened
+    double liftBottomTime_ = 0;    // when the lift left its bottom
 };
 
 // Inline: it runs for every sample, thousands of times a second.
@@ -109,9 +151,38 @@ inline void RepetitionAnalysis::Elabora_dati(double Position, float Speed) {
     AcquisitionState& s = state_;
     const double p = Position;
     const float v = Speed;
+
+    // Hysteresis: 0 rising, 1 not rising; 15 to 20 mm/s keeps the state.
+    if (v > kRisingThreshold)
+        s.PhaseState[0] = 0;
+    if (v < kFallingThreshold)
+        s.PhaseState[0] = 1;
+
+    if (!clockStarted_) {
+        // The set begins with its first movement; the load resting before it counts for
+        // nothing.
+        const bool moved = v != 0 || (havePosition_ && p != lastPosition_);
+        if (!moved) {
+            havePosition_ = true;
+            lastPosition_ = p;
+            lastTime_ = s.ElapsedTime;
+            s.PhaseState[1] = s.PhaseState[0];
+            return;
+        }
+        StartClock(havePosition_ ? lastPosition_ : p);
+    }
     const double T = s.ElapsedTime;
-    if (trace_)
-        trace_->Feed(s.PhaseState[0] == 0, T, p);
+    trace_.Feed(T, p);
+    lastPosition_ = p;
+    // Before the peaks: a lift that goes on takes its own peaks back.
+    if (stage_ == Stage::AtTop) {
+        if (p < liftHigh_ - kTurnMarginMm)
+            LiftEnded();
+        else if (p > liftHigh_ + kResumeMarginMm)
+            LiftGoesOn();
+    }
+    if (stage_ == Stage::Lifting && p > liftHigh_)
+        liftHigh_ = p;
     {
         RepetitionRecord& R = s.Repetitions[static_cast<std::size_t>(s.RepIndex)];
 
@@ -128,27 +199,13 @@ inline void RepetitionAnalysis::Elabora_dati(double Position, float Speed) {
             R.ConcMaxSpeed = v;
             R.ConcShiftOnMaxSpeed = static_cast<float>(p - R.BottomPos);
         }
+    }
 
-        // Phase with hysteresis: 0 rising, 1 not rising; 15 to 20 mm/s keeps the state.
-        if (v > kRisingThreshold)
-            s.PhaseState[0] = 0;
-        if (v < kFallingThreshold)
-            s.PhaseState[0] = 1;
-
-        if (s.PhaseState[0] != s.PhaseState[1]) {
-            if (s.PhaseState[0] == 0 || T <= kStartupGuard) {
-                // Bottom: the eccentric phase ends, the concentric one begins.
-                s.UpStartPos = static_cast<float>(p);
-                s.UpStartTime = T;
-                R.BottomPos = s.UpStartPos;
-                R.EccDuration = static_cast<float>(T - s.RepStartTime);
-                R.EccShift = s.UpStartPos - s.RepStartPos;
-                if (R.EccDuration > 0)
-                    R.EccAvgSpeed = R.EccShift / R.EccDuration;
-            } else {
-                Top(p);  // may grow Repetitions: R is not used past this point
-            }
-        }
+    if (s.PhaseState[0] != s.PhaseState[1]) {
+        if (s.PhaseState[0] == 0 && stage_ == Stage::Waiting)
+            Bottom(p);
+        else if (s.PhaseState[0] == 1 && stage_ == Stage::Lifting)
+            Top(p);  // may grow Repetitions
     }
     s.PhaseState[1] = s.PhaseState[0];
 }

@@ -113,12 +113,8 @@ bool ReadHistoryFolder(const std::string& folder, History* history, std::string*
                     set.notes = line->Field("Notes");
                     set.annotation = AnnotationOf(*line);
                 }
-                // The figures the panel showed, not the same worked out from rounded mm/s.
-                if (const auto figures = ReadSetFileFigures(setFile.string())) {
-                    set.bestVelocity = figures->bestVelocity;
-                    set.meanVelocity = figures->meanVelocity;
-                    set.lastVelocityLoss = figures->lastVelocityLoss;
-                }
+                if (const auto file = ReadSetFile(setFile.string()))
+                    TakeSetFigures(*file, &set);
             }
             history->sets.push_back(std::move(set));
         } else
@@ -126,6 +122,20 @@ bool ReadHistoryFolder(const std::string& folder, History* history, std::string*
     }
     std::sort(history->sets.begin(), history->sets.end(), Newer);
     return true;
+}
+
+void TakeSetFigures(const SetFile& file, SetSummary* set) {
+    // The valid repetitions, where the file says which they are.
+    if (file.hasRestToRest) {
+        set->fromSetFile = true;
+        set->repetitions = static_cast<int>(file.ValidCount());
+    }
+    // The figures the panel showed, not the same worked out again from rounded ones.
+    if (file.hasSetLine) {
+        set->bestVelocity = file.BestValidVelocity();
+        set->meanVelocity = file.setMeanVelocity;
+        set->lastVelocityLoss = file.setVelocityLoss;
+    }
 }
 
 long long DayNumber(const DateTime& date) {

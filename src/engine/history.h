@@ -29,6 +29,10 @@ struct SetSummary {
     bool hasSetFile = false;
     std::string notes;
     SetAnnotation annotation;
+    // The figures above come from the set file's valid repetitions, timed from rest to rest;
+    // false for a set recorded before those (no set file, or one without them), whose
+    // figures come from the repetitions file's speed-threshold phases.
+    bool fromSetFile = false;
 };
 
 SetSummary SummariseSet(const RepetitionsFile& file, const std::string& path = {});
@@ -50,6 +54,10 @@ struct History {
 // file that is not a readable repetitions file is listed in `skipped`. False, with the
 // reason, only when the folder itself cannot be listed. Never writes.
 bool ReadHistoryFolder(const std::string& folder, History* history, std::string* error);
+
+struct SetFile;
+// The figures of `set` from a set file's valid repetitions, when the file has them.
+void TakeSetFigures(const SetFile& file, SetSummary* set);
 
 // Days since 1 January 1970 of a date, to compare and plot dates.
 long long DayNumber(const DateTime& date);

@@ -2,202 +2,400 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tavrix {
 
 namespace {
 
-// Running sums of a window of samples for a least-squares parabola y = c0 + c1 x + c2 x²,
-// with x = time - origin.time and y = position - origin.position. Samples enter at the front
-// and leave at the back as the window slides, so a sample's fit costs a few additions however
-// many samples its window holds (some 320 at the USB board's rate). The origin is kept near
-// the window, so the sums stay small and lose no precision as samples leave them.
-class WindowSums {
-  public:
-    // Sums of [lo, hi] about `origin`.
-    void Reset(const std::vector<TracePoint>& trace, std::size_t origin, std::size_t lo,
-               std::size_t hi) {
-        t0_ = trace[origin].time;
-        p0_ = trace[origin].position;
-        s0_ = s1_ = s2_ = s3_ = s4_ = q0_ = q1_ = q2_ = 0;
-        for (std::size_t j = lo; j <= hi; ++j)
-            Add(trace[j], +1);
-    }
-    void Enter(const TracePoint& point) { Add(point, +1); }
-    void Leave(const TracePoint& point) { Add(point, -1); }
-    double Origin() const { return t0_; }
-
-    // Slope and curvature of the window's parabola at time t. False when the window's times
-    // are too few or too close for a parabola.
-    bool FitAt(double t, double* slope, double* curvature) const {
-        // Normal equations of the parabola, solved by Cramer's rule.
-        const double det = s0_ * (s2_ * s4_ - s3_ * s3_) - s1_ * (s1_ * s4_ - s3_ * s2_) +
-                           s2_ * (s1_ * s3_ - s2_ * s2_);
-        if (std::fabs(det) < 1e-300)
-            return false;
-        const double c1 = (s0_ * (q1_ * s4_ - s3_ * q2_) - q0_ * (s1_ * s4_ - s3_ * s2_) +
-                           s2_ * (s1_ * q2_ - q1_ * s2_)) /
-                          det;
-        const double c2 = (s0_ * (s2_ * q2_ - q1_ * s3_) - s1_ * (s1_ * q2_ - q1_ * s2_) +
-                           q0_ * (s1_ * s3_ - s2_ * s2_)) /
-                          det;
-        *slope = c1 + 2 * c2 * (t - t0_);
-        *curvature = 2 * c2;
-        return true;
-    }
-
-  private:
-    void Add(const TracePoint& point, double sign) {
-        const double x = point.time - t0_;
-        const double y = point.position - p0_;
-        const double x2 = x * x;
-        s0_ += sign;
-        s1_ += sign * x;
-        s2_ += sign * x2;
-        s3_ += sign * x2 * x;
-        s4_ += sign * x2 * x2;
-        q0_ += sign * y;
-        q1_ += sign * x * y;
-        q2_ += sign * x2 * y;
-    }
-
-    double t0_ = 0, p0_ = 0;
-    double s0_ = 0, s1_ = 0, s2_ = 0, s3_ = 0, s4_ = 0, q0_ = 0, q1_ = 0, q2_ = 0;
+struct Turn {
+    double time;      // s
+    double position;  // mm
 };
 
-// The sums are taken afresh about the current sample once it is this far from their origin:
-// about once a window's worth of samples, which keeps the cost per sample constant.
-constexpr double kReanchorDistance = 2 * kSmoothingHalfWindow;
+// The vertex of the least-squares parabola through points [first, last], if it has the
+// curvature of a bottom (`bottom`) or of a top.
+std::optional<Turn> VertexOf(const std::vector<TracePoint>& points, std::size_t first,
+                             std::size_t last, bool bottom) {
+    if (last < first + 2)
+        return std::nullopt;
+    // About the first point, so the sums stay small.
+    const double t0 = points[first].time, p0 = points[first].position;
+    double s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, q0 = 0, q1 = 0, q2 = 0;
+    for (std::size_t i = first; i <= last; ++i) {
+        const double x = points[i].time - t0, y = points[i].position - p0, x2 = x * x;
+        s0 += 1;
+        s1 += x;
+        s2 += x2;
+        s3 += x2 * x;
+        s4 += x2 * x2;
+        q0 += y;
+        q1 += x * y;
+        q2 += x2 * y;
+    }
+    const double det =
+        s0 * (s2 * s4 - s3 * s3) - s1 * (s1 * s4 - s3 * s2) + s2 * (s1 * s3 - s2 * s2);
+    if (!(std::fabs(det) > 1e-300))
+        return std::nullopt;
+    const double c0 =
+        (q0 * (s2 * s4 - s3 * s3) - s1 * (q1 * s4 - s3 * q2) + s2 * (q1 * s3 - s2 * q2)) / det;
+    const double c1 =
+        (s0 * (q1 * s4 - s3 * q2) - q0 * (s1 * s4 - s3 * s2) + s2 * (s1 * q2 - q1 * s2)) / det;
+    const double c2 =
+        (s0 * (s2 * q2 - q1 * s3) - s1 * (s1 * q2 - q1 * s2) + q0 * (s1 * s3 - s2 * s2)) / det;
+    if (bottom ? !(c2 > 0) : !(c2 < 0))
+        return std::nullopt;
+    const double x = -c1 / (2 * c2);
+    return Turn{t0 + x, p0 + c0 + c1 * x + c2 * x * x};
+}
+
+// The turn at the extreme record `at` (a bottom or a top), from the records on one side of
+// it: those after it (`after`, up to `limit`), or those before it down to `limit` and `at`
+// itself, within kTurnFitBandMm of its position (three at least). The turn lies between `at`
+// and the record after it or, with none, within `reach` seconds after it.
+Turn TurnAt(const std::vector<TracePoint>& points, std::size_t at, bool bottom, bool after,
+            std::size_t limit, double reach) {
+    const double extreme = points[at].position;
+    auto within = [&](std::size_t i) {
+        return std::fabs(points[i].position - extreme) <= kTurnFitBandMm;
+    };
+    constexpr std::size_t kMinPoints = 3;
+    std::size_t first = at, last = at;
+    if (after) {
+        // The records of the movement leaving the turn; `at` itself is the last record of
+        // the way in.
+        if (at < limit) {
+            first = last = at + 1;
+            while (last < limit && (within(last + 1) || last + 1 - first < kMinPoints))
+                ++last;
+        }
+    } else {
+        while (first > limit && (within(first - 1) || last + 1 - first < kMinPoints))
+            --first;
+    }
+    // Between `at` and the next record; a vibration of the bar leaves records within a few
+    // millimetres of the extreme around the turn, which widen the span to them.
+    auto near = [&](std::size_t i) {
+        return std::fabs(points[i].position - extreme) <= kTurnJitterMm;
+    };
+    std::size_t before = at, next = at + 1;
+    while (before > 0 && near(before - 1))
+        --before;
+    while (next + 1 < points.size() && near(next))
+        ++next;
+    const double lo = points[before].time;
+    const double hi = std::max(
+        lo, next < points.size() ? points[next].time : points[at].time + reach);
+
+    Turn turn{points[at].time, extreme};
+    const auto vertex = VertexOf(points, first, last, bottom);
+    if (vertex && vertex->time >= lo && vertex->time <= hi) {
+        turn = *vertex;
+    } else if (after && first < last) {
+        // No turn of its own among the records: the bar left it already at speed, where the
+        // line through its first two records reaches the extreme.
+        const TracePoint& p0 = points[first];
+        const TracePoint& p1 = points[first + 1];
+        const double slope = (p1.position - p0.position) / (p1.time - p0.time);
+        if (slope != 0 && std::isfinite(slope))
+            turn.time = p0.time - (p0.position - extreme) / slope;
+        else if (vertex)
+            turn = *vertex;
+    } else if (vertex) {
+        turn = *vertex;
+    }
+    turn.time = std::clamp(turn.time, lo, hi);
+    // Beyond the extreme record by less than the band: never on the wrong side of it.
+    if (bottom)
+        turn.position = std::clamp(turn.position, extreme - kTurnFitBandMm, extreme);
+    else
+        turn.position = std::clamp(turn.position, extreme, extreme + kTurnFitBandMm);
+    return turn;
+}
+
+// The records joined by straight lines, held at their ends, sampled every `step` seconds
+// from `from` on, `count` samples.
+std::vector<double> Resampled(const std::vector<Turn>& knots, double from, double step,
+                              std::size_t count) {
+    std::vector<double> out(count);
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double t = from + step * static_cast<double>(i);
+        while (k + 1 < knots.size() && knots[k + 1].time <= t)
+            ++k;
+        if (t <= knots.front().time) {
+            out[i] = knots.front().position;
+        } else if (k + 1 >= knots.size()) {
+            out[i] = knots.back().position;
+        } else {
+            const Turn& a = knots[k];
+            const Turn& b = knots[k + 1];
+            const double span = b.time - a.time;
+            out[i] = span > 0 ? a.position + (b.position - a.position) * (t - a.time) / span
+                              : b.position;
+        }
+    }
+    return out;
+}
+
+// The smoothed signal's time between two samples, where its series crosses `level`.
+double Crossing(double t0, double step, double y0, double y1, double level) {
+    const double w = y0 != y1 ? std::clamp((level - y0) / (y1 - y0), 0.0, 1.0) : 0.0;
+    return t0 + w * step;
+}
 
 }  // namespace
 
-Kinematics KinematicsOf(const std::vector<TracePoint>& trace) {
-    const std::size_t n = trace.size();
-    Kinematics k;
-    k.velocity.resize(n);
-    k.acceleration.resize(n);
-    if (n < 2)
-        return k;
-    if (n == 2) {  // too few for a parabola: the straight line through both
-        const double dt = trace[1].time - trace[0].time;
-        const double slope = dt > 0 ? (trace[1].position - trace[0].position) / dt : 0;
-        k.velocity[0] = k.velocity[1] = slope / 1000;
-        return k;
-    }
-    // The window [lo, hi] slides with i: both ends only ever move forwards. With three samples
-    // or more it always holds at least three: two neighbours either side where the trace has
-    // them, so two on the one side at either end.
-    static_assert(kMinNeighbours >= 2);
-    WindowSums sums;
-    std::size_t lo = 0, hi = 0;
-    sums.Reset(trace, 0, 0, 0);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double t = trace[i].time;
-        while (lo < i && t - trace[lo].time > kSmoothingHalfWindow &&
-               i - lo > static_cast<std::size_t>(kMinNeighbours))
-            sums.Leave(trace[lo++]);
-        while (hi + 1 < n && (trace[hi + 1].time - t <= kSmoothingHalfWindow ||
-                              hi - i < static_cast<std::size_t>(kMinNeighbours)))
-            sums.Enter(trace[++hi]);
-        if (t - sums.Origin() > kReanchorDistance)
-            sums.Reset(trace, i, lo, hi);
-        double slope = 0, curvature = 0;
-        if (!sums.FitAt(t, &slope, &curvature)) {
-            // Too few distinct times for a parabola: the straight line through the ends.
-            const double dt = trace[hi].time - trace[lo].time;
-            slope = dt > 0 ? (trace[hi].position - trace[lo].position) / dt : 0;
-            curvature = 0;
+std::vector<double> ZeroLagLowPass(const std::vector<double>& signal, double step,
+                                   double cutoffHz) {
+    // A second-order Butterworth section by the bilinear transform, pre-warped.
+    const double k = std::tan(M_PI * cutoffHz * step);
+    const double norm = 1 / (1 + M_SQRT2 * k + k * k);
+    const double b0 = k * k * norm, b1 = 2 * b0, b2 = b0;
+    const double a1 = 2 * (k * k - 1) * norm, a2 = (1 - M_SQRT2 * k + k * k) * norm;
+    // One pass from rest at the first value, so a constant goes through unchanged.
+    auto pass = [&](std::vector<double>& y) {
+        if (y.empty())
+            return;
+        double x1 = y[0], x2 = y[0], y1 = y[0], y2 = y[0];
+        for (double& value : y) {
+            const double x0 = value;
+            const double y0 = b0 * x0 + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = x0;
+            y2 = y1;
+            y1 = y0;
+            value = y0;
         }
-        k.velocity[i] = slope / 1000;
-        k.acceleration[i] = curvature / 1000;
-    }
-    return k;
+    };
+    std::vector<double> y = signal;
+    pass(y);
+    std::reverse(y.begin(), y.end());
+    pass(y);
+    std::reverse(y.begin(), y.end());
+    return y;
 }
 
-RepetitionFigures FiguresOf(const std::vector<TracePoint>& trace, double meanVelocity,
-                            double loadKg) {
-    RepetitionFigures f;
-    f.meanVelocity = meanVelocity;
-    f.meanPropulsiveVelocity = meanVelocity;
-    f.peakVelocity = meanVelocity;
-    f.meanPower = loadKg * kGravity * meanVelocity;
-    f.peakPower = f.meanPower;
-    const std::size_t n = trace.size();
-    if (n < 3)
-        return f;
-    const Kinematics k = KinematicsOf(trace);
+double MovingMassKg(const TestParameters& test) {
+    const double share = std::clamp(static_cast<double>(test.BodySharePct), 0.0, 100.0) / 100;
+    const double body = std::max(0.0, static_cast<double>(test.BodyMassKg));
+    return std::max(0.0, static_cast<double>(test.LoadKg)) + share * body;
+}
 
-    std::size_t peak = 0;
-    f.peakPower = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (k.velocity[i] > k.velocity[peak])
-            peak = i;
-        f.peakPower =
-            std::max(f.peakPower, loadKg * (kGravity + k.acceleration[i]) * k.velocity[i]);
+RepetitionFigures FiguresOf(const std::vector<TracePoint>& trace, double massKg) {
+    RepetitionFigures f;
+    f.massKg = massKg;
+    const std::size_t n = trace.size();
+    if (n < 2)
+        return f;
+
+    // The bottom: the last record at the lowest position; the top: the first at the highest
+    // after it; the descent's start: the last at the highest before the bottom.
+    std::size_t bottom = 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if (trace[i].position <= trace[bottom].position)
+            bottom = i;
+    std::size_t top = bottom;
+    for (std::size_t i = bottom + 1; i < n; ++i)
+        if (trace[i].position > trace[top].position)
+            top = i;
+    if (top == bottom)
+        return f;
+    std::size_t opening = 0;
+    for (std::size_t i = 1; i <= bottom; ++i)
+        if (trace[i].position >= trace[opening].position)
+            opening = i;
+
+    auto lastStep = [&](std::size_t i) {
+        return i > 0 ? 3 * (trace[i].time - trace[i - 1].time) : 0.0;
+    };
+    const Turn liftStart = TurnAt(trace, bottom, true, true, top, 0);
+    const Turn liftEnd = TurnAt(trace, top, false, false, bottom + 1, lastStep(top));
+    const double duration = liftEnd.time - liftStart.time;
+    if (!(duration > 0))
+        return f;
+    f.concentricDuration = duration;
+    f.rangeOfMotion = liftEnd.position - liftStart.position;
+    f.meanVelocity = f.rangeOfMotion / duration / 1000;
+    // The bar is at rest at both turns: the mean of m (g + a) v is m g times the mean
+    // velocity, the change of m v² / 2 between the turns being nothing.
+    f.meanPower = massKg * kGravity * f.meanVelocity;
+    f.meanPropulsiveVelocity = f.meanVelocity;
+
+    // The descent, when there is one to speak of.
+    if (opening < bottom &&
+        trace[opening].position - trace[bottom].position > RepetitionAnalysis::kTurnMarginMm) {
+        const Turn descentStart = TurnAt(trace, opening, false, true, bottom, 0);
+        // Each phase from its own side of the turn: in a touch-and-go the two estimates of
+        // the same instant differ by a few milliseconds.
+        const Turn descentEnd = TurnAt(trace, bottom, true, false, opening + 1, 0);
+        const double lowering = descentEnd.time - descentStart.time;
+        if (lowering > 0) {
+            f.eccentricDuration = lowering;
+            f.eccentricMeanVelocity =
+                (descentStart.position - descentEnd.position) / lowering / 1000;
+        }
     }
-    f.peakVelocity = k.velocity[peak];
+
+    // The smoothed curves, over the lift and a margin of rest either side for the filter.
+    const double margin = 0.3;
+    const double step = std::max(kSmoothingStep, duration / 200000);
+    const double from = liftStart.time - margin;
+    const auto count = static_cast<std::size_t>((duration + 2 * margin) / step) + 1;
+    std::vector<Turn> knots;
+    knots.push_back(liftStart);
+    for (std::size_t i = bottom + 1; i <= top; ++i)
+        if (trace[i].time > knots.back().time && trace[i].time < liftEnd.time)
+            knots.push_back({trace[i].time, trace[i].position});
+    knots.push_back(liftEnd);
+    const std::vector<double> x = ZeroLagLowPass(
+        ZeroLagLowPass(Resampled(knots, from, step, count), step, kSmoothingCutoffHz), step,
+        kSmoothingCutoffHz);
+
+    const auto first = static_cast<std::size_t>(std::ceil((liftStart.time - from) / step));
+    const auto last = std::min(count - 2, static_cast<std::size_t>((liftEnd.time - from) / step));
+    if (first < 1 || last <= first)
+        return f;
+    std::vector<double> v(count), a(count);
+    for (std::size_t i = first; i <= last; ++i) {
+        v[i] = (x[i + 1] - x[i - 1]) / (2 * step) / 1000;
+        a[i] = (x[i + 1] - 2 * x[i] + x[i - 1]) / (step * step) / 1000;
+    }
+    std::size_t peak = first;
+    for (std::size_t i = first; i <= last; ++i) {
+        if (v[i] > v[peak])
+            peak = i;
+        f.peakPower = std::max(f.peakPower, massKg * (kGravity + a[i]) * v[i]);
+    }
+    f.peakVelocity = v[peak];
 
     // The propulsive part ends where the bar first decelerates faster than gravity would
     // alone, looked for after the peak of speed: before it the bar is speeding up.
-    for (std::size_t i = std::max<std::size_t>(peak, 1); i < n; ++i) {
-        if (k.acceleration[i] >= -kGravity)
+    for (std::size_t i = std::max(peak, first + 1); i <= last; ++i) {
+        if (a[i] >= -kGravity)
             continue;
-        const double a0 = k.acceleration[i - 1], a1 = k.acceleration[i];
-        const double w = a0 > a1 ? std::clamp((a0 + kGravity) / (a0 - a1), 0.0, 1.0) : 1.0;
-        const double t = trace[i - 1].time + w * (trace[i].time - trace[i - 1].time);
-        const double p = trace[i - 1].position + w * (trace[i].position - trace[i - 1].position);
-        const double span = t - trace[0].time;
+        const double t = Crossing(from + step * static_cast<double>(i - 1), step, a[i - 1], a[i],
+                                  -kGravity);
+        const double w = (t - from) / step;
+        const auto j = static_cast<std::size_t>(w);
+        const double p = x[j] + (x[j + 1] - x[j]) * (w - static_cast<double>(j));
+        const double span = t - liftStart.time;
         if (span > 0)
-            f.meanPropulsiveVelocity = (p - trace[0].position) / span / 1000;
+            f.meanPropulsiveVelocity = (p - liftStart.position) / span / 1000;
         break;
-    }
-
-    // The time mean of m (g + a) v is m g (mean velocity) plus the change of m v² / 2 over
-    // the duration, since a v is the rate of change of v² / 2. Worked out so, it carries
-    // none of the error a numerical integration of the smoothed curves would.
-    const double duration = trace[n - 1].time - trace[0].time;
-    if (duration > 0) {
-        const double v0 = k.velocity[0], v1 = k.velocity[n - 1];
-        f.meanPower = loadKg * (kGravity * meanVelocity + (v1 * v1 - v0 * v0) / (2 * duration));
     }
     return f;
 }
 
 const SetRow& SetTracker::Add(std::int32_t number, const RepetitionFigures& figures,
                               BandColour colour, float cutoffPct) {
-    SetRow row;
-    row.number = number;
-    row.figures = figures;
-    row.colour = colour;
-    row.bestSoFar = std::max(Best(), figures.meanVelocity);
-    if (row.bestSoFar > 0)
-        row.velocityLoss = 100 * (row.bestSoFar - figures.meanVelocity) / row.bestSoFar;
-    const bool before = !rows_.empty() && rows_.back().cutOff;
+    auto it = std::find_if(rows_.begin(), rows_.end(),
+                           [number](const SetRow& r) { return r.number == number; });
+    if (it == rows_.end()) {
+        rows_.emplace_back();
+        it = rows_.end() - 1;
+    }
+    it->number = number;
+    it->figures = figures;
+    it->colour = colour;
+    const std::size_t index = static_cast<std::size_t>(it - rows_.begin());
+    Recount(cutoffPct);
+    return rows_[index];
+}
+
+bool SetTracker::DecideByHand(std::int32_t number, std::optional<bool> valid, float cutoffPct) {
+    for (SetRow& r : rows_) {
+        if (r.number == number) {
+            r.validByHand = valid;
+            Recount(cutoffPct);
+            return true;
+        }
+    }
+    return false;
+}
+
+void SetTracker::Recount(float cutoffPct) {
+    double largest = 0;
+    for (const SetRow& r : rows_)
+        largest = std::max(largest, r.figures.rangeOfMotion);
+    double best = 0;
+    bool reached = false;
     // A loss that equals the cut-off on paper may come out a hair under it in binary.
     constexpr double kSlack = 1e-9;
-    row.cutOff = before || (cutoffPct > 0 && row.velocityLoss >= cutoffPct - kSlack);
-    row.firstCutOff = row.cutOff && !before;
-    rows_.push_back(row);
-    return rows_.back();
+    for (SetRow& r : rows_) {
+        r.autoValid = r.figures.rangeOfMotion >= kValidRangeShare * largest;
+        r.valid = r.validByHand.value_or(r.autoValid);
+        if (r.valid)
+            best = std::max(best, r.figures.meanVelocity);
+        r.bestSoFar = best;
+        r.velocityLoss = best > 0 ? 100 * (best - r.figures.meanVelocity) / best : 0;
+        const bool now = r.valid && cutoffPct > 0 && r.velocityLoss >= cutoffPct - kSlack;
+        r.firstCutOff = now && !reached;
+        reached = reached || now;
+        r.cutOff = reached;
+    }
+}
+
+const SetRow* SetTracker::Find(std::int32_t number) const {
+    for (const SetRow& r : rows_)
+        if (r.number == number)
+            return &r;
+    return nullptr;
+}
+
+double SetTracker::Best() const {
+    return rows_.empty() ? 0 : rows_.back().bestSoFar;
 }
 
 double SetTracker::MeanOfMeans() const {
-    if (rows_.empty())
-        return 0;
     double sum = 0;
-    for (const SetRow& r : rows_)
+    std::size_t count = 0;
+    for (const SetRow& r : rows_) {
+        if (!r.valid)
+            continue;
         sum += r.figures.meanVelocity;
-    return sum / static_cast<double>(rows_.size());
+        ++count;
+    }
+    return count == 0 ? 0 : sum / static_cast<double>(count);
+}
+
+std::size_t SetTracker::ValidCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(rows_.begin(), rows_.end(), [](const SetRow& r) { return r.valid; }));
+}
+
+const SetRow* SetTracker::LastValid() const {
+    for (auto it = rows_.rbegin(); it != rows_.rend(); ++it)
+        if (it->valid)
+            return &*it;
+    return nullptr;
 }
 
 void InsightDisplay::RepetitionFinished(const FinishedRepetition& repetition) {
     inner_.RepetitionFinished(repetition);
-    const double mean = repetition.concAvgSpeed / 1000.0;
-    const RepetitionFigures figures = FiguresOf(trace_.Points(), mean, test_.LoadKg);
+    static const std::vector<TracePoint> kNone;
+    const RepetitionFigures figures =
+        FiguresOf(repetition.trace ? *repetition.trace : kNone, MovingMassKg(test_));
     const SetRow& row =
         set_.Add(repetition.number, figures, repetition.colour, test_.VelocityLossCutoffPct);
     if (listener_)
         listener_->RepetitionAdded(row, set_);
+}
+
+void InsightDisplay::DecideByHand(std::int32_t number, std::optional<bool> valid) {
+    if (set_.DecideByHand(number, valid, test_.VelocityLossCutoffPct) && listener_)
+        listener_->SetRevised(set_);
+}
+
+void InsightDisplay::Restore(const std::vector<SetRow>& rows) {
+    set_.Clear();
+    for (const SetRow& r : rows) {
+        set_.Add(r.number, r.figures, r.colour, test_.VelocityLossCutoffPct);
+        if (r.validByHand)
+            set_.DecideByHand(r.number, r.validByHand, test_.VelocityLossCutoffPct);
+    }
+    if (listener_)
+        listener_->SetRevised(set_);
 }
 
 void InsightDisplay::StartSet() {
@@ -226,16 +424,18 @@ void InsightDisplay::CursorsMoved(float cursor1X, float cursor2X) {
 
 void WriteInsightTable(std::ostream& out, const std::vector<SetRow>& rows, const TextLocale& locale,
                        const char* eol) {
-    out << "Rep;MeanVelocity;MeanPropulsiveVelocity;PeakVelocity;MeanPower;PeakPower;"
-           "VelocityLoss;CutOff"
-        << eol;
+    out << kInsightHeader << eol;
     for (const SetRow& r : rows) {
         const RepetitionFigures& f = r.figures;
         out << r.number << ';' << FormatFixed(f.meanVelocity, 3, locale) << ';'
             << FormatFixed(f.meanPropulsiveVelocity, 3, locale) << ';'
             << FormatFixed(f.peakVelocity, 3, locale) << ';' << FormatFixed(f.meanPower, 1, locale)
             << ';' << FormatFixed(f.peakPower, 1, locale) << ';'
-            << FormatFixed(r.velocityLoss, 1, locale) << ';' << (r.cutOff ? 1 : 0) << eol;
+            << FormatFixed(r.velocityLoss, 1, locale) << ';' << (r.cutOff ? 1 : 0) << ';'
+            << FormatFixed(f.concentricDuration, 3, locale) << ';'
+            << FormatFixed(f.rangeOfMotion, 0, locale) << ';'
+            << FormatFixed(f.eccentricDuration, 3, locale) << ';'
+            << FormatFixed(f.eccentricMeanVelocity, 3, locale) << ';' << (r.valid ? 1 : 0) << eol;
     }
 }
 

@@ -109,6 +109,11 @@ struct TestParameters {
     float UpperLimitPct = 0;  // % of Vmax
     float LowerLimitPct = 0;  // % of Vmax
     float MinShiftMm = 0;     // mm
+    // The athlete's body mass and the share of it that moves with the bar in the exercise
+    // (a squat moves the whole body, a bench press none of it): powers are worked out for
+    // LoadKg + BodySharePct / 100 * BodyMassKg.
+    float BodyMassKg = 0;
+    float BodySharePct = 0;
 
     // Velocity loss (%) at which the set should end; 0 for none.
     float VelocityLossCutoffPct = 20;

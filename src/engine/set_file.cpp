@@ -1,6 +1,9 @@
 #include "engine/set_file.h"
 
 #include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <locale>
 #include <sstream>
 
 #include "engine/atomic_file.h"
@@ -12,39 +15,69 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
+// A typed text as one field: a line break would start a new line, and a ";" or a double quote
+// is kept inside a quoted field.
+std::string SingleField(const std::string& text) {
+    std::string oneLine = text;
+    for (char& c : oneLine)
+        c = (c == '\r' || c == '\n') ? ' ' : c;
+    return QuoteField(oneLine);
+}
+
 }  // namespace
 
 void WriteSetCsv(std::ostream& out, const SetTracker& set, const std::string& notes,
                  const TextLocale& locale) {
-    // The header of the insight table gains the column of the set line's notes.
-    std::ostringstream table;
-    WriteInsightTable(table, set.Rows(), locale, kCrLf);
-    std::string text = table.str();
-    text.insert(text.find(kCrLf), ";Notes");
-    out << text;
-
+    out << kSetHeader << kCrLf;
+    auto fixed = [&](double v, int decimals) { return FormatFixed(v, decimals, locale); };
     const auto& rows = set.Rows();
-    double propulsive = 0, peak = 0, power = 0, peakPower = 0;
     for (const SetRow& r : rows) {
+        const RepetitionFigures& f = r.figures;
+        out << r.number << ';' << fixed(f.meanVelocity, 3) << ';'
+            << fixed(f.meanPropulsiveVelocity, 3) << ';' << fixed(f.peakVelocity, 3) << ';'
+            << fixed(f.meanPower, 1) << ';' << fixed(f.peakPower, 1) << ';'
+            << fixed(r.velocityLoss, 1) << ';' << (r.cutOff ? 1 : 0) << ";;"
+            << fixed(f.concentricDuration, 3) << ';' << fixed(f.rangeOfMotion, 0) << ';'
+            << fixed(f.eccentricDuration, 3) << ';' << fixed(f.eccentricMeanVelocity, 3) << ';'
+            << (r.valid ? 1 : 0) << ';'
+            << (r.validByHand ? (*r.validByHand ? "1" : "0") : "") << ';' << fixed(f.massKg, 1)
+            << kCrLf;
+    }
+
+    // The set line: the valid repetitions' figures.
+    double propulsive = 0, peak = 0, power = 0, peakPower = 0, concentric = 0, range = 0,
+           eccentric = 0, eccentricSpeed = 0, mass = 0;
+    for (const SetRow& r : rows) {
+        mass = r.figures.massKg;
+        if (!r.valid)
+            continue;
         propulsive += r.figures.meanPropulsiveVelocity;
         power += r.figures.meanPower;
         peak = std::max(peak, r.figures.peakVelocity);
         peakPower = std::max(peakPower, r.figures.peakPower);
+        concentric += r.figures.concentricDuration;
+        range += r.figures.rangeOfMotion;
+        eccentric += r.figures.eccentricDuration;
+        eccentricSpeed += r.figures.eccentricMeanVelocity;
     }
-    const double n = rows.empty() ? 1 : static_cast<double>(rows.size());
+    const std::size_t valid = set.ValidCount();
+    const double n = valid == 0 ? 1 : static_cast<double>(valid);
+    const SetRow* last = set.LastValid();
     std::string line = "Set;";
-    line += FormatFixed(set.MeanOfMeans(), 3, locale) + ';';
-    line += FormatFixed(propulsive / n, 3, locale) + ';';
-    line += FormatFixed(peak, 3, locale) + ';';
-    line += FormatFixed(power / n, 1, locale) + ';';
-    line += FormatFixed(peakPower, 1, locale) + ';';
-    line += FormatFixed(rows.empty() ? 0.0 : rows.back().velocityLoss, 1, locale) + ';';
+    line += fixed(set.MeanOfMeans(), 3) + ';';
+    line += fixed(propulsive / n, 3) + ';';
+    line += fixed(peak, 3) + ';';
+    line += fixed(power / n, 1) + ';';
+    line += fixed(peakPower, 1) + ';';
+    line += fixed(last ? last->velocityLoss : 0.0, 1) + ';';
     line += (!rows.empty() && rows.back().cutOff) ? "1;" : "0;";
-    // The notes stay on their line and in their column: quoted when they hold a ";".
-    std::string oneLine = notes;
-    for (char& c : oneLine)
-        c = (c == '\r' || c == '\n') ? ' ' : c;
-    line += QuoteField(oneLine);
+    line += SingleField(notes) + ';';
+    line += fixed(concentric / n, 3) + ';';
+    line += fixed(range / n, 0) + ';';
+    line += fixed(eccentric / n, 3) + ';';
+    line += fixed(eccentricSpeed / n, 3) + ';';
+    line += ";;";  // validity is a repetition's
+    line += fixed(mass, 1);
     line += kCrLf;
     out << line;
 }

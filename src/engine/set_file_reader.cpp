@@ -61,7 +61,20 @@ bool LooksLikeSetFile(std::string_view start) {
     return start.substr(0, kSignature.size()) == kSignature;
 }
 
-std::optional<std::vector<SetRow>> ParseSetFile(std::string_view text) {
+std::size_t SetFile::ValidCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(rows.begin(), rows.end(), [](const SetRow& r) { return r.valid; }));
+}
+
+double SetFile::BestValidVelocity() const {
+    double best = 0;
+    for (const SetRow& r : rows)
+        if (r.valid)
+            best = std::max(best, r.figures.meanVelocity);
+    return best;
+}
+
+std::optional<SetFile> ParseSetFile(std::string_view text) {
     if (!LooksLikeSetFile(text))
         return std::nullopt;
     const std::vector<std::string_view> lines = SplitLines(text);
@@ -73,20 +86,49 @@ std::optional<std::vector<SetRow>> ParseSetFile(std::string_view text) {
             return std::nullopt;
         at[c] = *found;
     }
-    std::vector<SetRow> rows;
+    // Written since the rest-to-rest figures exist; an older file reads without them.
+    struct Optional {
+        std::optional<std::size_t> at;
+        double RepetitionFigures::* field;
+    } const later[] = {
+        {ColumnOf(header, "ConcentricDuration"), &RepetitionFigures::concentricDuration},
+        {ColumnOf(header, "RangeOfMotion"), &RepetitionFigures::rangeOfMotion},
+        {ColumnOf(header, "EccentricDuration"), &RepetitionFigures::eccentricDuration},
+        {ColumnOf(header, "EccentricMeanVelocity"), &RepetitionFigures::eccentricMeanVelocity},
+        {ColumnOf(header, "MassKg"), &RepetitionFigures::massKg},
+    };
+    const auto notes = ColumnOf(header, "Notes"), valid = ColumnOf(header, "Valid"),
+               byHand = ColumnOf(header, "ValidByHand");
+
+    SetFile file;
+    file.hasRestToRest = ColumnOf(header, "RangeOfMotion") && valid;
     double best = 0;
     bool cutOffSeen = false;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         if (lines[i].empty())
             continue;
         const std::vector<std::string> fields = SplitFields(lines[i]);
-        if (fields[0] == "Set")
+        auto field = [&](std::optional<std::size_t> c) -> std::string_view {
+            return c && *c < fields.size() ? std::string_view(fields[*c]) : std::string_view();
+        };
+        if (fields[0] == "Set") {
+            const auto mean = Number(field(at[kMean])), loss = Number(field(at[kLoss]));
+            if (!mean || !loss)
+                return std::nullopt;
+            file.hasSetLine = true;
+            file.setMeanVelocity = *mean;
+            file.setVelocityLoss = *loss;
+            file.notes = field(notes);
+            // A file whose last column is "Notes" (written before the columns after it) kept a
+            // ";" typed in them unquoted: the rest of the line is the notes.
+            if (notes && *notes + 1 == header.size())
+                for (std::size_t k = *notes + 1; k < fields.size(); ++k)
+                    file.notes += ';' + fields[k];
             continue;
+        }
         std::array<double, kColumns> v{};
         for (int c = 0; c < kColumns; ++c) {
-            if (at[c] >= fields.size())
-                return std::nullopt;
-            const auto number = Number(fields[at[c]]);
+            const auto number = Number(field(at[c]));
             if (!number)
                 return std::nullopt;
             v[c] = *number;
@@ -96,65 +138,44 @@ std::optional<std::vector<SetRow>> ParseSetFile(std::string_view text) {
             return std::nullopt;
         SetRow row;
         row.number = static_cast<std::int32_t>(v[kRep]);
-        row.figures = {v[kMean], v[kPropulsive], v[kPeak], v[kMeanPower], v[kPeakPower]};
-        best = std::max(best, v[kMean]);
+        row.figures.meanVelocity = v[kMean];
+        row.figures.meanPropulsiveVelocity = v[kPropulsive];
+        row.figures.peakVelocity = v[kPeak];
+        row.figures.meanPower = v[kMeanPower];
+        row.figures.peakPower = v[kPeakPower];
+        for (const Optional& c : later)
+            if (const auto number = Number(field(c.at)))
+                row.figures.*c.field = *number;
+        if (field(byHand) == "1" || field(byHand) == "0")
+            row.validByHand = field(byHand) == "1";
+        row.valid = field(valid) != "0";
+        row.autoValid = row.valid;
+        if (row.valid)
+            best = std::max(best, v[kMean]);
         row.bestSoFar = best;
         row.velocityLoss = v[kLoss];
         row.cutOff = v[kCutOff] != 0;
         row.firstCutOff = row.cutOff && !cutOffSeen;
         cutOffSeen = cutOffSeen || row.cutOff;
-        rows.push_back(row);
+        file.rows.push_back(row);
     }
-    return rows;
+    // The rule's verdict under a choice by hand is not written: it follows from the ranges.
+    if (file.hasRestToRest) {
+        double largest = 0;
+        for (const SetRow& r : file.rows)
+            largest = std::max(largest, r.figures.rangeOfMotion);
+        for (SetRow& r : file.rows)
+            if (r.validByHand)
+                r.autoValid = r.figures.rangeOfMotion >= kValidRangeShare * largest;
+    }
+    return file;
 }
 
-std::optional<std::vector<SetRow>> ReadSetFile(const std::string& path) {
+std::optional<SetFile> ReadSetFile(const std::string& path) {
     const auto text = ReadSmallFile(path);
     if (!text)
         return std::nullopt;
     return ParseSetFile(*text);
-}
-
-std::optional<SetFileFigures> ReadSetFileFigures(const std::string& path) {
-    const auto text = ReadSmallFile(path);
-    if (!text)
-        return std::nullopt;
-    const std::vector<std::string_view> lines = SplitLines(*text);
-    if (lines.empty())
-        return std::nullopt;
-    const std::vector<std::string> header = SplitFields(lines.front());
-    const auto rep = ColumnOf(header, "Rep"), mean = ColumnOf(header, "MeanVelocity"),
-               loss = ColumnOf(header, "VelocityLoss"), valid = ColumnOf(header, "Valid");
-    if (!rep || !mean || !loss)
-        return std::nullopt;
-
-    SetFileFigures figures;
-    bool setLine = false;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        const std::vector<std::string> f = SplitFields(lines[i]);
-        if (f.size() <= std::max({*rep, *mean, *loss}))
-            continue;
-        if (f[*rep] == "Set") {
-            const auto m = Number(f[*mean]);
-            const auto l = Number(f[*loss]);
-            if (!m || !l)
-                return std::nullopt;
-            figures.meanVelocity = *m;
-            figures.lastVelocityLoss = *l;
-            setLine = true;
-            continue;
-        }
-        const auto v = Number(f[*mean]);
-        if (!v)
-            return std::nullopt;
-        ++figures.repetitions;
-        if (valid && *valid < f.size() && f[*valid] == "0")
-            continue;
-        figures.bestVelocity = std::max(figures.bestVelocity, *v);
-    }
-    if (!setLine)
-        return std::nullopt;
-    return figures;
 }
 
 }  // namespace tavrix

@@ -319,14 +319,27 @@ RecordingOpener::Kind RecordingOpener::OpenRepetitionsFile(const QString& path) 
         s_.showOpenedSet(OpenedSetCaption(*set, s_.locale), path);
     if (s_.openedRepetitions)
         s_.openedRepetitions(*set, path);
-    // The set's figures as they were written, not worked out again from the rounded list.
-    if (auto figures = ReadSetFile(PathBytes(MeasurementFilesWriter::SetFilePathFor(path)));
-        figures && s_.showSetFigures) {
-        for (SetRow& row : *figures)
-            row.colour = BandColourOf(static_cast<float>(row.figures.meanVelocity * 1000), s_.test);
-        s_.showSetFigures(*figures);
-    }
+    ShowWrittenFigures(path, std::nullopt);
     return Kind::RepetitionsFile;
+}
+
+void RecordingOpener::ShowWrittenFigures(const QString& repetitionsPath,
+                                         std::optional<std::vector<std::int32_t>> replayed) {
+    if (!s_.showSetFigures)
+        return;
+    auto file = ReadSetFile(PathBytes(MeasurementFilesWriter::SetFilePathFor(repetitionsPath)));
+    if (!file)
+        return;
+    if (replayed) {
+        std::vector<std::int32_t> written;
+        for (const SetRow& row : file->rows)
+            written.push_back(row.number);
+        if (written != *replayed)
+            return;  // another set, or the file was edited: the replay's figures stand
+    }
+    for (SetRow& row : file->rows)
+        row.colour = BandColourOf(static_cast<float>(row.figures.meanVelocity * 1000), s_.test);
+    s_.showSetFigures(file->rows);
 }
 
 void RecordingOpener::TakeSamplesFileLoad(const QString& path) {
@@ -334,6 +347,7 @@ void RecordingOpener::TakeSamplesFileLoad(const QString& path) {
     const auto repetitions =
         repetitionsPath ? ReadRepetitionsFileAt(*repetitionsPath) : std::nullopt;
     QString caption;
+    replayedRepetitionsFile_ = repetitions ? *repetitionsPath : QString();
     if (repetitions) {
         if (s_.replayLoad)
             s_.replayLoad(static_cast<float>(repetitions->loadKg));
@@ -439,6 +453,13 @@ void RecordingOpener::EndReplay(bool completed) {
     }
     if (!completed)
         s_.reset();  // half a file would pass for the whole of it
+    // A samples file's positions are kept to the millimetre: the figures worked out again from
+    // them may differ in the last digit from those the set showed live, which its set file
+    // holds with the coach's choices of valid repetitions.
+    if (completed && replayKind_ == Kind::SamplesFile && !replayedRepetitionsFile_.isEmpty() &&
+        s_.shownRepetitions)
+        ShowWrittenFigures(replayedRepetitionsFile_, s_.shownRepetitions());
+    replayedRepetitionsFile_.clear();
     emit opened(replayKind_, completed);
 }
 

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "device/live_views.h"
 #include "device/prompts.h"
@@ -52,6 +54,9 @@ struct RecordingOpenerServices {
     // The load (kg) a reopened samples file's powers are worked out with, until `opened`:
     // the set's own, from its repetitions file beside it.
     std::function<void(float loadKg)> replayLoad{};
+    // The numbers of the repetitions the set shows now: a replayed samples file takes its
+    // set file's figures only when they describe the same repetitions.
+    std::function<std::vector<std::int32_t>()> shownRepetitions{};
 };
 
 // A samples file or a capture is replayed in slices of a few milliseconds from the event
@@ -114,6 +119,10 @@ class RecordingOpener : public QObject {
 
     Kind OpenDataFile(const QString& path);
     Kind OpenRepetitionsFile(const QString& path);
+    // The figures of the set file beside `repetitionsPath` to the set panel; with `replayed`,
+    // only when the file holds exactly those repetitions.
+    void ShowWrittenFigures(const QString& repetitionsPath,
+                            std::optional<std::vector<std::int32_t>> replayed);
     // A samples file's load and the caption that says where it comes from.
     void TakeSamplesFileLoad(const QString& path);
     Kind OpenSamplesFile(const QString& path);
@@ -127,6 +136,7 @@ class RecordingOpener : public QObject {
     std::unique_ptr<Replay> replay_;
     QPointer<QDialog> progress_;  // the bar of a replay that runs past its first slice
     Kind replayKind_ = Kind::None;
+    QString replayedRepetitionsFile_;  // beside the samples file being replayed, if any
     int sliceBudgetMs_ = 25;
     std::uint64_t sliceGeneration_ = 0;  // a slice scheduled for a replay since ended runs not
 };

@@ -102,6 +102,8 @@ Frm_grafici::Frm_grafici(const TestParameters& test, AcquisitionSession& session
     table_->setModel(model_);
     connect(table_, &ValuesTableView::keyReleased, this, &Frm_grafici::Allinea_liste);
     connect(table_, &ValuesTableView::leftPressed, this, &Frm_grafici::Allinea_liste);
+    connect(table_, &ValuesTableView::countToggled, this,
+            [this](int row) { emit countToggled(row + 1); });
     connect(table_, &ValuesTableView::cellDoubleClicked, this, [this](int column, int row) {
         if (column == 0)
             NoteEntry(row);
@@ -189,8 +191,10 @@ void Frm_grafici::SetUpColumns() {
     palette.setColor(QPalette::Text, Qt::black);
     table_->setPalette(palette);
     Lbl_valori->setText(ValuesHeading());
-    for (std::size_t i = 0; i < columns.size(); ++i)
+    for (std::size_t i = 0; i < columns.size(); ++i) {
         Txt_dettaglio[i]->setText(QString::fromLatin1(columns[i].title));
+        Txt_dettaglio[i]->setToolTip(ValueColumnTip(static_cast<int>(i)));
+    }
 }
 
 void Frm_grafici::FitNumericFont() {
@@ -211,6 +215,14 @@ void Frm_grafici::ripristina_grafico() {
 // --- What the acquisition publishes -----------------------------------------------------------
 
 void Frm_grafici::RepetitionFinished(const FinishedRepetition& repetition) {
+    if (repetition.replacesShown) {
+        // A lift that went on after a stall: its row and its point change, nothing is added.
+        model_->Refresh(repetition.number - 1);
+        Grafico[1]->replaceLast(repetition.repetitionGraph);
+        if (!replaying_)
+            ShowSpeed(repetition.concAvgSpeed, repetition.colour);
+        return;
+    }
     model_->Append();
     if (replaying_) {
         held_.row = repetition.number - 1;

@@ -129,6 +129,8 @@ class Frm_grafici : public QWidget,
     std::array<QLineEdit*, kValueListColumns> Txt_dettaglio;
 
   signals:
+    // The user asked to exclude or include repetition `number` from the set's figures.
+    void countToggled(std::int32_t number);
     // The check marks of the Show menu: time graph alone, repetition graph alone, both.
     void viewChecksChanged(bool timeGraph, bool repetitionGraph, bool both);
     // The user typed a note for a repetition of the list (numbered from 1).

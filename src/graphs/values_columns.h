@@ -20,6 +20,10 @@ struct ValueColumn {
 // yellow, the eccentric phase, and the note in green.
 const std::array<ValueColumn, kValueListColumns>& ValueColumns();
 
+// What a column's title says in its tooltip: how its phase is delimited, so a coach who
+// compares the list with the set panel knows why the two differ.
+QString ValueColumnTip(int column);
+
 // The heading over the titles, naming the three groups of columns.
 QString ValuesHeading();
 

@@ -1,5 +1,6 @@
 #include "graphs/values_table_model.h"
 
+#include <QColor>
 #include <utility>
 
 #include "graphs/values_columns.h"
@@ -37,7 +38,11 @@ int ValuesTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ValuesTableModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    if (role == Qt::ForegroundRole)
+        return Counted(index.row()) ? QVariant() : QVariant(QColor(Qt::gray));
+    if (role != Qt::DisplayRole)
         return {};
     const std::string text = RowAt(index.row())[static_cast<std::size_t>(index.column())];
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -66,6 +71,25 @@ void ValuesTableModel::Append() {
     endInsertRows();
 }
 
+void ValuesTableModel::Refresh(int row) {
+    if (row < 0 || row >= rows_)
+        return;
+    emit dataChanged(index(row, 0), index(row, kValueColumns - 1), {Qt::DisplayRole});
+}
+
+void ValuesTableModel::SetCounted(const std::vector<bool>& counted) {
+    if (counted == counted_)
+        return;
+    counted_ = counted;
+    if (rows_ > 0)
+        emit dataChanged(index(0, 0), index(rows_ - 1, kValueColumns - 1), {Qt::ForegroundRole});
+}
+
+bool ValuesTableModel::Counted(int row) const {
+    return row < 0 || static_cast<std::size_t>(row) >= counted_.size() ||
+           counted_[static_cast<std::size_t>(row)];
+}
+
 void ValuesTableModel::BeginReplay() {
     replaying_ = true;
     held_ = 0;
@@ -85,6 +109,7 @@ void ValuesTableModel::EndReplay() {
 
 void ValuesTableModel::Clear() {
     held_ = 0;
+    counted_.clear();
     if (rows_ == 0)
         return;
     beginResetModel();

@@ -30,7 +30,8 @@ class ValuesTableModel : public QAbstractTableModel {
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
-    // The text of a cell (display role), Latin-1 as the files hold it.
+    // The text of a cell (display role), Latin-1 as the files hold it; grey for a row that
+    // does not count (foreground role).
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     // The column titles, across.
     QVariant headerData(int section, Qt::Orientation orientation,
@@ -41,6 +42,11 @@ class ValuesTableModel : public QAbstractTableModel {
     // One more repetition published: its row goes below the others, or is held during a
     // replay.
     void Append();
+    // Row `row` was shown before and its record has changed since (a lift that went on).
+    void Refresh(int row);
+    // Whether row `row` counts for the set's figures: a row that does not is greyed.
+    void SetCounted(const std::vector<bool>& counted);
+    bool Counted(int row) const;
     // A recording being reopened: rows appended meanwhile are held and all come in at the end
     // in one insertion, so the view lays itself out once rather than once a row.
     void BeginReplay();
@@ -63,6 +69,7 @@ class ValuesTableModel : public QAbstractTableModel {
     const TextLocale& locale_;
     NoteWriter writeNote_;
     int rows_ = 0;
+    std::vector<bool> counted_;  // by row; a row past its end counts
     int held_ = 0;
     bool replaying_ = false;
 };

@@ -1,7 +1,9 @@
 #include "graphs/values_table_view.h"
 
 #include <QHeaderView>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -177,6 +179,13 @@ QModelIndex ValuesTableView::moveCursor(CursorAction action, Qt::KeyboardModifie
 }
 
 void ValuesTableView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_X && event->modifiers() == Qt::NoModifier) {
+        // Exclude or include the row picked: a partial lift, a re-rack, a ghost repetition.
+        if (CurrentRow() >= 0)
+            emit countToggled(CurrentRow());
+        event->accept();
+        return;
+    }
     if (activeColumn_ != 0) {
         // A key in another column picks nothing: the row stays the first column's.
         event->accept();
@@ -188,6 +197,24 @@ void ValuesTableView::keyPressEvent(QKeyEvent* event) {
 void ValuesTableView::keyReleaseEvent(QKeyEvent* event) {
     QTableView::keyReleaseEvent(event);
     emit keyReleased(activeColumn_);
+}
+
+void ValuesTableView::contextMenuEvent(QContextMenuEvent* event) {
+    const int row = rowAt(event->pos().y());
+    if (row < 0 || !model())
+        return;
+    SelectRow(row);
+    const bool counted = model()->data(model()->index(row, 0), Qt::ForegroundRole).isNull();
+    // Shown without a nested event loop: the menu goes when it closes.
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("ValuesListMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* toggle = menu->addAction(counted ? QStringLiteral("Exclude Repetition")
+                                              : QStringLiteral("Include Repetition"));
+    toggle->setObjectName(QStringLiteral("mnuEscludiRipetizione"));
+    toggle->setShortcut(QKeySequence(Qt::Key_X));
+    connect(toggle, &QAction::triggered, this, [this, row] { emit countToggled(row); });
+    menu->popup(event->globalPos());
 }
 
 void ValuesTableView::mousePressEvent(QMouseEvent* event) {

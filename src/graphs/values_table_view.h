@@ -45,6 +45,8 @@ class ValuesTableView : public QTableView {
     void leftPressed(int column);
     // `row` is the row under the pointer, -1 below the last one.
     void cellDoubleClicked(int column, int row);
+    // The user asked to exclude or include row `row` (X, or the right button's menu).
+    void countToggled(int row);
 
   protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -53,6 +55,7 @@ class ValuesTableView : public QTableView {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
     void updateGeometries() override;

@@ -21,6 +21,10 @@ class InsightFanOut : public InsightListener {
         for (InsightListener* l : listeners_)
             l->RepetitionAdded(row, set);
     }
+    void SetRevised(const SetTracker& set) override {
+        for (InsightListener* l : listeners_)
+            l->SetRevised(set);
+    }
 
   private:
     std::vector<InsightListener*> listeners_;

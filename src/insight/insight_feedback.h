@@ -5,6 +5,9 @@
 // tones on every other repetition sounds its band. A reopened recording fills the panel and
 // the mark the same way, silently.
 
+#include <functional>
+#include <utility>
+
 #include "engine/insight.h"
 
 namespace tavrix {
@@ -30,6 +33,12 @@ class InsightFeedback : public InsightListener {
 
     void SetStarted() override { Reset(); }
     void RepetitionAdded(const SetRow& row, const SetTracker& set) override;
+    void SetRevised(const SetTracker& set) override;
+
+    // Told of the set each time it changes: the values list greys what does not count.
+    void SetOnChange(std::function<void(const SetTracker&)> onChange) {
+        onChange_ = std::move(onChange);
+    }
 
   private:
     const TestParameters& test_;
@@ -38,6 +47,10 @@ class InsightFeedback : public InsightListener {
     ToneOutput& tones_;
     bool tonesOn_ = false;
     bool quiet_ = false;
+    std::function<void(const SetTracker&)> onChange_;
+    // The numbers already sounded: a lift shown again after a stall sounds once.
+    std::int32_t lastSounded_ = 0;
+    bool cutOffMarked_ = false;
 };
 
 }  // namespace tavrix

@@ -14,6 +14,7 @@
 #include "engine/load_velocity.h"
 #include "graphs/frm_grafici.h"
 #include "history/threshold_store.h"
+#include "graphs/values_table_model.h"
 #include "insight/cut_off_marker.h"
 #include "insight/insight_fan_out.h"
 #include "insight/insight_feedback.h"
@@ -56,6 +57,24 @@ SetInsight::SetInsight(Frm_grafici& graphs, TestParameters& test, const SetupSta
     listeners_ = std::make_unique<InsightFanOut>();
     listeners_->Add(*feedback_);
     display_->SetListener(listeners_.get());
+    // The values list greys what does not count, and excludes or includes a repetition by
+    // hand.
+    feedback_->SetOnChange([this](const SetTracker& set) {
+        std::vector<bool> counted;
+        for (const SetRow& r : set.Rows()) {
+            if (r.number < 1)
+                continue;
+            const auto row = static_cast<std::size_t>(r.number - 1);
+            if (counted.size() <= row)
+                counted.resize(row + 1, true);
+            counted[row] = r.valid;
+        }
+        graphs_.ValuesModel()->SetCounted(counted);
+    });
+    connect(&graphs_, &Frm_grafici::countToggled, this, [this](std::int32_t number) {
+        if (const SetRow* row = display_->Set().Find(number))
+            display_->DecideByHand(number, !row->valid);
+    });
     test_.VelocityLossCutoffPct = cutoffs_.CutoffFor(test_.ExerciseId);
 
     panelAction_ =

@@ -67,7 +67,7 @@ SetPanel::SetPanel(QWidget* parent) : QFrame(parent) {
     lossCaption_->setText(QStringLiteral("Velocity loss"));
     loss_ = label("Loss", Qt::AlignLeft | Qt::AlignVCenter);
     velocityCaption_ = label("VelocityCaption", Qt::AlignRight | Qt::AlignBottom);
-    velocityCaption_->setText(QStringLiteral("Mean velocity"));
+    velocityCaption_->setText(VelocityCaption(false));
     velocity_ = label("Velocity", Qt::AlignRight | Qt::AlignVCenter);
     count_ = label("Count", Qt::AlignLeft | Qt::AlignVCenter);
     bestAndMean_ = label("BestAndMean", Qt::AlignHCenter | Qt::AlignVCenter);
@@ -199,35 +199,56 @@ void SetPanel::ShowZone(double velocity) {
 }
 
 void SetPanel::ShowRepetition(const SetRow& row, const SetTracker& set, float cutoffPct) {
-    loss_->setText(Fixed(row.velocityLoss, 1) + QStringLiteral(" %"));
-    loss_->setStyleSheet(ColourStyle(LossColour(row.velocityLoss, cutoffPct)));
+    if (row.valid) {
+        loss_->setText(Fixed(row.velocityLoss, 1) + QStringLiteral(" %"));
+        loss_->setStyleSheet(ColourStyle(LossColour(row.velocityLoss, cutoffPct)));
+    } else {
+        // A partial lift or one the coach left out: no loss, and it is said why.
+        loss_->setText(QStringLiteral("not counted"));
+        loss_->setStyleSheet(ColourStyle(Qt::gray));
+    }
     velocity_->setText(
         Fixed(propulsive_ ? row.figures.meanPropulsiveVelocity : row.figures.meanVelocity, 2) +
         QStringLiteral(" m/s"));
-    velocity_->setStyleSheet(
-        ColourStyle(QColor(row.colour.red, row.colour.green, row.colour.blue)));
+    velocity_->setStyleSheet(ColourStyle(
+        row.valid ? QColor(row.colour.red, row.colour.green, row.colour.blue) : QColor(Qt::gray)));
+    const std::size_t counted = set.ValidCount();
+    const std::size_t left = set.Rows().size() - counted;
+    count_->setText(left == 0 ? QStringLiteral("Rep %1").arg(counted)
+                              : QStringLiteral("Rep %1 (%2 not counted)").arg(counted).arg(left));
     // Where the velocity sits on today's line; the profile's points are mean velocities.
     ShowZone(row.figures.meanVelocity);
-    count_->setText(QStringLiteral("Rep %1").arg(set.Rows().size()));
     bestAndMean_->setText(QStringLiteral("Best %1  Mean %2 m/s")
                               .arg(Fixed(set.Best(), 2), Fixed(set.MeanOfMeans(), 2)));
-    power_->setText(Fixed(row.figures.meanPower, 0) + QStringLiteral(" W"));
-    if (row.cutOff) {
+    power_->setText(Fixed(row.figures.meanPower, 0) + QStringLiteral(" W at ") +
+                    Fixed(row.figures.massKg, 1) + QStringLiteral(" kg"));
+    banner_->setVisible(false);
+    for (const SetRow& r : set.Rows()) {
+        if (!r.firstCutOff)
+            continue;
         // The repetition that reached the cut-off stays named while the set goes on.
-        int first = row.number;
-        for (const SetRow& r : set.Rows()) {
-            if (r.firstCutOff)
-                first = r.number;
-        }
-        banner_->setText(QStringLiteral("Cut-off reached at rep %1: end the set").arg(first));
+        banner_->setText(QStringLiteral("Cut-off reached at rep %1: end the set").arg(r.number));
         banner_->setVisible(true);
     }
 }
 
+void SetPanel::ShowSet(const SetTracker& set, float cutoffPct) {
+    if (set.Rows().empty())
+        Clear();
+    else
+        ShowRepetition(set.Rows().back(), set, cutoffPct);
+}
+
+QString SetPanel::VelocityCaption(bool propulsive) {
+    // The panel's phases run from rest to rest, the values list's between speed thresholds:
+    // the caption says so, for a coach who compares the two.
+    return propulsive ? QStringLiteral("Propulsive velocity, from rest")
+                      : QStringLiteral("Mean velocity, from rest");
+}
+
 void SetPanel::SetPropulsive(bool on) {
     propulsive_ = on;
-    velocityCaption_->setText(on ? QStringLiteral("Propulsive velocity")
-                                 : QStringLiteral("Mean velocity"));
+    velocityCaption_->setText(VelocityCaption(on));
 }
 
 QColor SetPanel::LossColour(double lossPct, float cutoffPct) {

@@ -30,6 +30,10 @@ class SetPanel : public QFrame {
     explicit SetPanel(QWidget* parent = nullptr);
 
     void ShowRepetition(const SetRow& row, const SetTracker& set, float cutoffPct);
+    // The set afresh, from its last repetition (after a choice by hand).
+    void ShowSet(const SetTracker& set, float cutoffPct);
+    // The caption over the velocity: its phase is timed from rest to rest.
+    static QString VelocityCaption(bool propulsive);
     void Clear();
     // Which velocity of the last repetition the panel shows: its mean propulsive velocity
     // when on, else its mean velocity. The loss, best and mean stay on mean velocities.

@@ -89,6 +89,25 @@ void LiveFeed::SetStarted() {
     Publish(StationEvent::SetStarted);
 }
 
+void LiveFeed::SetRevised(const SetTracker& set) {
+    // A repetition excluded or included by hand: the last one's loss and the cut-off may move;
+    // its velocity and time stay as they were.
+    if (!hasRow_ || set.Rows().empty())
+        return;
+    const SetRow& row = set.Rows().back();
+    const QLocale locale;
+    state_.velocityLoss = row.velocityLoss;
+    state_.lossText = locale.toString(row.velocityLoss, 'f', 1);
+    state_.lossColour = SetPanel::LossColour(row.velocityLoss, test_.VelocityLossCutoffPct).name();
+    state_.cutOff = row.cutOff;
+    state_.cutOffRepetition = 0;
+    for (const SetRow& r : set.Rows()) {
+        if (r.firstCutOff)
+            state_.cutOffRepetition = r.number;
+    }
+    Publish(StationEvent::State);
+}
+
 void LiveFeed::RepetitionAdded(const SetRow& row, const SetTracker& set) {
     const qint64 endedAtUs = WallClockUs();
     lastRow_ = row;

@@ -37,6 +37,7 @@ class LiveFeed : public QObject, public InsightListener, public AcquisitionRunLi
     // InsightListener
     void SetStarted() override;
     void RepetitionAdded(const SetRow& row, const SetTracker& set) override;
+    void SetRevised(const SetTracker& set) override;
     // AcquisitionRunListener
     void AcquisitionBegan() override;
     void AcquisitionStopped() override;

@@ -167,6 +167,12 @@ Application::Application(ProgramOptions options, Seams seams)
             if (!loadBeforeReplay_)
                 loadBeforeReplay_ = test_.LoadKg;
             test_.LoadKg = loadKg;
+        },
+        [this] {
+            std::vector<std::int32_t> numbers;
+            for (const SetRow& row : insight_->Display().Set().Rows())
+                numbers.push_back(row.number);
+            return numbers;
         }});
     connect(opener_.get(), &RecordingOpener::opened, this, [this] { EndReplays(); });
     connect(files_.get(), &MeasurementFilesWriter::stoppedSetUnsavedChanged, this,

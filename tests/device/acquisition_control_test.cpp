@@ -76,8 +76,8 @@ TEST_F(AcquisitionTest, StreamOfRepetitionsIsPublishedRowByRow) {
     ASSERT_TRUE(rig.state.Acquiring);
     EXPECT_TRUE(rig.views.startButton);
     EXPECT_EQ(rig.views.displayResets, 1);
-    // The first lift only opens the first repetition; each later one closes one.
-    ASSERT_TRUE(WaitUntil([&] { return rig.views.rows.size() >= 3; }))
+    // Every lift is a row, shown once the bar stops at its top.
+    ASSERT_TRUE(WaitUntil([&] { return rig.views.rows.size() >= 4; }))
         << rig.views.rows.size() << " rows, RepIndex " << rig.state.RepIndex;
     RunEventsFor(300);
     rig.PressStop();
@@ -86,12 +86,12 @@ TEST_F(AcquisitionTest, StreamOfRepetitionsIsPublishedRowByRow) {
     EXPECT_FALSE(rig.views.startButton);
     EXPECT_EQ(files.calls, QStringList({"stopped", "saved"}))
         << "recording on: the stopped set is written";
-    ASSERT_EQ(rig.views.rows.size(), 3u);
-    // The same lift three times: the figures agree with the motion played (400 mm at a mean
+    ASSERT_EQ(rig.views.rows.size(), 4u);
+    // The same lift four times: the figures agree with the motion played (400 mm at a mean
     // of 600 mm/s, peaking at 1.875 times the mean) and with each other. One record stands for
     // 6 counts of 1.288 mm, and the phases begin and end where the speed crosses 20 and 15 mm/s.
     const RepetitionRecord& first = rig.state.Repetitions[1];
-    for (int k = 1; k <= 3; ++k) {
+    for (int k = 1; k <= 4; ++k) {
         SCOPED_TRACE(k);
         const FinishedRepetition& row = rig.views.rows[static_cast<std::size_t>(k - 1)];
         const RepetitionRecord& rep = rig.state.Repetitions[static_cast<std::size_t>(k)];

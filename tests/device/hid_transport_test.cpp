@@ -213,9 +213,9 @@ TEST_F(HidLinkTest, AcquisitionOverHidPublishesRowByRow) {
     const std::vector<QByteArray> commands = {OutputReport("$D"), OutputReport("$T"),
                                               OutputReport("$F"), OutputReport("$T")};
     EXPECT_EQ(lifts.board.Written(), commands);
-    // The first lift only opens the first repetition; each later one closes one.
-    ASSERT_EQ(l.views.rows.size(), 3u);
-    for (int k = 1; k <= 3; ++k) {
+    // Every lift is a row, the first one too.
+    ASSERT_EQ(l.views.rows.size(), 4u);
+    for (int k = 1; k <= 4; ++k) {
         SCOPED_TRACE(k);
         const FinishedRepetition& row = l.views.rows[static_cast<std::size_t>(k - 1)];
         const RepetitionRecord& rep = l.state.Repetitions[static_cast<std::size_t>(k)];

@@ -329,9 +329,12 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     EXPECT_EQ(setLines.size(), 1 + static_cast<qsizetype>(live.size()) + 1 + 1);
     EXPECT_TRUE(setLines[setLines.size() - 2].startsWith("Set;"));
     // The notes start empty: the set line carries none until a coach writes some.
-    EXPECT_TRUE(setLines[setLines.size() - 2].endsWith(";0;\r") ||
-                setLines[setLines.size() - 2].endsWith(";1;\r"))
-        << setLines[setLines.size() - 2].toStdString();
+    {
+        std::string reason;
+        const auto line = ReadSetFileLine(PathBytes(setPath), &reason);
+        ASSERT_TRUE(line) << reason;
+        EXPECT_EQ(line->Field("Notes"), "") << setLines[setLines.size() - 2].toStdString();
+    }
     // The panel offers the stopped set for its type and rating, kept in that set file.
     SetRatingEditor* rating = setPanel.Rating();
     ASSERT_TRUE(rating->isEnabled());
@@ -358,13 +361,9 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     app->MainWindow().mnuFileApri->trigger();
     ASSERT_TRUE(test::Settled(*app));
     EXPECT_EQ(app->GraphWindow().ValueRows(), live);
-    // The panel as the live set left it. The samples file keeps positions to the millimetre,
-    // so the power, worked out from the positions' curve, may move by a watt.
-    const QStringList panelReopened = panelTexts();
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(panelReopened[i], livePanel[i]);
-    EXPECT_NEAR(QLocale().toDouble(panelReopened[4].chopped(2)),
-                QLocale().toDouble(livePanel[4].chopped(2)), 2);
+    // The panel as the live set left it, to the digit: the samples file keeps positions to the
+    // millimetre only, so the figures come from the set's file beside it.
+    EXPECT_EQ(panelTexts(), livePanel);
 
     // So does the repetitions file, with the set it names in the header; no time graph.
     prompts.fileAnswers.push_back(repetitions);
@@ -462,7 +461,7 @@ TEST_F(ProgramTest, AFatiguedSetReachesTheCutOffWithOneAlarm) {
     QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
 
-    ASSERT_EQ(tones.played.size(), 5u);
+    ASSERT_EQ(tones.played.size(), 6u);  // every lift, the first one included
     EXPECT_EQ(std::count(tones.played.begin(), tones.played.end(), Tone::CutOff), 1);
     EXPECT_EQ(tones.played[3], Tone::CutOff);
     EXPECT_TRUE(insight.Panel().Banner()->isVisible());

@@ -183,7 +183,7 @@ TEST_F(SetupAndFiles, ClicksRightAfterTheStopNeverReachTheStoppedSetsFiles) {
     ASSERT_EQ(setLines.size(), 1 + rows + 1) << setText.toStdString();
     EXPECT_TRUE(setLines.back().startsWith("Set;")) << setLines.back().toStdString();
     EXPECT_FALSE(setLines.back().startsWith("Set;0.000;")) << setLines.back().toStdString();
-    EXPECT_TRUE(setLines.back().endsWith(";first set\r")) << setLines.back().toStdString();
+    EXPECT_TRUE(setLines.back().contains(";first set;")) << setLines.back().toStdString();
 }
 
 TEST_F(SetupAndFiles, ASetUpWithoutMaximumSpeedIsRefusedAndTheScalesStay) {

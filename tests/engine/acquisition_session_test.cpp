@@ -54,7 +54,7 @@ TEST_F(AcquisitionSessionTest, ACaptureReplaysOnItsOwnLinkAndTheLiveLinkStays) {
         display.finished.clear();
         Replay(session, file);
         const std::vector<FinishedRepetition> reference = display.finished;
-        ASSERT_EQ(reference.size(), 3u);
+        ASSERT_EQ(reference.size(), 4u);  // every lift of the set
         for (const LinkKind live : {LinkKind::None, LinkKind::Serial, LinkKind::Hid}) {
             SCOPED_TRACE(testing::Message() << "file " << static_cast<int>(file) << ", live "
                                             << static_cast<int>(live));

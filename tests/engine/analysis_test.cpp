@@ -23,24 +23,24 @@ class AnalysisTest : public ::testing::Test {
         analysis.Elabora_dati(p, v);
     }
 
-    // The movement before the first counted repetition: a bottom at 10 mm, a lift to
-    // 600 mm closed by the first valid top, which restarts the clock.
-    void FirstValidLift() {
-        Feed(0.5f, 0, 0);
-        Feed(1.0f, 10, 100);
-        Feed(2.0f, 500, 400);
-        Feed(2.5f, 600, 10);
+    // The load at rest at `p` until the set's first movement, which comes at t = 0 of the
+    // set's clock.
+    void RestAt(double p) {
+        Feed(3.0f, p, 0);
+        Feed(3.0f, p, 0);
     }
 
-    // Repetition 1 from the top at 600 mm: down to 105 mm, up to 605 mm.
-    void RepetitionOne() {
-        Feed(0.25f, 550, -200);
-        Feed(0.5f, 300, -500);
-        Feed(0.75f, 100, -100);
-        Feed(1.25f, 105, 50);
-        Feed(1.5f, 300, 800);
-        Feed(1.75f, 550, 600);
-        Feed(2.25f, 605, 5);
+    // A descent from `from` to `to` over [t, t + 0.75], then a rise back up to `top` over
+    // [t + 1.0, t + 2.0], stopped by a still record (which, as the board's, has no time of
+    // its own).
+    void Repetition(float t, double from, double to, double top) {
+        Feed(t + 0.25f, from - (from - to) / 4, -200);
+        Feed(t + 0.5f, (from + to) / 2, -500);
+        Feed(t + 0.75f, to, -100);
+        Feed(t + 1.0f, to + 5, 50);
+        Feed(t + 1.5f, (to + top) / 2, 800);
+        Feed(t + 2.0f, top, 200);
+        Feed(t + 2.0f, top, 0);
     }
 
     AcquisitionState state;
@@ -50,101 +50,153 @@ class AnalysisTest : public ::testing::Test {
     RepetitionAnalysis analysis{state, test, display, locale};
 };
 
-TEST_F(AnalysisTest, LoadAtRestTakesOnlyTheFirstSampleAsBottom) {
+TEST_F(AnalysisTest, LoadAtRestGivesNoRepetitionAndKeepsTheClock) {
     state.Repetitions[0].Note = "left from an earlier set";
     state.ResetAcquisitionData();
     for (int i = 1; i <= 50; ++i)
         Feed(0.1f * static_cast<float>(i), 42, 0);
     EXPECT_EQ(state.RepIndex, 0);
-    EXPECT_EQ(state.Repetitions[0].BottomPos, 42);
-    EXPECT_EQ(state.Repetitions[0].EccDuration, 0.1f);
     EXPECT_EQ(state.Repetitions[0].Note, "");
+    EXPECT_EQ(display.clears, 0);
     EXPECT_TRUE(display.finished.empty());
     EXPECT_TRUE(display.cursors.empty());
 }
 
-TEST_F(AnalysisTest, FirstValidTopRestartsClockRecordingAndTimeGraph) {
+TEST_F(AnalysisTest, FirstMovementRestartsClockRecordingAndTimeGraph) {
+    RestAt(600);
     state.Samples.push_back({1, 2, 3, 4});
-    FirstValidLift();
-    EXPECT_EQ(state.RepIndex, 1);
+    state.Samples.push_back({590, -0.5f, 3.5f, -20});  // the sample that moved
+    Feed(3.5f, 590, -20);
     EXPECT_EQ(state.ElapsedTime, 0);
+    EXPECT_EQ(state.RepIndex, 1);
     EXPECT_EQ(state.Repetitions[1].StartTime, 0);
-    EXPECT_EQ(state.Repetitions[1].StartPos, 600);
-    EXPECT_EQ(state.SampleCount(), 0);
+    EXPECT_EQ(state.Repetitions[1].StartPos, 600);  // where the bar rested
+    ASSERT_EQ(state.SampleCount(), 2);  // the last at rest, then the one that moved
+    EXPECT_EQ(state.Samples[0].Position, 600);
+    EXPECT_EQ(state.Samples[1].Position, 590);
+    EXPECT_EQ(state.Samples[1].Time, 0);
     EXPECT_EQ(display.clears, 1);
-    // Element 0 gets a lasting that is not positive and no average speed.
-    EXPECT_EQ(state.Repetitions[0].ConcShift, 590);
-    EXPECT_LE(state.Repetitions[0].ConcLasting, 0);
-    EXPECT_EQ(state.Repetitions[0].ConcAvgSpeed, 0);
     EXPECT_TRUE(display.finished.empty());
-    ASSERT_EQ(display.cursors.size(), 1u);
-    EXPECT_EQ(display.cursors[0], std::make_pair(0.0f, 0.0f));
 }
 
-TEST_F(AnalysisTest, FinishedRepetitionIsPublishedWithAllItsFigures) {
-    FirstValidLift();
-    RepetitionOne();
+TEST_F(AnalysisTest, TheFirstLiftIsRepetitionOneShownAtItsFirstStillRecord) {
+    // A squat started at the top: down 495 mm, up 500 mm.
+    RestAt(600);
+    Repetition(0, 600, 105, 605);
     ASSERT_EQ(display.finished.size(), 1u);
     const FinishedRepetition& r = display.finished[0];
     EXPECT_EQ(r.number, 1);
-    const ValueRow expected = {"1",    "0.00", "1.00", "500",  "500",  "800", "0.25", "195",
-                               "1.25", "-495", "-396", "-500", "0.50", "300", ""};
+    EXPECT_FALSE(r.replacesShown);
+    // Its phases as the list delimits them: the bottom at the first record above 20 mm/s,
+    // the top at the first below 15 mm/s.
+    const ValueRow expected = {"1",    "0.00", "1.00", "495",  "495",  "800", "0.50", "245",
+                               "1.00", "-490", "-490", "-500", "0.50", "248", ""};
     EXPECT_EQ(r.columns, expected);
-    EXPECT_EQ(r.concAvgSpeed, 500);
     EXPECT_EQ(r.colour, kInBand);
-    EXPECT_EQ(r.repetitionGraph, (std::array<float, 3>{1.0f, 500.0f, 0.0f}));
     EXPECT_EQ(state.RepIndex, 2);
-    EXPECT_EQ(display.cursors.back(), std::make_pair(2.25f, 0.0f));
-    EXPECT_EQ(display.clears, 1);
+    EXPECT_EQ(display.cursors.back(), std::make_pair(2.0f, 0.0f));
+    ASSERT_NE(r.trace, nullptr);
+    EXPECT_EQ(r.trace->back().position, 605);
+
+    // A deadlift started on the floor: the lift alone, no descent.
+    test::RecordingDisplay floor;
+    analysis.ShowOn(floor);
+    state.BeginAcquisition();
+    analysis.Restart();
+    RestAt(0);
+    Feed(0.2f, 10, 100);
+    Feed(0.6f, 300, 900);
+    Feed(1.0f, 500, 100);
+    Feed(1.1f, 500, 0);
+    ASSERT_EQ(floor.finished.size(), 1u);
+    EXPECT_EQ(floor.finished[0].number, 1);
+    EXPECT_EQ(floor.finished[0].columns[3], "490");
+    EXPECT_EQ(floor.finished[0].columns[8], "0.00");  // the set's clock starts with the lift
 }
 
-TEST_F(AnalysisTest, FirstRisingSampleMeasuresItsPeakFromTheBottomHeldBefore) {
-    FirstValidLift();
-    Feed(0.25f, 550, -200);
-    Feed(0.5f, 300, -500);
-    // Rising at 50 mm/s: a new peak, measured from the record's old bottom (0 mm, 0 s)
-    // before this very sample becomes the bottom.
-    Feed(1.25f, 105, 50);
-    EXPECT_EQ(state.Repetitions[1].ConcShiftOnMaxSpeed, 105);
-    EXPECT_EQ(state.Repetitions[1].ConcTimeOnMaxSpeed, 1.25f);
-    EXPECT_EQ(state.Repetitions[1].BottomPos, 105);
+TEST_F(AnalysisTest, TouchAndGoLiftsEachCountAndTheLastOneAtTheStop) {
+    RestAt(500);
+    float t = 0;
+    for (int lift = 0; lift < 4; ++lift, t += 1.0f) {
+        Feed(t + 0.25f, 250, -900);
+        Feed(t + 0.5f, 0, -100);  // the turn at the bottom
+        Feed(t + 0.6f, 50, 600);
+        Feed(t + 0.8f, 300, 900);
+        Feed(t + 1.0f, 500, 300);
+        if (lift < 3)
+            Feed(t + 1.05f, 495, -100);  // straight back down
+    }
+    EXPECT_EQ(display.finished.size(), 3u);
+    analysis.Finish();  // the stop: the last lift was still rising
+    ASSERT_EQ(display.finished.size(), 4u);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(display.finished[static_cast<std::size_t>(k)].number, k + 1);
+        // Closed at the first record going down, or at the stop at the last one.
+        EXPECT_EQ(display.finished[static_cast<std::size_t>(k)].columns[3],
+                  k < 3 ? "445" : "450");
+    }
+    analysis.Finish();  // nothing more to close
+    EXPECT_EQ(display.finished.size(), 4u);
+}
+
+TEST_F(AnalysisTest, AStallInsideARiseNeverSplitsTheLift) {
+    // Stalled at 80 mm (below the minimum shift: nothing shown), then at 150 mm (shown, then
+    // replaced), then up to 500 mm: one repetition measured from the bottom.
+    RestAt(0);
+    Feed(0.2f, 10, 100);
+    Feed(0.5f, 80, 300);
+    Feed(0.9f, 82, 5);   // stalled
+    Feed(1.3f, 83, 10);  // sinking back a little is no descent
+    Feed(1.5f, 95, 200);
+    Feed(1.8f, 150, 300);
+    Feed(2.2f, 151, 4);  // stalled again: more than the minimum shift, so shown
+    ASSERT_EQ(display.finished.size(), 1u);
+    EXPECT_EQ(display.finished[0].columns[3], "141");
+    Feed(2.6f, 200, 400);
+    Feed(3.0f, 500, 300);
+    Feed(3.2f, 500, 0);
+    ASSERT_EQ(display.finished.size(), 2u);
+    const FinishedRepetition& r = display.finished[1];
+    EXPECT_EQ(r.number, 1);
+    EXPECT_TRUE(r.replacesShown);
+    EXPECT_EQ(r.columns[2], "3.20");  // from the bottom, where the set's clock began
+    EXPECT_EQ(r.columns[3], "490");
+    EXPECT_EQ(r.columns[5], "400");  // the peak before the stall is kept
+    EXPECT_EQ(state.RepIndex, 2);
+    // The next descent opens repetition 2 at the last top.
+    Feed(3.5f, 300, -500);
+    Feed(4.0f, 0, -100);
+    Feed(4.2f, 10, 100);
+    Feed(5.0f, 500, 100);
+    Feed(5.1f, 500, 0);
+    ASSERT_EQ(display.finished.size(), 3u);
+    EXPECT_EQ(display.finished[2].number, 2);
+    EXPECT_EQ(display.finished[2].columns[1], "3.20");
 }
 
 TEST_F(AnalysisTest, HysteresisThresholdsAreStrict) {
-    FirstValidLift();
-    Feed(0.25f, 300, -300);
-    Feed(1.5f, 300, 20);  // exactly 20: not rising
+    RestAt(300);
+    Feed(0.25f, 280, -300);
+    Feed(1.5f, 280, 20);  // exactly 20: not rising
     EXPECT_EQ(state.PhaseState[0], 1);
-    Feed(1.6f, 305, 21);  // rising: a bottom
+    Feed(1.6f, 285, 21);  // rising: a bottom
     EXPECT_EQ(state.PhaseState[0], 0);
-    EXPECT_EQ(state.Repetitions[1].BottomPos, 305);
-    Feed(1.7f, 310, 15);  // exactly 15: still rising
-    Feed(1.8f, 315, 17);  // inside the band: unchanged
+    EXPECT_EQ(state.Repetitions[1].BottomPos, 285);
+    Feed(1.7f, 290, 15);  // exactly 15: still rising
+    Feed(1.8f, 295, 17);  // inside the band: unchanged
     EXPECT_EQ(state.PhaseState[0], 0);
     EXPECT_EQ(state.RepIndex, 1);
 }
 
-TEST_F(AnalysisTest, SlowingDownInTheFirstSecondIsABottomNotATop) {
-    Feed(0.2f, 0, 0);
-    Feed(0.4f, 300, 200);
-    Feed(0.9f, 600, 10);  // T <= 1.0: handled as a bottom
-    EXPECT_EQ(state.RepIndex, 0);
-    EXPECT_EQ(state.Repetitions[0].BottomPos, 600);
-    EXPECT_EQ(state.UpStartPos, 600);
-}
-
-TEST_F(AnalysisTest, LiftNotLargerThanMinimumShiftIsAbandoned) {
-    FirstValidLift();
-    RepetitionOne();
-    // Down 100 mm and up exactly MinShiftMm again.
+TEST_F(AnalysisTest, LiftNotLargerThanMinimumShiftIsNotShown) {
+    RestAt(600);
+    Repetition(0, 600, 105, 605);
+    // Down 100 mm and up exactly MinShiftMm again: a re-rack, say.
     Feed(2.5f, 505, -300);
     Feed(3.0f, 505, 300);
     Feed(3.5f, 605, 5);
     EXPECT_EQ(state.RepIndex, 2);
     EXPECT_EQ(display.finished.size(), 1u);  // no new row
-    EXPECT_EQ(display.cursors.size(), 3u);   // the cursors moved all the same
-    EXPECT_EQ(analysis.MaxSpeedSoFar(), 0);  // and the peaks were reset
-    EXPECT_EQ(analysis.MinSpeedSoFar(), 0);
     // The abandoned movement merges into repetition 2: a real lift now closes it.
     Feed(4.0f, 200, -400);
     Feed(4.5f, 200, 400);
@@ -152,25 +204,25 @@ TEST_F(AnalysisTest, LiftNotLargerThanMinimumShiftIsAbandoned) {
     ASSERT_EQ(display.finished.size(), 2u);
     const FinishedRepetition& r = display.finished[1];
     EXPECT_EQ(r.number, 2);
-    EXPECT_EQ(r.columns[1], "2.25");  // its start stays the first top
+    EXPECT_EQ(r.columns[1], "2.00");  // its start stays the first top
     EXPECT_EQ(r.columns[2], "1.00");  // from the new bottom at 4.5 s
     EXPECT_EQ(r.columns[3], "410");   // 610 - 200
-    EXPECT_EQ(r.columns[8], "2.25");  // its eccentric phase spans the abandoned lift
+    EXPECT_EQ(r.columns[8], "2.50");  // its eccentric phase spans the abandoned lift
     EXPECT_EQ(state.RepIndex, 3);
 }
 
 TEST_F(AnalysisTest, ReusedRecordStartsEmpty) {
     state.Repetitions.resize(5);
-    state.Repetitions[1].EccMaxSpeed = -999;
-    state.Repetitions[1].Note = "old note";
-    FirstValidLift();
-    // Repetition 1 without any negative speed keeps no eccentric peak of the old record.
-    Feed(1.25f, 105, 50);
-    Feed(2.25f, 605, 5);
-    ASSERT_EQ(display.finished.size(), 1u);
-    EXPECT_EQ(display.finished[0].columns[11], "0");
-    EXPECT_EQ(display.finished[0].columns[14], "");
-    EXPECT_EQ(state.Repetitions.size(), 3u);
+    state.Repetitions[2].EccMaxSpeed = -999;
+    state.Repetitions[2].Note = "old note";
+    RestAt(600);
+    Repetition(0, 600, 105, 605);
+    // Repetition 2 keeps nothing of the old record.
+    Repetition(2.0f, 605, 105, 605);
+    ASSERT_EQ(display.finished.size(), 2u);
+    EXPECT_EQ(display.finished[1].columns[11], "-500");
+    EXPECT_EQ(display.finished[1].columns[14], "");
+    EXPECT_EQ(state.Repetitions.size(), 4u);
 }
 
 struct BandCase {

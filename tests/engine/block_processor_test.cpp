@@ -23,6 +23,12 @@ class BlockProcessorTest : public ::testing::Test {
         link.Kind = LinkKind::Serial;
         state.BeginAcquisition();
     }
+    // The set's first movement restarts the clock: the samples after it run on it.
+    void SetUnderWay() {
+        processor.Elabora_blocco(Block({{90, 5.0f}}), 0, true);
+        ASSERT_EQ(display.clears, 1);
+        state.ElapsedTime = 0;
+    }
     AcquisitionState state;
     LinkState link;
     TestParameters test;
@@ -62,6 +68,7 @@ TEST_F(BlockProcessorTest, SpeedFollowsThePeriodAndTheLink) {
 }
 
 TEST_F(BlockProcessorTest, ClockRecordingAndChartFollowEachSample) {
+    SetUnderWay();
     state.MemoOn = true;
     const auto chart =
         processor.Elabora_blocco(Block({{100, 7.728f}, {92.272, -15.456f}}), 0, true);
@@ -94,6 +101,7 @@ TEST_F(BlockProcessorTest, ZeroPeriodIsAStillSampleThatAddsNoTime) {
 }
 
 TEST_F(BlockProcessorTest, RecordingOffLeavesSamplesAlone) {
+    SetUnderWay();
     state.MemoOn = false;
     const auto chart = processor.Elabora_blocco(Block({{10, 5.0f}, {20, 5.0f}}), 0, true);
     EXPECT_EQ(state.SampleCount(), 0);

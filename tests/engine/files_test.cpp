@@ -166,9 +166,11 @@ TEST_F(FilesTest, ASetFileReadsBackItsFiguresByColumnName) {
     set.Add(3, {0.6, 0.62, 1.1, 470, 1100}, kBelowBand, 20);
     std::ostringstream written;
     WriteSetCsv(written, set, "notes; with a semicolon", TextLocale{});
-    const auto rows = ParseSetFile(written.str());
-    ASSERT_TRUE(rows);
+    const auto file = ParseSetFile(written.str());
+    ASSERT_TRUE(file);
+    const std::vector<SetRow>* rows = &file->rows;
     ASSERT_EQ(rows->size(), 3u);
+    EXPECT_EQ(file->notes, "notes; with a semicolon");
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const SetRow& a = set.Rows()[i];
@@ -190,12 +192,16 @@ TEST_F(FilesTest, ASetFileReadsBackItsFiguresByColumnName) {
         "2;0,500;1,000;0,520;400,0;900,0;1;37,5;;1;9\r\n"
         "Set;0,650;1,500;0,685;520,0;1500,0;1;37,5;tired;;\r\n");
     ASSERT_TRUE(moved);
-    ASSERT_EQ(moved->size(), 2u);
-    EXPECT_DOUBLE_EQ((*moved)[1].figures.peakVelocity, 1.0);
-    EXPECT_DOUBLE_EQ((*moved)[1].figures.meanPropulsiveVelocity, 0.52);
-    EXPECT_DOUBLE_EQ((*moved)[1].velocityLoss, 37.5);
-    EXPECT_DOUBLE_EQ((*moved)[1].bestSoFar, 0.8);
-    EXPECT_TRUE((*moved)[1].firstCutOff);
+    ASSERT_EQ(moved->rows.size(), 2u);
+    const SetRow& second = moved->rows[1];
+    EXPECT_DOUBLE_EQ(second.figures.peakVelocity, 1.0);
+    EXPECT_DOUBLE_EQ(second.figures.meanPropulsiveVelocity, 0.52);
+    EXPECT_DOUBLE_EQ(second.velocityLoss, 37.5);
+    EXPECT_DOUBLE_EQ(second.bestSoFar, 0.8);
+    EXPECT_TRUE(second.firstCutOff);
+    EXPECT_DOUBLE_EQ(moved->setMeanVelocity, 0.65);
+    EXPECT_EQ(moved->notes, "tired");
+    EXPECT_FALSE(moved->hasRestToRest);
 
     const char* refused[] = {
         "",

@@ -9,6 +9,8 @@
 #include "engine/analysis.h"
 #include "engine/csv_files.h"
 #include "engine/history.h"
+#include "engine/set_file.h"
+#include "engine/set_file_reader.h"
 #include "engine/load_velocity.h"
 #include "engine/repetitions_reader.h"
 
@@ -165,6 +167,57 @@ class HistoryFolder : public ::testing::Test {
     fs::path dir;
 };
 
+TEST_F(HistoryFolder, ASetFileGivesTheValidRepetitionsFiguresFromRestToRest) {
+    // Three lifts and a re-rack: the partial one and the one the coach excluded stay out.
+    SetTracker set;
+    auto figures = [](double mean, double range) {
+        RepetitionFigures f;
+        f.meanVelocity = mean;
+        f.rangeOfMotion = range;
+        f.massKg = 142.5;
+        return f;
+    };
+    set.Add(1, figures(0.70, 500), kInBand, 20);
+    set.Add(2, figures(0.90, 505), kInBand, 20);
+    set.Add(3, figures(0.60, 498), kInBand, 20);
+    set.Add(4, figures(0.20, 150), kBelowBand, 20);
+    set.DecideByHand(2, false, 20);
+    Write("squat_c.csv",
+          WrittenFile({700, 900, 600, 200}, TextLocale::C(), "squat", 100, {2026, 3, 1, 9, 0, 0}));
+    std::string error;
+    TextLocale comma;
+    comma.decimalPoint = ',';
+    ASSERT_TRUE(SaveSetCsv((dir / "squat_c_set.csv").string(), set, "belt;\r\nwraps", comma,
+                           &error))
+        << error;
+
+    const auto back = ReadSetFile((dir / "squat_c_set.csv").string());
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->hasRestToRest);
+    EXPECT_EQ(back->notes, "belt;  wraps");  // one quoted field, on one line
+    ASSERT_EQ(back->rows.size(), 4u);
+    EXPECT_EQ(back->rows[1].validByHand, std::optional<bool>(false));
+    EXPECT_FALSE(back->rows[1].valid);
+    EXPECT_TRUE(back->rows[1].autoValid);  // the rule alone would count it
+    EXPECT_DOUBLE_EQ(back->rows[2].bestSoFar, 0.70);  // the excluded 0.90 is no best
+    EXPECT_FALSE(back->rows[3].valid);  // 150 mm against 505: under 70 %
+    EXPECT_EQ(back->rows[3].validByHand, std::nullopt);
+    EXPECT_DOUBLE_EQ(back->rows[2].figures.rangeOfMotion, 498);
+    EXPECT_DOUBLE_EQ(back->rows[0].figures.massKg, 142.5);
+
+    History h;
+    ASSERT_TRUE(ReadHistoryFolder(dir.string(), &h, &error)) << error;
+    ASSERT_EQ(h.sets.size(), 1u);
+    const SetSummary& s = h.sets[0];
+    EXPECT_TRUE(s.fromSetFile);
+    EXPECT_EQ(s.repetitions, 2);
+    EXPECT_NEAR(s.bestVelocity, 0.70, 1e-9);
+    EXPECT_NEAR(s.meanVelocity, 0.65, 1e-9);
+    // As the set line wrote it, to its one decimal.
+    EXPECT_NEAR(s.lastVelocityLoss, 100 * 0.1 / 0.7, 0.05);
+    EXPECT_EQ(s.notes, "belt;  wraps");
+}
+
 TEST_F(HistoryFolder, TakesTheSetsNewestFirstAndSaysWhichFilesItSkipped) {
     Write("squat_a.csv", WrittenFile({700}, TextLocale::C(), "squat", 80, {2026, 1, 5, 9, 0, 0}));
     Write("squat_b.csv", WrittenFile({600}, TextLocale::C(), "squat", 100, {2026, 2, 1, 9, 0, 0}));
@@ -190,6 +243,7 @@ TEST_F(HistoryFolder, TakesTheSetsNewestFirstAndSaysWhichFilesItSkipped) {
     EXPECT_EQ(h.companionFiles, 1);
     EXPECT_TRUE(h.sets[0].hasSetFile);
     EXPECT_EQ(h.sets[0].notes, "new belt; felt fast");
+    EXPECT_FALSE(h.sets[0].fromSetFile);  // an older set file: figures from the repetitions
     EXPECT_FALSE(h.sets[2].hasSetFile);
     ASSERT_EQ(h.skipped.size(), 2u);
     EXPECT_EQ(fs::path(h.skipped[0].path).filename(), "budget.csv");

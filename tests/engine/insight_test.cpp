@@ -36,24 +36,23 @@ struct SineLift {
     bool Brakes() const { return peak * omega() > kGravity; }
 };
 
-// The analytic figures of the lift over [from, to], the part of it the analysis takes for
-// the concentric phase.
+// The analytic figures of the whole lift, from rest to rest.
 struct Analytic {
     double meanVelocity, meanPropulsiveVelocity, peakVelocity, meanPower, peakPower;
 };
 
-Analytic AnalyticOf(const SineLift& lift, double from, double to) {
+Analytic AnalyticOf(const SineLift& lift) {
     Analytic a{};
-    a.meanVelocity = (lift.Position(to) - lift.Position(from)) / (to - from);
+    const double to = lift.duration;
+    a.meanVelocity = lift.Position(to) / to;
     double end = to;
     if (lift.Brakes())
-        end = std::min(to, std::acos(-kGravity / (lift.peak * lift.omega())) / lift.omega());
-    a.meanPropulsiveVelocity = (lift.Position(end) - lift.Position(from)) / (end - from);
-    // m (g + a) v integrates to m g (rise) plus the change of m v^2 / 2.
-    const double v0 = lift.Velocity(from), v1 = lift.Velocity(to);
-    a.meanPower = lift.loadKg * (kGravity * a.meanVelocity + (v1 * v1 - v0 * v0) / 2 / (to - from));
+        end = std::acos(-kGravity / (lift.peak * lift.omega())) / lift.omega();
+    a.meanPropulsiveVelocity = lift.Position(end) / end;
+    // At rest at both ends, m (g + a) v integrates to m g (rise).
+    a.meanPower = lift.loadKg * kGravity * a.meanVelocity;
     for (int i = 0; i <= 100000; ++i) {
-        const double t = from + (to - from) * i / 100000;
+        const double t = to * i / 100000;
         a.peakVelocity = std::max(a.peakVelocity, lift.Velocity(t));
         a.peakPower = std::max(a.peakPower,
                                lift.loadKg * (kGravity + lift.Acceleration(t)) * lift.Velocity(t));
@@ -61,26 +60,41 @@ Analytic AnalyticOf(const SineLift& lift, double from, double to) {
     return a;
 }
 
-constexpr double kRestS = 2.0, kLowerS = 1.2, kBottomPauseS = 0.5, kTopPauseS = 1.0;
-constexpr int kLifts = 3;  // the first only opens the count
+constexpr double kRestS = 2.0, kLowerS = 1.2, kTopPauseS = 1.0;
+constexpr int kLifts = 3;
 
-// The lifts with smooth half-sine lowerings, as "time_s,position_mm" at 1 ms.
-sim::MotionProfile ProfileOf(const SineLift& lift) {
+// A bar's vibration laid over the movement.
+struct Vibration {
+    double amplitudeMm = 0;
+    double hz = 0;
+};
+
+// The lifts with smooth half-sine lowerings, as "time_s,position_mm" at 1 ms (0.5 ms with a
+// vibration, so its waves are drawn smoothly).
+sim::MotionProfile ProfileOf(const SineLift& lift, double bottomPauseS = 0.5,
+                             Vibration vibration = {}) {
     std::ostringstream csv;
     csv.precision(12);
     const double range = lift.rangeMm();
+    const double dt = vibration.hz > 0 ? 0.0005 : 0.001;
     double t = 0;
-    auto emit = [&](double dt, auto&& position) {
-        const int steps = static_cast<int>(std::ceil(dt / 0.001));
-        for (int i = 1; i <= steps; ++i)
-            csv << t + dt * i / steps << ',' << position(dt * i / steps) << '\n';
-        t += dt;
+    auto shake = [&](double at) {
+        return vibration.amplitudeMm * std::sin(2 * kPi * vibration.hz * at);
+    };
+    auto emit = [&](double span, auto&& position) {
+        const int steps = static_cast<int>(std::ceil(span / dt));
+        for (int i = 1; i <= steps; ++i) {
+            const double at = t + span * i / steps;
+            csv << at << ',' << position(span * i / steps) + shake(at) << '\n';
+        }
+        t += span;
     };
     csv << "0," << range << '\n';
     emit(kRestS, [&](double) { return range; });
     for (int rep = 0; rep < kLifts; ++rep) {
         emit(kLowerS, [&](double s) { return range * (1 + std::cos(kPi * s / kLowerS)) / 2; });
-        emit(kBottomPauseS, [](double) { return 0.0; });
+        if (bottomPauseS > 0)
+            emit(bottomPauseS, [](double) { return 0.0; });
         emit(lift.duration, [&](double s) { return 1000 * lift.Position(s); });
         emit(kTopPauseS, [&](double) { return range; });
     }
@@ -88,32 +102,6 @@ sim::MotionProfile ProfileOf(const SineLift& lift) {
     auto profile = sim::MotionProfile::FromCsvText(csv.str(), "lift", &error);
     EXPECT_TRUE(profile) << error;
     return *profile;
-}
-
-// Where the analysis puts the concentric phase of lift `rep`, in the lift's own time: from
-// the first record faster than 20 mm/s to the first slower than 15 mm/s (a still record
-// carries no time of its own: the phase ends at the step before it).
-std::pair<double, double> PhaseOf(const sim::MotionProfile& profile, const SineLift& lift, int rep,
-                                  sim::RecordLink link) {
-    const double start = kRestS + rep * (kLowerS + kBottomPauseS + lift.duration + kTopPauseS) +
-                         kLowerS + kBottomPauseS;
-    const BoardScales scales = ScalesForBoardType(1);
-    double from = -1, last = 0;
-    for (const sim::BoardRecord& r : sim::CaptureRecords(profile, 1, link)) {
-        if (r.time < start)
-            continue;
-        const double speed = r.periodTicks == 0
-                                 ? 0
-                                 : sim::CountsPerRecord(link) * scales.PositionScale * 1000 /
-                                       (r.periodTicks * static_cast<double>(scales.PeriodScale));
-        if (from < 0 && speed > 20)
-            from = r.time;
-        if (from >= 0 && speed < 15)
-            return {from - start, (r.periodTicks == 0 ? last : r.time) - start};
-        last = r.time;
-    }
-    ADD_FAILURE() << "no phase";
-    return {0, lift.duration};
 }
 
 // The figures tavrix works out for a capture of the profile on the given link.
@@ -143,161 +131,127 @@ std::vector<SetRow> InsightOf(const sim::MotionProfile& profile, float loadKg, L
     return display.Set().Rows();
 }
 
-TEST(Insight, SineLiftsMatchTheirAnalyticFigures) {
-    const SineLift lifts[] = {
-        {0.6, 1.0, 60},
-        {1.0, 0.8, 100},  // no braking
-        {1.6, 0.35, 50},
-        {2.0, 0.3, 40},  // deceleration beyond g near the top
-    };
-    double worst[5] = {};
-    for (const SineLift& lift : lifts) {
-        const sim::MotionProfile profile = ProfileOf(lift);
-        for (LinkKind kind : {LinkKind::Serial, LinkKind::Hid}) {
-            SCOPED_TRACE(testing::Message()
-                         << "peak " << lift.peak << " m/s over " << lift.duration << " s, "
-                         << (kind == LinkKind::Serial ? "serial" : "hid"));
-            const auto link =
-                kind == LinkKind::Serial ? sim::RecordLink::Serial : sim::RecordLink::Hid;
-            const auto rows = InsightOf(profile, static_cast<float>(lift.loadKg), kind);
-            ASSERT_EQ(rows.size(), static_cast<std::size_t>(kLifts - 1));
-            for (int rep = 1; rep < kLifts; ++rep) {
-                const auto [from, to] = PhaseOf(profile, lift, rep, link);
-                const Analytic a = AnalyticOf(lift, from, to);
-                const RepetitionFigures& f = rows[static_cast<std::size_t>(rep - 1)].figures;
-                const struct {
-                    double value, analytic, tolerance;
-                    double& worst;
-                } checks[] = {
-                    {f.meanVelocity, a.meanVelocity, 0.02, worst[0]},
-                    {f.meanPropulsiveVelocity, a.meanPropulsiveVelocity, 0.02, worst[1]},
-                    {f.peakVelocity, a.peakVelocity, 0.02, worst[2]},
-                    {f.peakPower, a.peakPower, 0.02, worst[3]},
-                    {f.meanPower, a.meanPower, 0.02, worst[4]},
-                };
-                for (const auto& c : checks) {
-                    EXPECT_NEAR(c.value, c.analytic, c.tolerance * c.analytic);
-                    c.worst = std::max(c.worst, std::fabs(c.value / c.analytic - 1));
+// Lifts from 0.2 to 1.6 m/s peak, two of them braking beyond g near the top.
+const SineLift kSineLifts[] = {
+    {0.2, 3.0, 100}, {0.6, 1.0, 60}, {1.0, 0.8, 100}, {1.6, 0.35, 50}, {1.6, 0.6, 40},
+};
+
+TEST(Insight, HalfSineLiftsFromRestToRestMatchTheirClosedForms) {
+    // Relative errors against the closed form: mean velocity, concentric and eccentric
+    // durations and eccentric speed within 1 % over USB and 2 % over serial; the propulsive
+    // and peak velocities and the peak power within 2 %; the range within one record's step.
+    double worst[2][8] = {};
+    const char* names[8] = {"mean velocity", "concentric duration", "eccentric duration",
+                            "eccentric speed", "propulsive velocity", "peak velocity",
+                            "peak power", "mean power - m g v"};
+    for (const SineLift& lift : kSineLifts) {
+        for (double pause : {0.5, 0.0}) {
+            const sim::MotionProfile profile = ProfileOf(lift, pause);
+            const Analytic a = AnalyticOf(lift);
+            for (LinkKind kind : {LinkKind::Hid, LinkKind::Serial}) {
+                const bool usb = kind == LinkKind::Hid;
+                SCOPED_TRACE(testing::Message()
+                             << "peak " << lift.peak << " m/s over " << lift.duration
+                             << " s, pause " << pause << " s, " << (usb ? "usb" : "serial"));
+                const double timing = usb ? 0.01 : 0.02;
+                const double step = ScalesForBoardType(1).PositionScale * (usb ? 1 : 6);
+                const auto rows = InsightOf(profile, static_cast<float>(lift.loadKg), kind);
+                ASSERT_EQ(rows.size(), static_cast<std::size_t>(kLifts));
+                for (const SetRow& row : rows) {
+                    const RepetitionFigures& f = row.figures;
+                    EXPECT_TRUE(row.valid);
+                    EXPECT_NEAR(f.rangeOfMotion, lift.rangeMm(), step);
+                    EXPECT_NEAR(f.meanPower, lift.loadKg * kGravity * f.meanVelocity,
+                                0.005 * f.meanPower);
+                    const struct {
+                        double value, expected, tolerance;
+                    } checks[] = {
+                        {f.meanVelocity, a.meanVelocity, timing},
+                        {f.concentricDuration, lift.duration, timing},
+                        {f.eccentricDuration, kLowerS, timing},
+                        {f.eccentricMeanVelocity, lift.rangeMm() / 1000 / kLowerS, timing},
+                        {f.meanPropulsiveVelocity, a.meanPropulsiveVelocity, 0.02},
+                        {f.peakVelocity, a.peakVelocity, 0.02},
+                        {f.peakPower, a.peakPower, 0.02},
+                        {f.meanPower, a.meanPower, 0.02},
+                    };
+                    for (std::size_t c = 0; c < std::size(checks); ++c) {
+                        EXPECT_NEAR(checks[c].value, checks[c].expected,
+                                    checks[c].tolerance * checks[c].expected)
+                            << names[c] << ", repetition " << row.number;
+                        double& w = worst[usb ? 0 : 1][c];
+                        w = std::max(w, std::fabs(checks[c].value / checks[c].expected - 1));
+                    }
                 }
-                if (lift.Brakes())
-                    EXPECT_GT(f.meanPropulsiveVelocity, f.meanVelocity);
-                else
-                    EXPECT_EQ(f.meanPropulsiveVelocity, f.meanVelocity);
             }
         }
     }
-    std::printf(
-        "worst relative errors: mean velocity %.2f %%, propulsive %.2f %%, peak velocity "
-        "%.2f %%, peak power %.2f %%, mean power %.2f %%\n",
-        100 * worst[0], 100 * worst[1], 100 * worst[2], 100 * worst[3], 100 * worst[4]);
+    for (int link = 0; link < 2; ++link) {
+        std::printf("%s worst relative errors:", link == 0 ? "usb" : "serial");
+        for (int c = 0; c < 8; ++c)
+            std::printf(" %s %.2f %%;", names[c], 100 * worst[link][c]);
+        std::printf("\n");
+    }
 }
 
-// The model the sliding fit must agree with: each sample's window chosen and its parabola
-// fitted from scratch, about the sample itself.
-Kinematics BruteForceKinematics(const std::vector<TracePoint>& trace) {
-    const std::size_t n = trace.size();
-    Kinematics k;
-    k.velocity.resize(n);
-    k.acceleration.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double t0 = trace[i].time, p0 = trace[i].position;
-        std::size_t lo = i, hi = i;
-        while (lo > 0 && (t0 - trace[lo - 1].time <= kSmoothingHalfWindow ||
-                          i - lo < static_cast<std::size_t>(kMinNeighbours)))
-            --lo;
-        while (hi + 1 < n && (trace[hi + 1].time - t0 <= kSmoothingHalfWindow ||
-                              hi - i < static_cast<std::size_t>(kMinNeighbours)))
-            ++hi;
-        double s[5] = {}, q[3] = {};
-        for (std::size_t j = lo; j <= hi; ++j) {
-            const double x = trace[j].time - t0, y = trace[j].position - p0;
-            for (int e = 0; e < 5; ++e)
-                s[e] += std::pow(x, e);
-            for (int e = 0; e < 3; ++e)
-                q[e] += std::pow(x, e) * y;
+TEST(Insight, ABarsVibrationStaysOutOfTheFigures) {
+    // 0.8 mm at 20 Hz over the whole set, on USB. Two lifts are left out: at the ends of the
+    // slowest (0.2 m/s peak) the vibration's 100 mm/s swamps the bar's own speed for a tenth
+    // of a second, and the shortest (0.35 s) is timed 3 % long; their turns need more than a
+    // parabola through the records.
+    const SineLift lifts[] = {kSineLifts[1], kSineLifts[2], kSineLifts[4]};
+    double worst[4] = {};
+    for (const SineLift& lift : lifts) {
+        SCOPED_TRACE(testing::Message() << "peak " << lift.peak << " m/s");
+        const auto rows =
+            InsightOf(ProfileOf(lift, 0.5, {0.8, 20}), static_cast<float>(lift.loadKg),
+                      LinkKind::Hid);
+        const Analytic a = AnalyticOf(lift);
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(kLifts));
+        for (const SetRow& row : rows) {
+            const RepetitionFigures& f = row.figures;
+            EXPECT_TRUE(row.valid);
+            const struct {
+                double value, expected, tolerance;
+            } checks[] = {
+                {f.meanVelocity, a.meanVelocity, 0.03},
+                {f.meanPropulsiveVelocity, a.meanPropulsiveVelocity, 0.03},
+                {f.peakVelocity, a.peakVelocity, 0.05},
+                {f.peakPower, a.peakPower, 0.15},
+            };
+            for (std::size_t c = 0; c < std::size(checks); ++c) {
+                EXPECT_NEAR(checks[c].value, checks[c].expected,
+                            checks[c].tolerance * checks[c].expected)
+                    << "figure " << c << ", repetition " << row.number;
+                worst[c] = std::max(worst[c], std::fabs(checks[c].value / checks[c].expected - 1));
+            }
         }
-        // y = c0 + c1 x + c2 x² at x = 0: slope c1, curvature 2 c2.
-        const double det = s[0] * (s[2] * s[4] - s[3] * s[3]) - s[1] * (s[1] * s[4] - s[3] * s[2]) +
-                           s[2] * (s[1] * s[3] - s[2] * s[2]);
-        const double c1 = (s[0] * (q[1] * s[4] - s[3] * q[2]) - q[0] * (s[1] * s[4] - s[3] * s[2]) +
-                           s[2] * (s[1] * q[2] - q[1] * s[2])) /
-                          det;
-        const double c2 = (s[0] * (s[2] * q[2] - q[1] * s[3]) - s[1] * (s[1] * q[2] - q[1] * s[2]) +
-                           q[0] * (s[1] * s[3] - s[2] * s[2])) /
-                          det;
-        k.velocity[i] = c1 / 1000;
-        k.acceleration[i] = 2 * c2 / 1000;
     }
-    return k;
+    std::printf("with a vibration, worst relative errors: mean %.2f %%, propulsive %.2f %%, "
+                "peak velocity %.2f %%, peak power %.2f %%\n",
+                100 * worst[0], 100 * worst[1], 100 * worst[2], 100 * worst[3]);
 }
 
-// A concentric phase as the board reports it: a half-sine speed of `peak` mm/s over
-// `duration` s from `start` s, either one record every `countsPerRecord` counts of `stepMm`
-// with its time on the board's 0.2 µs tick (serial), or one record every `period` s with the
-// position at the count it has reached (USB). Positions sit far from zero, as they do in a
-// set.
-std::vector<TracePoint> PhaseTrace(double start, double peak, double duration, double stepMm,
-                                   int countsPerRecord, double period) {
-    const double omega = kPi / duration, range = 2 * peak / omega;
-    const auto position = [&](double s) { return peak / omega * (1 - std::cos(omega * s)); };
-    std::vector<TracePoint> trace;
-    const double base = 2000;
-    if (period > 0) {
-        for (double s = 0; s <= duration; s += period)
-            trace.push_back({start + s, base + stepMm * std::floor(position(s) / stepMm)});
-        return trace;
+TEST(Insight, ZeroLagLowPassKeepsSlowMovementsInPlaceAndStopsFastOnes) {
+    const double step = 0.001;
+    std::vector<double> slow(4000), fast(4000);
+    for (std::size_t i = 0; i < slow.size(); ++i) {
+        const double t = step * static_cast<double>(i);
+        slow[i] = std::sin(2 * kPi * 1 * t);
+        fast[i] = std::sin(2 * kPi * 40 * t);
     }
-    const double rise = stepMm * countsPerRecord;
-    for (double p = 0; p <= range; p += rise) {
-        const double s = std::acos(std::max(-1.0, 1 - p * omega / peak)) / omega;
-        const double tick = 0.2e-6;
-        const double t = start + tick * std::round(s / tick);
-        if (trace.empty() || t > trace.back().time)
-            trace.push_back({t, base + p});
+    const auto s = ZeroLagLowPass(slow, step, 10);
+    const auto f = ZeroLagLowPass(fast, step, 10);
+    double slowError = 0, fastLeft = 0;
+    for (std::size_t i = 1000; i < 3000; ++i) {  // away from the ends
+        slowError = std::max(slowError, std::fabs(s[i] - slow[i]));
+        fastLeft = std::max(fastLeft, std::fabs(f[i]));
     }
-    return trace;
-}
-
-TEST(Insight, KinematicsMatchAFreshFitAtEverySample) {
-    struct Case {
-        const char* name;
-        std::vector<TracePoint> trace;
-    } cases[] = {
-        {"serial, quick lift", PhaseTrace(12.5, 1600, 0.35, 0.2, 6, 0)},
-        {"serial, slow grind", PhaseTrace(40, 250, 2.5, 0.2, 6, 0)},
-        {"usb at 8,000 a second", PhaseTrace(7, 900, 0.8, 0.05, 1, 1.0 / 8000)},
-        {"usb an hour in", PhaseTrace(3600, 700, 1.0, 0.05, 1, 1.0 / 8000)},
-        {"sparse: fewer samples than a window", PhaseTrace(3, 300, 1.0, 0.2, 200, 0)},
-        {"three samples", {{1.0, 100}, {1.01, 103}, {1.03, 110}}},
-        {"four samples", {{1.0, 100}, {1.001, 100.5}, {1.2, 150}, {1.21, 151}}},
-        {"a pause inside the phase",
-         {{0, 0}, {0.004, 1}, {0.008, 2}, {0.012, 3}, {0.3, 4}, {0.304, 6}, {0.308, 8},
-          {0.312, 10}, {0.316, 12}, {0.9, 13}, {0.901, 14}}},
-    };
-    double worstVelocity = 0, worstAcceleration = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.name << ", " << c.trace.size() << " samples");
-        ASSERT_GE(c.trace.size(), 3u);
-        const Kinematics fast = KinematicsOf(c.trace);
-        const Kinematics model = BruteForceKinematics(c.trace);
-        double vScale = 0, aScale = 0;
-        for (std::size_t i = 0; i < c.trace.size(); ++i) {
-            vScale = std::max(vScale, std::fabs(model.velocity[i]));
-            aScale = std::max(aScale, std::fabs(model.acceleration[i]));
-        }
-        for (std::size_t i = 0; i < c.trace.size(); ++i) {
-            const double dv = std::fabs(fast.velocity[i] - model.velocity[i]) / vScale;
-            const double da = std::fabs(fast.acceleration[i] - model.acceleration[i]) / aScale;
-            // Rounding apart: a window a tenth of a millisecond narrower moves them by 1e-5 or more.
-            ASSERT_LT(dv, 1e-8) << "velocity at sample " << i;
-            ASSERT_LT(da, 1e-8) << "acceleration at sample " << i;
-            worstVelocity = std::max(worstVelocity, dv);
-            worstAcceleration = std::max(worstAcceleration, da);
-        }
-    }
-    std::printf("worst difference from the fresh fit, of the largest value: velocity %.1e, "
-                "acceleration %.1e\n",
-                worstVelocity, worstAcceleration);
+    EXPECT_LT(slowError, 1e-3);  // no lag: a 1 Hz wave comes out where it went in
+    EXPECT_LT(fastLeft, 0.01);   // 40 Hz: 1 / (1 + 4^4) in amplitude
+    const auto still = ZeroLagLowPass(std::vector<double>(50, 7.5), step, 10);
+    for (double v : still)
+        EXPECT_NEAR(v, 7.5, 1e-12);
 }
 
 TEST(Insight, VelocityLossAndCutOffFollowTheBestRepetitionSoFar) {
@@ -329,7 +283,7 @@ TEST(Insight, VelocityLossAndCutOffFollowTheBestRepetitionSoFar) {
     }
 }
 
-TEST(Insight, SetStartsAgainAtTheFirstCountedLiftAndFeedsTheInnerDisplay) {
+TEST(Insight, SetStartsAgainAtTheFirstMovementAndFeedsTheInnerDisplay) {
     const SineLift lift{1.0, 0.8, 80};
     TestParameters test;
     test.Vmax = 1000;
@@ -348,15 +302,15 @@ TEST(Insight, SetStartsAgainAtTheFirstCountedLiftAndFeedsTheInnerDisplay) {
         session.Begin();
         std::istringstream in(std::string(bytes.begin(), bytes.end()));
         session.ReplayCapture(in, LinkKind::Serial);
-        ASSERT_EQ(display.Set().Rows().size(), 2u) << "run " << run;
+        ASSERT_EQ(display.Set().Rows().size(), 3u) << "run " << run;
     }
-    EXPECT_EQ(list.finished.size(), 4u);
+    EXPECT_EQ(list.finished.size(), 6u);
     EXPECT_EQ(display.Set().Rows().front().number, 1);
 }
 
 TEST(Insight, TableUsesTheLocaleAndItsDecimals) {
     SetTracker set;
-    RepetitionFigures a{0.6125, 0.7004, 1.23449, 400.06, 1234.55};
+    RepetitionFigures a{0.6125, 0.7004, 1.23449, 400.06, 1234.55, 0.81251, 497.5, 0.6004, 0.8281};
     RepetitionFigures b = a;
     b.meanVelocity = 0.45;
     set.Add(1, a, kInBand, 20);
@@ -367,9 +321,10 @@ TEST(Insight, TableUsesTheLocaleAndItsDecimals) {
     WriteInsightTable(out, set.Rows(), comma, "\r\n");
     EXPECT_EQ(out.str(),
               "Rep;MeanVelocity;MeanPropulsiveVelocity;PeakVelocity;MeanPower;PeakPower;"
-              "VelocityLoss;CutOff\r\n"
-              "1;0,613;0,700;1,234;400,1;1234,6;0,0;0\r\n"
-              "2;0,450;0,700;1,234;400,1;1234,6;26,5;1\r\n");
+              "VelocityLoss;CutOff;ConcentricDuration;RangeOfMotion;EccentricDuration;"
+              "EccentricMeanVelocity;Valid\r\n"
+              "1;0,613;0,700;1,234;400,1;1234,6;0,0;0;0,813;498;0,600;0,828;1\r\n"
+              "2;0,450;0,700;1,234;400,1;1234,6;26,5;1;0,813;498;0,600;0,828;1\r\n");
 }
 
 }  // namespace

@@ -421,8 +421,8 @@ TEST(SetAnnotations, AnnotatingASetFileKeepsEveryOtherColumn) {
     WriteSetCsv(written, set, "new belt; felt \"fast\"\nsecond line", comma);
     // A column another part of the program adds after the notes must survive.
     std::string text = written.str();
-    text.insert(text.find("\r\n"), ";Valid");
-    text.insert(text.rfind("\r\n"), ";1");
+    text.insert(text.find("\r\n"), ";Station");
+    text.insert(text.rfind("\r\n"), ";rack 2");
 
     SetAnnotation a;
     a.type = SetType::Test;
@@ -434,7 +434,7 @@ TEST(SetAnnotations, AnnotatingASetFileKeepsEveryOtherColumn) {
     const auto line = ParseSetFileLine(*once, &reason);
     ASSERT_TRUE(line) << reason;
     EXPECT_EQ(line->Field("Notes"), "new belt; felt \"fast\" second line");
-    EXPECT_EQ(line->Field("Valid"), "1");
+    EXPECT_EQ(line->Field("Station"), "rack 2");
     EXPECT_EQ(line->Field("MeanVelocity"), "0,581");
     EXPECT_EQ(line->Field("SetType"), "test");
     EXPECT_EQ(line->Field("RPE"), "7,5");
@@ -442,7 +442,9 @@ TEST(SetAnnotations, AnnotatingASetFileKeepsEveryOtherColumn) {
     EXPECT_EQ(line->Field("Tags"), "heavy; day belt");
     EXPECT_EQ(AnnotationOf(*line).tags, "heavy; day belt");
     // The repetition lines are untouched.
-    EXPECT_NE(once->find("\r\n1;0,613;0,700;1,200;400,0;1200,0;0,0;0\r\n"), std::string::npos);
+    const std::string firstRow = text.substr(text.find("\r\n1;"), text.find("\r\n2;") - text.find("\r\n1;"));
+    EXPECT_NE(once->find("\r\n1;0,613;0,700;1,200;400,0;1200,0;0,0;0;"), std::string::npos);
+    EXPECT_NE(once->find(firstRow + "\r\n2;"), std::string::npos);
 
     // Again, other figures: the columns are replaced, not added twice.
     a = {};

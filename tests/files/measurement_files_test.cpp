@@ -131,10 +131,12 @@ TEST_F(MeasurementFilesTest, TheEndOfARecordingPutsTheSetFileBesideTheRepetition
     const QString setFile = dir.filePath("Team/Anna/squat_261213_09-05-07_set.csv");
     EXPECT_EQ(Read(setFile),
               QByteArray("Rep;MeanVelocity;MeanPropulsiveVelocity;PeakVelocity;MeanPower;"
-                         "PeakPower;VelocityLoss;CutOff;Notes\r\n"
-                         "1;0.800;0.850;1.500;640.0;1500.0;0.0;0\r\n"
-                         "2;0.600;0.620;1.100;470.0;1100.0;25.0;1\r\n"
-                         "Set;0.700;0.735;1.500;555.0;1500.0;25.0;1;belt on caf\xE9 break\r\n"));
+                         "PeakPower;VelocityLoss;CutOff;Notes;ConcentricDuration;RangeOfMotion;"
+                         "EccentricDuration;EccentricMeanVelocity;Valid;ValidByHand;MassKg\r\n"
+                         "1;0.800;0.850;1.500;640.0;1500.0;0.0;0;;0.000;0;0.000;0.000;1;;0.0\r\n"
+                         "2;0.600;0.620;1.100;470.0;1100.0;25.0;1;;0.000;0;0.000;0.000;1;;0.0\r\n"
+                         "Set;0.700;0.735;1.500;555.0;1500.0;25.0;1;belt on caf\xE9 break;"
+                         "0.000;0;0.000;0.000;;;0.0\r\n"));
     EXPECT_TRUE(prompts.messages.empty());
 
     // A file saved under a chosen name is only the file asked for.
@@ -202,7 +204,8 @@ TEST_F(MeasurementFilesTest, TheStoppedSetIsWrittenAsItStoodAtTheStop) {
     EXPECT_TRUE(Read(written[1]).contains("Anna;squat;80.0; 1 ;0.00;1.00;500.00;"));
     const QByteArray setText = Read(written[2]);
     EXPECT_TRUE(setText.contains("\r\n1;0.800;")) << setText.toStdString();
-    EXPECT_TRUE(setText.endsWith(";heavy day\r\n")) << setText.toStdString();
+    EXPECT_TRUE(setText.contains("\r\nSet;")) << setText.toStdString();
+    EXPECT_TRUE(setText.contains(";heavy day;")) << setText.toStdString();
     EXPECT_FALSE(QDir(dir.filePath("Team/Bruno")).exists());
 }
 

@@ -159,7 +159,7 @@ TEST_F(RecordingOpenerTest, AReopenedRecordingListsTheRepetitionsItListedLive) {
         Session live(test, dir.path(), prompts);
         const QString path = Record(live, 8, hid);
         const std::vector<ValueRow> liveRows = live.window->ValueRows();
-        ASSERT_EQ(liveRows.size(), 7u);  // the eighth stays the repetition in progress
+        ASSERT_EQ(liveRows.size(), 8u);  // every lift, the first one included
 
         Session reopened(test, dir.path(), prompts);
         prompts.fileAnswers.push_back(path);
@@ -220,7 +220,7 @@ TEST_F(RecordingOpenerTest, RawCapturesReplayAsTheyWereStreamed) {
         const auto bytes = Squats(4, hid);
         Session live(test, dir.path(), prompts);
         Stream(live, bytes, hid);
-        ASSERT_EQ(live.window->ValueRows().size(), 3u);
+        ASSERT_EQ(live.window->ValueRows().size(), 4u);
 
         const QString path = Write(hid ? "set.hid" : "set.bin",
                                    QByteArray(reinterpret_cast<const char*>(bytes.data()),
@@ -295,7 +295,7 @@ TEST_F(RecordingOpenerTest, AFileOfNoKnownKindIsRefusedAndTheSetStays) {
     session.acquisition.SetRecording(true);
     Stream(session, Squats(4, false), false);
     const std::vector<ValueRow> rows = session.window->ValueRows();
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 4u);
     const std::size_t samples = session.state.Samples.size();
     const std::int32_t repIndex = session.state.RepIndex;
     for (const auto& [name, bytes] : files) {
@@ -518,7 +518,7 @@ TEST_F(RecordingOpenerTest, ARepetitionsFileComesBackIntoTheListAndTheRepetition
     Session live(test, dir.path(), prompts);
     Stream(live, Squats(6, false), false);
     const std::vector<ValueRow> liveRows = live.window->ValueRows();
-    ASSERT_EQ(liveRows.size(), 5u);
+    ASSERT_EQ(liveRows.size(), 6u);
     live.acquisition.SetNote(2, "knees in; slow");
     const QString path = dir.filePath("squat_260309_071503.csv");
     MeasurementFilesWriter files(
@@ -551,7 +551,7 @@ TEST_F(RecordingOpenerTest, ARepetitionsFileComesBackIntoTheListAndTheRepetition
     EXPECT_EQ(reopened.state.Repetitions[2].Note, "knees in; slow");
     const auto& repetitionGraph = reopened.window->Grafico[1]->plotData(2);
     ASSERT_EQ(repetitionGraph.size(), live.window->Grafico[1]->plotData(2).size());
-    EXPECT_EQ(repetitionGraph.size(), 5u);
+    EXPECT_EQ(repetitionGraph.size(), 6u);
     // The file keeps the speed as the list shows it, in whole mm/s.
     EXPECT_NEAR(repetitionGraph.y(4), live.window->Grafico[1]->plotData(2).y(4), 0.5);
     EXPECT_LE(reopened.window->Grafico[0]->plotData(kTimeSpeedPlot).size(), 1u);

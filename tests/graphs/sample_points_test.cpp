@@ -231,8 +231,12 @@ std::vector<std::pair<double, double>> PlotPoints(const kit::Graph& graph, int p
 // times in. Charted points start again at the first lift's clear with the rest of the block
 // the lift ended in, the samples after the lift alone: those leftover points are skipped and
 // the charted x taken from the last of them.
-void ExpectSamePicture(const std::vector<std::pair<double, double>>& drawn,
+void ExpectSamePicture(std::vector<std::pair<double, double>> drawn,
                        const std::vector<std::pair<double, double>>& charted) {
+    // The set's samples begin with the bar's last record at rest, at the time 0 of the sample
+    // that moved: the chart, cleared at that sample, has no point of its own for it.
+    if (drawn.size() >= 2 && drawn[0].first == 0 && drawn[1].first == 0)
+        drawn.erase(drawn.begin());
     ASSERT_LE(drawn.size(), charted.size());
     const std::size_t leftover = charted.size() - drawn.size();
     ASSERT_LT(leftover, static_cast<std::size_t>(kMaxBlockRecords));

@@ -43,6 +43,8 @@ class FeedbackTest : public ::testing::Test {
         f.meanVelocity = mean;
         f.meanPropulsiveVelocity = mean * 1.1;
         f.meanPower = 100 * kGravity * mean;
+        f.massKg = 100;
+        f.rangeOfMotion = 500;
         const SetRow& row = set.Add(static_cast<std::int32_t>(set.Rows().size() + 1), f, band,
                                     test.VelocityLossCutoffPct);
         feedback.RepetitionAdded(row, set);
@@ -90,7 +92,9 @@ TEST_F(FeedbackTest, PanelShowsTheLastRepetitionAndTheSetAndSaysWhenToEnd) {
     EXPECT_EQ(panel.BestAndMean()->text(),
               QStringLiteral("Best %1  Mean %2 m/s")
                   .arg(QLocale().toString(0.80, 'f', 2), QLocale().toString(0.70, 'f', 2)));
-    EXPECT_EQ(panel.Power()->text(), QLocale().toString(100 * kGravity * 0.6, 'f', 0) + " W");
+    // The panel says the mass the power was worked out for.
+    EXPECT_EQ(panel.Power()->text(), QLocale().toString(100 * kGravity * 0.6, 'f', 0) +
+                                         " W at " + QLocale().toString(100.0, 'f', 1) + " kg");
     EXPECT_TRUE(panel.Loss()->styleSheet().contains(SetPanel::LossColour(25, 20).name()));
     EXPECT_TRUE(panel.Banner()->isVisibleTo(&panel));
     EXPECT_EQ(panel.Banner()->text(), "Cut-off reached at rep 2: end the set");

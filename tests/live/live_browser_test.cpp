@@ -94,7 +94,7 @@ TEST_F(LiveBrowserTest, TheAthletesDisplayAndTheTeamBoardShowTheSetAsTheValuesLi
     ASSERT_TRUE(
         browser.WaitFor("document.getElementById('status').textContent === 'Not acquiring'"));
 
-    // The last repetition as the values list and the set panel have it.
+    // The last repetition as the set panel has it.
     const auto rows = app->GraphWindow().ValueRows();
     ASSERT_FALSE(rows.empty());
     const int count = static_cast<int>(app->Insight().Set().Rows().size());
@@ -104,9 +104,10 @@ TEST_F(LiveBrowserTest, TheAthletesDisplayAndTheTeamBoardShowTheSetAsTheValuesLi
     EXPECT_EQ(shown + " m/s", app->Insight().Panel().Velocity()->text());
     EXPECT_EQ("Loss " + Text(browser, "#loss").mid(5),
               "Loss " + app->Insight().Panel().Loss()->text());
-    const double listed = QLocale().toDouble(QString::fromStdString(rows.back()[4])) / 1000.0;
-    EXPECT_NEAR(QLocale().toDouble(shown), listed, 0.0051) << shown.toStdString();
+    // The training figure, timed from rest to rest, not the list's column between the speed
+    // thresholds.
     const SetRow& last = app->Insight().Set().Rows().back();
+    EXPECT_NEAR(QLocale().toDouble(shown), last.figures.meanVelocity, 0.0051) << shown.toStdString();
     EXPECT_EQ(
         browser.Evaluate("getComputedStyle(document.getElementById('velocity')).color").toString(),
         QStringLiteral("rgb(%1, %2, %3)")

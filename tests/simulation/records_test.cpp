@@ -117,9 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
                (info.param.link == RecordLink::Serial ? "Serial" : "Hid");
     });
 
-// The point of the simulation: a capture analysed by the engine gives back the set. The
-// analysis counts from the first top reached by a lift, so the first squat of a set that
-// starts standing only opens the count.
+// The point of the simulation: a capture analysed by the engine gives back the set, every
+// squat of it, the first one too. The values list keeps its phases between the speed
+// thresholds.
 TEST_P(CaptureRoundTrip, AnalysesAsTheRepetitionsOfTheSet) {
     const auto [boardType, link] = GetParam();
     SquatSet set = TwoSquats();
@@ -143,7 +143,7 @@ TEST_P(CaptureRoundTrip, AnalysesAsTheRepetitionsOfTheSet) {
     for (const SampleBlock& block : Decode(capture, link, state))
         acquisition.TakeBlock(block, 0, false);
 
-    ASSERT_EQ(display.finished.size(), 3u);
+    ASSERT_EQ(display.finished.size(), 4u);
     const double step = CountsPerRecord(link) * state.PositionScale;
     for (const FinishedRepetition& rep : display.finished) {
         SCOPED_TRACE(rep.number);
@@ -158,8 +158,10 @@ TEST_P(CaptureRoundTrip, AnalysesAsTheRepetitionsOfTheSet) {
         EXPECT_EQ(rep.concAvgSpeed, r.ConcAvgSpeed);
         EXPECT_GE(r.ConcAvgSpeed, 600);
         EXPECT_LE(r.ConcAvgSpeed, 1.15 * 600);
-        // The lowering is timed from the top to the bottom the analysis saw, both pauses in.
-        EXPECT_NEAR(r.EccDuration, 0.7 + 450.0 / 350 + 0.4, 0.15);
+        // The lowering is timed from the top to the bottom the analysis saw, both pauses in;
+        // the first one from the set's first movement.
+        const double topPause = rep.number == 1 ? 0 : 0.7;
+        EXPECT_NEAR(r.EccDuration, topPause + 450.0 / 350 + 0.4, 0.15);
     }
 }
 

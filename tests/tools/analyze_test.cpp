@@ -51,7 +51,7 @@ std::vector<std::string> Fields(const std::string& line) {
 
 class AnalyzeTool : public ::testing::Test {
   protected:
-    // Five squats: the first one only opens the count, so four rows come out.
+    // Five squats, five rows.
     static sim::MotionProfile Set() {
         sim::SquatSet set;
         set.reps = 5;
@@ -108,10 +108,10 @@ TEST_F(AnalyzeTool, ListsTheRepetitionsOfASerialAndAnHidCapture) {
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.err, "");
         const auto lines = Lines(run.out);
-        ASSERT_EQ(lines.size(), 2u + 4u) << run.out;
+        ASSERT_EQ(lines.size(), 2u + 5u) << run.out;
         EXPECT_EQ(lines[1].substr(0, 20), "Name;Test;Load;N\xB0Rep");
         float lastTime = -1;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 5; ++i) {
             const auto f = Fields(lines[2 + static_cast<std::size_t>(i)]);
             ASSERT_EQ(f.size(), 18u) << lines[2 + static_cast<std::size_t>(i)];
             EXPECT_EQ(f[0], "Anna");
@@ -138,7 +138,7 @@ TEST_F(AnalyzeTool, WritesTheSamplesAndFollowsTheLocale) {
     const ToolRun run = Analyze({"--locale", "it_IT", "--samples", samples, capture});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto rows = Lines(run.out);
-    ASSERT_EQ(rows.size(), 6u);
+    ASSERT_EQ(rows.size(), 7u);
     EXPECT_NE(Fields(rows[2])[4].find(','), std::string::npos);  // "2,40"
 
     std::ifstream in(samples.toStdString(), std::ios::binary);
@@ -160,7 +160,7 @@ TEST_F(AnalyzeTool, BadInputGivesOneLineAndAFailure) {
     const ToolRun cut = Analyze({"--locale", "C", truncated});
     EXPECT_NE(cut.exitCode, 0);
     EXPECT_NE(cut.err.find("truncated last record (4 of 6 bytes)"), std::string::npos) << cut.err;
-    EXPECT_EQ(Lines(cut.out).size(), 6u);  // everything before it was analysed
+    EXPECT_EQ(Lines(cut.out).size(), 7u);  // everything before it was analysed
 
     struct Case {
         QStringList args;
@@ -226,14 +226,14 @@ TEST_F(AnalyzeTool, RepetitionsAfterFortyMinutesMeasureAsInTheFirstMinute) {
         const ToolRun run = Analyze(args);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const auto lines = Lines(run.out);
-        // Three rows a set of four; the repetition opened at the first set's last top runs
-        // through the slow movement and closes at the second set's first top.
-        ASSERT_EQ(lines.size(), 2u + 7u) << run.out;
+        // A row a lift: four a set. The second set's first repetition opened at the first
+        // set's last top and runs through the slow movement; the others compare.
+        ASSERT_EQ(lines.size(), 2u + 8u) << run.out;
         const auto early = [&](std::size_t k) { return Fields(lines[1 + k]); };
         const auto late = [&](std::size_t k) { return Fields(lines[5 + k]); };
         EXPECT_LT(std::stof(early(1)[4]), 60);
-        EXPECT_GT(std::stof(late(1)[4]), 2400);
-        for (std::size_t k = 1; k <= 3; ++k) {
+        EXPECT_GT(std::stof(late(2)[4]), 2400);
+        for (std::size_t k = 2; k <= 4; ++k) {
             SCOPED_TRACE(k);
             ASSERT_EQ(early(k).size(), 18u);
             ASSERT_EQ(late(k).size(), 18u);
@@ -250,11 +250,11 @@ TEST_F(AnalyzeTool, UnknownBoardTypeFallsBackToTypeThree) {
     const ToolRun run = Analyze({"--locale", "C", "--board-type", "9", capture});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.err.find("Device not recognized: DEFAULT TIPO 3!!"), std::string::npos);
-    EXPECT_EQ(Lines(run.out).size(), 6u);
+    EXPECT_EQ(Lines(run.out).size(), 7u);
 }
 
 TEST_F(AnalyzeTool, InsightListsTheFiguresAndTheCutOffOfAFatiguedSet) {
-    // Each lift 10 % slower than the one before: the listed ones lose 0, 10, 19, 27, 34 %.
+    // Each lift 10 % slower than the one before: they lose 0, 10, 19, 27, 34, 41 %.
     sim::SquatSet set;
     set.reps = 6;
     set.depthMm = 500;
@@ -265,32 +265,50 @@ TEST_F(AnalyzeTool, InsightListsTheFiguresAndTheCutOffOfAFatiguedSet) {
     for (const auto& [cutoff, firstCut] :
          {std::pair{"20", 4}, std::pair{"30", 5}, std::pair{"0", 0}}) {
         SCOPED_TRACE(cutoff);
-        const ToolRun run =
-            Analyze({"--insight", "--locale", "C", "--load", "100", "--cutoff", cutoff, capture});
+        const ToolRun run = Analyze({"--insight", "--locale", "C", "--load", "60", "--body-mass",
+                                     "80", "--body-share", "50", "--cutoff", cutoff, capture});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const auto lines = Lines(run.out);
-        ASSERT_EQ(lines.size(), 6u) << run.out;
+        ASSERT_EQ(lines.size(), 7u) << run.out;  // every lift, the first one included
         EXPECT_EQ(lines[0],
                   "Rep;MeanVelocity;MeanPropulsiveVelocity;PeakVelocity;MeanPower;"
-                  "PeakPower;VelocityLoss;CutOff");
+                  "PeakPower;VelocityLoss;CutOff;ConcentricDuration;RangeOfMotion;"
+                  "EccentricDuration;EccentricMeanVelocity;Valid");
         double first = 0;
-        for (int rep = 1; rep <= 5; ++rep) {
+        for (int rep = 1; rep <= 6; ++rep) {
             const auto f = Fields(lines[static_cast<std::size_t>(rep)]);
-            ASSERT_EQ(f.size(), 8u);
+            ASSERT_EQ(f.size(), 13u);
             EXPECT_EQ(f[0], std::to_string(rep));
             const double mean = std::stod(f[1]), loss = std::stod(f[6]);
             if (rep == 1)
                 first = mean;
             EXPECT_NEAR(loss, 100 * (1 - std::pow(0.9, rep - 1)), 1.0);
             EXPECT_NEAR(loss, 100 * (first - mean) / first, 0.1);
-            // The phase is timed from the second step up, already moving: the power spent on
-            // the first step's speed is not in it.
-            EXPECT_NEAR(std::stod(f[4]), 100 * 9.81 * mean, 0.02 * 100 * 9.81 * mean);
-            EXPECT_LT(std::stod(f[4]), 100 * 9.81 * mean);
+            // From rest to rest the mean power is the moving mass (60 kg and half of 80 kg)
+            // lifted at the mean velocity.
+            EXPECT_NEAR(std::stod(f[4]), 100 * 9.81 * mean, 0.6);  // mean to 3 decimals
             EXPECT_GT(std::stod(f[5]), std::stod(f[4]));  // peak power above the mean
             EXPECT_EQ(f[1].size() - f[1].find('.'), 4u);  // three decimals
             EXPECT_EQ(f[7], firstCut > 0 && rep >= firstCut ? "1" : "0");
+            // The lift over its own duration, the descent at 400 mm/s: a half sine each.
+            EXPECT_NEAR(std::stod(f[9]), 500, 7.7);
+            EXPECT_NEAR(std::stod(f[8]) * mean * 1000, std::stod(f[9]), 1.0);
+            EXPECT_NEAR(std::stod(f[11]), 0.4, 0.4 * 0.02);
+            EXPECT_NEAR(std::stod(f[10]), 1.25, 1.25 * 0.02);
+            EXPECT_EQ(f[12], "1");
         }
+    }
+}
+
+TEST_F(AnalyzeTool, BodyMassAndShareAreCheckedLikeTheOtherNumbers) {
+    const QString capture = Write("one.bin", sim::SerialCapture(sim::MotionProfile::Squats({}), 1));
+    for (const QStringList& args :
+         {QStringList{"--body-mass", "-3"}, QStringList{"--body-share", "120"},
+          QStringList{"--body-mass", "heavy"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const ToolRun run = Analyze(QStringList{"--insight"} + args + QStringList{capture});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
     }
 }
 

@@ -28,7 +28,13 @@ using namespace tavrix;
 // Keeps the rows of the values list, as the graph window would.
 class ValuesList : public AnalysisDisplay {
   public:
-    void RepetitionFinished(const FinishedRepetition& r) override { rows.push_back(r.columns); }
+    void RepetitionFinished(const FinishedRepetition& r) override {
+        // A lift that went on after a stall replaces the row shown at the stall.
+        if (r.replacesShown && r.number >= 1 && static_cast<std::size_t>(r.number) <= rows.size())
+            rows[static_cast<std::size_t>(r.number) - 1] = r.columns;
+        else
+            rows.push_back(r.columns);
+    }
     void TimeGraphCleared() override {}
     void CursorsMoved(float, float) override {}
     std::vector<ValueRow> rows;
@@ -84,9 +90,15 @@ int main(int argc, char** argv) {
          QStringLiteral("ID")},
         {QStringLiteral("load"), QStringLiteral("Load in kg for the file (default 0)."),
          QStringLiteral("KG"), QStringLiteral("0")},
+        {QStringLiteral("body-mass"),
+         QStringLiteral("Athlete's body mass in kg, for the powers (default 0)."),
+         QStringLiteral("KG"), QStringLiteral("0")},
+        {QStringLiteral("body-share"),
+         QStringLiteral("Share of the body mass that moves with the bar, % (default 0)."),
+         QStringLiteral("PCT"), QStringLiteral("0")},
         {QStringLiteral("insight"),
-         QStringLiteral("Write each repetition's training figures instead of the repetitions "
-                        "CSV.")},
+         QStringLiteral("Write the training figures of each repetition instead of the "
+                        "repetitions CSV, each phase timed from rest to rest.")},
         {QStringLiteral("cutoff"),
          QStringLiteral("Velocity loss, %, at which the set should end (default 20; 0 for none)."),
          QStringLiteral("PCT"), QStringLiteral("20")},
@@ -132,7 +144,8 @@ int main(int argc, char** argv) {
         float* target;
     } numbers[] = {{"vmax", &test.Vmax},           {"upper", &test.UpperLimitPct},
                    {"lower", &test.LowerLimitPct}, {"min-shift", &test.MinShiftMm},
-                   {"load", &test.LoadKg},         {"cutoff", &test.VelocityLossCutoffPct}};
+                   {"load", &test.LoadKg},         {"cutoff", &test.VelocityLossCutoffPct},
+                   {"body-mass", &test.BodyMassKg}, {"body-share", &test.BodySharePct}};
     for (const auto& n : numbers) {
         const auto v = NumberOption(parser, QString::fromLatin1(n.name));
         if (!v)
@@ -141,8 +154,12 @@ int main(int argc, char** argv) {
     }
     if (!(test.VelocityLossCutoffPct >= 0 && test.VelocityLossCutoffPct <= 100))
         return Fail(QStringLiteral("--cutoff needs a per cent from 0 (none) to 100"), 2);
-    if (test.LoadKg < 0)
-        return Fail(QStringLiteral("--load needs a load of 0 kg or more"), 2);
+    if (!(test.LoadKg >= 0 && test.LoadKg < 10000))
+        return Fail(QStringLiteral("--load needs a mass from 0 to 10000 kg"), 2);
+    if (!(test.BodyMassKg >= 0 && test.BodyMassKg < 1000))
+        return Fail(QStringLiteral("--body-mass needs a mass from 0 to 1000 kg"), 2);
+    if (!(test.BodySharePct >= 0 && test.BodySharePct <= 100))
+        return Fail(QStringLiteral("--body-share needs a per cent from 0 to 100"), 2);
     // The names go into the columns of the files written, where the program reads them back.
     for (const char* name : {"athlete", "exercise"}) {
         const QString value = parser.value(QString::fromLatin1(name));

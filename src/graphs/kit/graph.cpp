@@ -282,6 +282,12 @@ void Graph::countXFromOne() {
     axes_[0].axis->setTicker(ticker);
     axes_[0].axis->setNumberFormat(QStringLiteral("f"));  // 10, not 1·10¹
     axes_[0].axis->setNumberPrecision(0);
+}
+
+void Graph::replaceLast(std::span<const float> values) {
+    const std::size_t n = std::min(values.size(), plots_.size());
+    for (std::size_t i = 0; i < n; ++i)
+        plots_[i]->replaceLast(values[i]);
     requestRepaint();
 }
 

@@ -93,6 +93,8 @@ class Graph : public QWidget {
     // (showing at least ten items) so no point sits on the frame. For plots added before.
     void countXFromOne();
     void clearPlots();
+    // The last value of every plot becomes the one given (a repetition shown again).
+    void replaceLast(std::span<const float> values);
     void clearPlot(int plot);
     // The plot keeps its points in `column` of `series` from now on, sharing their x with the
     // other columns; appending and clearing here go to that column. `series` must outlive the

@@ -1,5 +1,8 @@
 #include "graphs/kit/graph_plot.h"
 
+#include <utility>
+#include <vector>
+
 #include <cmath>
 
 #include "graphs/kit/envelope_plottable.h"
@@ -29,6 +32,19 @@ void GraphPlot::append(double value, double xIncrement) {
     }
     const double step = (std::isfinite(xIncrement) && xIncrement > 0) ? xIncrement : 0.0;
     series_.append(series_.lastX() + step, value);
+}
+
+void GraphPlot::replaceLast(double value) {
+    if (shared_ || series_.empty())
+        return;
+    std::vector<std::pair<double, double>> points;
+    points.reserve(series_.size());
+    for (std::size_t i = 0; i < series_.size(); ++i)
+        points.emplace_back(series_.x(i), series_.y(i));
+    points.back().second = value;
+    series_.clear();
+    for (const auto& [x, y] : points)
+        series_.append(x, y);
 }
 
 void GraphPlot::clear() {

@@ -35,6 +35,9 @@ class GraphPlot {
     // Empties the plot's points (its column of a shared series); a plot reading a source
     // forgets what it took in and reads the source again from its start at the next update.
     void clear();
+    // The last value becomes `value`, at the same x; nothing for an empty plot. Rebuilds the
+    // plot: meant for the short series of the repetition graph, not for a shared one.
+    void replaceLast(double value);
 
     // Keeps the points in `column` of `series` from now on; what the plot held is dropped.
     void share(SharedXSeries& series, int column);
