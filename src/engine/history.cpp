@@ -47,11 +47,18 @@ bool HasCsvExtension(const fs::path& path) {
     return ext == ".csv";
 }
 
-bool IsSamplesFile(const fs::path& path) {
-    const std::size_t n = std::strlen(kSamplesFileSignature);
+bool StartsWith(const fs::path& path, std::string_view signature) {
     std::ifstream in(path, std::ios::binary);
-    std::string head(n, '\0');
-    return in.read(head.data(), static_cast<std::streamsize>(n)) && head == kSamplesFileSignature;
+    std::string head(signature.size(), '\0');
+    return in.read(head.data(), static_cast<std::streamsize>(head.size())) && head == signature;
+}
+
+bool IsSamplesFile(const fs::path& path) {
+    return StartsWith(path, kSamplesFileSignature);
+}
+
+bool IsSetsTable(const fs::path& path) {
+    return StartsWith(path, std::string(kSetsTableHeader) + "\r\n");
 }
 
 constexpr std::string_view kSetSuffix = "_set.csv";
@@ -100,7 +107,7 @@ bool ReadHistoryFolder(const std::string& folder, History* history, std::string*
             ++history->companionFiles;
             continue;
         }
-        if (IsSamplesFile(p))
+        if (IsSamplesFile(p) || IsSetsTable(p))
             continue;
         std::string reason;
         if (auto file = ReadRepetitionsFile(p.string(), &reason)) {

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/repetitions_reader.h"
@@ -42,6 +43,12 @@ struct SkippedFile {
     std::string reason;
 };
 
+// The header of the history window's exported table of sets, which a coach often saves in the
+// athlete's folder: the program's own file, passed over when that folder is read.
+inline constexpr std::string_view kSetsTableHeader =
+    "Date;Time;Athlete;Exercise;Load;Reps;BestVelocity;MeanVelocity;"
+    "LastRepVelocityLoss;File;Notes;SetType;RPE;RIR;Tags";
+
 struct History {
     std::vector<SetSummary> sets;  // newest first
     std::vector<SkippedFile> skipped;
@@ -49,8 +56,9 @@ struct History {
     int companionFiles = 0;
 };
 
-// Reads every ".csv" file of the folder (not its sub-folders). Samples files and the "_set"
-// files that go with repetitions files are the program's own and are passed over; every other
+// Reads every ".csv" file of the folder (not its sub-folders). Samples files, exported tables
+// of sets and the "_set" files that go with repetitions files are the program's own and are
+// passed over; every other
 // file that is not a readable repetitions file is listed in `skipped`. False, with the
 // reason, only when the folder itself cannot be listed. Never writes.
 bool ReadHistoryFolder(const std::string& folder, History* history, std::string* error);

@@ -14,9 +14,9 @@
 namespace tavrix {
 
 QByteArray SetsCsv(const std::vector<SetSummary>& sets, const TextLocale& locale) {
-    QByteArray out =
-        "Date;Time;Athlete;Exercise;Load;Reps;BestVelocity;MeanVelocity;"
-        "LastRepVelocityLoss;File;Notes;SetType;RPE;RIR;Tags\r\n";
+    QByteArray out = QByteArray::fromRawData(kSetsTableHeader.data(),
+                                             static_cast<qsizetype>(kSetsTableHeader.size())) +
+                     "\r\n";
     for (const SetSummary& s : sets) {
         char date[32];
         std::snprintf(date, sizeof date, "%04d-%02d-%02d;%02d:%02d:%02d", s.date.year, s.date.month,

@@ -427,6 +427,16 @@ TEST_F(HistoryWindowTest, ExportsTheTableAndThePlots) {
     ASSERT_EQ(prompts.fileRequests.size(), 3u);
     EXPECT_EQ(prompts.fileRequests[0].folder, athlete);
 
+    // Saved where it is proposed, in the athlete's folder, the table is no skipped file there.
+    prompts.fileAnswers = {athlete + QStringLiteral("/history.csv")};
+    Control<QPushButton>(window, "btnExportTable")->click();
+    ASSERT_TRUE(QFile::exists(athlete + QStringLiteral("/history.csv")));
+    window.ShowAthlete(athlete);
+    auto* skipped = Control<QListWidget>(window, "lstSkipped");
+    ASSERT_EQ(skipped->count(), 2);  // the folder's two foreign files, as before
+    for (int i = 0; i < skipped->count(); ++i)
+        EXPECT_FALSE(skipped->item(i)->text().startsWith("history.csv")) << i;
+
     // A folder that cannot be written to is told, not ignored.
     prompts.fileAnswers = {root.filePath(QStringLiteral("missing/sets.csv"))};
     Control<QPushButton>(window, "btnExportTable")->click();
