@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <algorithm>
 
+#include "engine/set_annotation.h"
+
 namespace tavrix {
 
 namespace {
@@ -53,6 +55,11 @@ const std::vector<std::vector<const char*>>& Migrations() {
             "valid INTEGER, excluded INTEGER NOT NULL DEFAULT 0, note TEXT NOT NULL DEFAULT '', "
             "PRIMARY KEY (set_id, rep))",
         },
+        // 2: each repetition's mean velocity timed from rest to rest, which the set's figures
+        // follow; a repetition without it (logged before) keeps the values list's.
+        {
+            "ALTER TABLE repetitions ADD COLUMN mean_velocity DOUBLE PRECISION",
+        },
     };
     return all;
 }
@@ -96,8 +103,9 @@ const char* const kRepetitionColumnsSql =
     "conc_time_on_max_speed, conc_shift_on_max_speed, ecc_duration, ecc_shift, ecc_mean_speed, "
     "ecc_max_speed, ecc_time_on_max_speed, ecc_shift_on_max_speed, mean_propulsive_velocity, "
     "peak_velocity, mean_power, peak_power, velocity_loss, cut_off, concentric_duration, "
-    "range_of_motion, eccentric_duration, eccentric_mean_velocity, valid, excluded, note";
-constexpr int kRepetitionColumnCount = 28;
+    "range_of_motion, eccentric_duration, eccentric_mean_velocity, valid, excluded, note, "
+    "mean_velocity";
+constexpr int kRepetitionColumnCount = 29;
 // Repetitions a statement: well inside the bound parameters either database takes.
 constexpr std::size_t kRepetitionsAStatement = 200;
 
@@ -375,6 +383,7 @@ bool LogStore::StoreInTransaction(const LoggedSet& set, StoreResult* result, QSt
             q.addBindValue(Flag(r.valid));
             q.addBindValue(r.excluded ? 1 : 0);
             q.addBindValue(Text(r.note));
+            q.addBindValue(Double(r.meanVelocity));
         }
         if (!q.exec())
             return Fail(error, Failure(q.lastError()));
@@ -422,6 +431,43 @@ bool LogStore::StoreAll(const std::vector<LoggedSet>& sets, int* added, int* alr
     return true;
 }
 
+LogEdit LogEdit::SetNotesOf(std::string setId, std::string notes) {
+    LogEdit e;
+    e.kind = Kind::SetNotes;
+    e.setId = std::move(setId);
+    e.text = std::move(notes);
+    return e;
+}
+
+LogEdit LogEdit::NoteOf(std::string setId, int repetition, std::string note) {
+    LogEdit e = SetNotesOf(std::move(setId), std::move(note));
+    e.kind = Kind::RepetitionNote;
+    e.repetition = repetition;
+    return e;
+}
+
+LogEdit LogEdit::ExclusionOf(std::string setId, int repetition, bool excluded) {
+    LogEdit e;
+    e.kind = Kind::Exclusion;
+    e.setId = std::move(setId);
+    e.repetition = repetition;
+    e.excluded = excluded;
+    return e;
+}
+
+LogEdit LogEdit::RatingOf(std::string setId, const SetAnnotation& annotation) {
+    LogEdit e;
+    e.kind = Kind::Rating;
+    e.setId = std::move(setId);
+    e.rpe = annotation.rpe;
+    e.rir = annotation.rir;
+    if (annotation.type != SetType::None)
+        e.setType = SetTypeText(annotation.type);
+    if (!annotation.tags.empty())
+        e.tags = annotation.tags;
+    return e;
+}
+
 bool LogStore::Apply(const LogEdit& edit, QString* error) {
     if (!IsOpen())
         return Fail(error, QStringLiteral("the log is not open"));
@@ -436,9 +482,12 @@ bool LogStore::Apply(const LogEdit& edit, QString* error) {
             q.addBindValue(Text(edit.setId));
             break;
         case LogEdit::Kind::Rating:
-            q.prepare(QStringLiteral("UPDATE sets SET rpe = ?, rir = ? WHERE set_uid = ?"));
+            q.prepare(QStringLiteral(
+                "UPDATE sets SET rpe = ?, rir = ?, set_type = ?, tags = ? WHERE set_uid = ?"));
             q.addBindValue(Double(edit.rpe));
             q.addBindValue(Int(edit.rir));
+            q.addBindValue(String(edit.setType));
+            q.addBindValue(String(edit.tags));
             q.addBindValue(Text(edit.setId));
             break;
         case LogEdit::Kind::RepetitionNote:
@@ -452,9 +501,11 @@ bool LogStore::Apply(const LogEdit& edit, QString* error) {
         case LogEdit::Kind::Exclusion: {
             if (!db_.transaction())
                 return Fail(error, Failure(db_.lastError()));
-            q.prepare(
-                QStringLiteral("UPDATE repetitions SET excluded = ? WHERE set_id = %1 AND rep = ?")
-                    .arg(setKey));
+            // Put back by hand, a repetition counts, whatever the range rule said of it.
+            q.prepare(QStringLiteral("UPDATE repetitions SET excluded = ?, valid = CASE WHEN ? = 1 "
+                                     "THEN valid ELSE 1 END WHERE set_id = %1 AND rep = ?")
+                          .arg(setKey));
+            q.addBindValue(edit.excluded ? 1 : 0);
             q.addBindValue(edit.excluded ? 1 : 0);
             q.addBindValue(Text(edit.setId));
             q.addBindValue(edit.repetition);
@@ -693,7 +744,8 @@ bool LogStore::ReadSet(const QString& setId, LoggedSet* set, QString* error) {
             r.valid = q.value(at).toInt() != 0;
         ++at;
         r.excluded = q.value(at++).toInt() != 0;
-        r.note = Latin1Of(q.value(at));
+        r.note = Latin1Of(q.value(at++));
+        r.meanVelocity = OptionalDouble(q.value(at));
         set->repetitions.push_back(std::move(r));
     }
     return true;

@@ -19,20 +19,28 @@
 namespace tavrix {
 
 // The schema this program writes; an older log is migrated up to it.
-inline constexpr int kLogSchemaVersion = 1;
+inline constexpr int kLogSchemaVersion = 2;
 
 enum class StoreResult { Added, AlreadyThere, Failed };
+
+struct SetAnnotation;
 
 // A change to a set already logged.
 struct LogEdit {
     enum class Kind { SetNotes, RepetitionNote, Exclusion, Rating };
     Kind kind = Kind::SetNotes;
     std::string setId;
-    int repetition = 0;  // RepetitionNote, Exclusion
-    std::string text;    // SetNotes, RepetitionNote
-    bool excluded = false;
-    std::optional<double> rpe;
-    std::optional<int> rir;
+    int repetition = 0;         // RepetitionNote, Exclusion
+    std::string text;           // SetNotes, RepetitionNote
+    bool excluded = false;      // Exclusion: taken out by hand, or put back (then it counts)
+    std::optional<double> rpe;  // Rating
+    std::optional<int> rir;     // Rating
+    std::optional<std::string> setType, tags;  // Rating
+
+    static LogEdit SetNotesOf(std::string setId, std::string notes);
+    static LogEdit NoteOf(std::string setId, int repetition, std::string note);
+    static LogEdit ExclusionOf(std::string setId, int repetition, bool excluded);
+    static LogEdit RatingOf(std::string setId, const SetAnnotation& annotation);
 };
 
 struct SetFilter {

@@ -21,8 +21,10 @@ struct LoggedRepetition {
     // shifts in mm, speeds in mm/s (RepetitionColumn order).
     std::array<double, kRepetitionColumns> values{};
     std::string note;  // 8-bit text, as typed
-    // Training figures, when the set carried them (m/s, W, %).
-    std::optional<double> meanPropulsiveVelocity, peakVelocity, meanPower, peakPower, velocityLoss;
+    // Training figures, when the set carried them (m/s, W, %): the phases timed from rest to
+    // rest, where the values list's speeds run between its speed thresholds.
+    std::optional<double> meanVelocity, meanPropulsiveVelocity, peakVelocity, meanPower, peakPower,
+        velocityLoss;
     std::optional<bool> cutOff;
     // Figures of the repetition analysis that not every set carries yet.
     std::optional<double> concentricDuration, rangeOfMotion, eccentricDuration,
@@ -30,7 +32,11 @@ struct LoggedRepetition {
     std::optional<bool> valid;  // nothing: not judged, counted as valid
     bool excluded = false;      // taken out by hand
 
-    double MeanVelocity() const { return values[kColConcAvgSpeed] / 1000.0; }  // m/s
+    // m/s: the training figure where the set carried it, else the values list's (a set
+    // recorded before the training figures existed).
+    double MeanVelocity() const {
+        return meanVelocity ? *meanVelocity : values[kColConcAvgSpeed] / 1000.0;
+    }
     bool Counts() const { return !excluded && valid.value_or(true); }
 };
 

@@ -60,6 +60,7 @@ QJsonObject SetJson(const LoggedSet& s) {
         reps.append(QJsonObject{{"number", r.number},
                                 {"values", values},
                                 {"note", Text(r.note)},
+                                {"meanVelocity", Opt(r.meanVelocity)},
                                 {"meanPropulsiveVelocity", Opt(r.meanPropulsiveVelocity)},
                                 {"peakVelocity", Opt(r.peakVelocity)},
                                 {"meanPower", Opt(r.meanPower)},
@@ -125,6 +126,7 @@ std::optional<LoggedSet> SetFrom(const QJsonObject& o) {
         for (int c = 0; c < kRepetitionColumns; ++c)
             r.values[static_cast<std::size_t>(c)] = values[c].toDouble();
         r.note = Bytes(ro.value("note"));
+        r.meanVelocity = OptDouble(ro.value("meanVelocity"));
         r.meanPropulsiveVelocity = OptDouble(ro.value("meanPropulsiveVelocity"));
         r.peakVelocity = OptDouble(ro.value("peakVelocity"));
         r.meanPower = OptDouble(ro.value("meanPower"));
@@ -143,10 +145,16 @@ std::optional<LoggedSet> SetFrom(const QJsonObject& o) {
 }
 
 QJsonObject EditJson(const LogEdit& e) {
-    return {{"type", "edit"},         {"kind", static_cast<int>(e.kind)},
-            {"setId", Text(e.setId)}, {"repetition", e.repetition},
-            {"text", Text(e.text)},   {"excluded", e.excluded},
-            {"rpe", Opt(e.rpe)},      {"rir", Opt(e.rir)}};
+    return {{"type", "edit"},
+            {"kind", static_cast<int>(e.kind)},
+            {"setId", Text(e.setId)},
+            {"repetition", e.repetition},
+            {"text", Text(e.text)},
+            {"excluded", e.excluded},
+            {"rpe", Opt(e.rpe)},
+            {"rir", Opt(e.rir)},
+            {"setType", Opt(e.setType)},
+            {"tags", Opt(e.tags)}};
 }
 
 std::optional<LogEdit> EditFrom(const QJsonObject& o) {
@@ -163,6 +171,8 @@ std::optional<LogEdit> EditFrom(const QJsonObject& o) {
     e.excluded = o.value("excluded").toBool();
     e.rpe = OptDouble(o.value("rpe"));
     e.rir = OptInt(o.value("rir"));
+    e.setType = OptString(o.value("setType"));
+    e.tags = OptString(o.value("tags"));
     return e;
 }
 

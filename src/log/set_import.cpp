@@ -9,6 +9,7 @@
 
 #include "engine/csv_files.h"
 #include "engine/set_annotation.h"
+#include "engine/set_file_reader.h"
 
 namespace tavrix {
 
@@ -30,84 +31,44 @@ void CollectFolders(const QString& folder, int depth, QStringList* found) {
     }
 }
 
-// Split as the set file writes its fields: a quoted field (notes, tags) may hold ";".
-std::vector<std::string> Fields(const std::string& line) {
-    return SplitFields(line);
-}
-
 }  // namespace
 
 void TakeSetFile(const std::string& path, LoggedSet* set) {
-    QFile file(QString::fromLocal8Bit(path));
-    if (file.size() > kLargestFile || !file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = file.readAll();
-    std::vector<std::string> lines;
-    for (const QByteArray& line : bytes.split('\n'))
-        lines.push_back(line.endsWith('\r') ? line.chopped(1).toStdString() : line.toStdString());
-    if (lines.empty() || !lines[0].starts_with("Rep;"))
-        return;
-    const std::vector<std::string> header = Fields(lines[0]);
-    std::map<std::string, std::size_t> column;
-    for (std::size_t i = 0; i < header.size(); ++i)
-        column.emplace(header[i], i);
-    // Numbers with either decimal separator: the file follows the locale that wrote it.
-    const auto number = [](const std::string& text) -> std::optional<double> {
-        TextLocale comma;
-        comma.decimalPoint = ',';
-        if (auto v = ParseNumber(text, TextLocale::C()))
-            return v;
-        return ParseNumber(text, comma);
-    };
-    const auto field = [&](const std::vector<std::string>& f,
-                           const char* name) -> std::optional<std::string> {
-        const auto it = column.find(name);
-        if (it == column.end() || it->second >= f.size())
-            return std::nullopt;
-        return f[it->second];
-    };
-    const auto value = [&](const std::vector<std::string>& f, const char* name) {
-        const auto text = field(f, name);
-        return text ? number(*text) : std::nullopt;
-    };
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        const std::vector<std::string> f = Fields(lines[i]);
-        if (f.empty() || f[0].empty())
-            continue;
-        if (f[0] == "Set") {
-            if (auto v = value(f, "RPE"))
-                set->rpe = v;
-            if (auto v = value(f, "RIR"))
-                set->rir = static_cast<int>(*v);
-            if (auto t = field(f, "SetType"); t && !t->empty())
-                set->setType = t;
-            if (auto t = field(f, "Tags"); t && !t->empty())
-                set->tags = t;
-            continue;
-        }
-        const auto rep = number(f[0]);
-        if (!rep)
-            continue;
+    if (const auto file = ReadSetFile(path)) {
         for (LoggedRepetition& r : set->repetitions) {
-            if (r.number != static_cast<int>(*rep))
-                continue;
-            r.meanPropulsiveVelocity = value(f, "MeanPropulsiveVelocity");
-            r.peakVelocity = value(f, "PeakVelocity");
-            r.meanPower = value(f, "MeanPower");
-            r.peakPower = value(f, "PeakPower");
-            r.velocityLoss = value(f, "VelocityLoss");
-            if (auto c = value(f, "CutOff"))
-                r.cutOff = *c != 0;
-            r.concentricDuration = value(f, "ConcentricDuration");
-            r.rangeOfMotion = value(f, "RangeOfMotion");
-            r.eccentricDuration = value(f, "EccentricDuration");
-            r.eccentricMeanVelocity = value(f, "EccentricMeanVelocity");
-            if (auto v = value(f, "Valid"))
-                r.valid = *v != 0;
+            for (const SetRow& row : file->rows) {
+                if (row.number != r.number)
+                    continue;
+                const RepetitionFigures& f = row.figures;
+                r.meanVelocity = f.meanVelocity;
+                r.meanPropulsiveVelocity = f.meanPropulsiveVelocity;
+                r.peakVelocity = f.peakVelocity;
+                r.meanPower = f.meanPower;
+                r.peakPower = f.peakPower;
+                r.velocityLoss = row.velocityLoss;
+                r.cutOff = row.cutOff;
+                // A set file written before the rest-to-rest figures and validity has none.
+                if (file->hasRestToRest) {
+                    r.concentricDuration = f.concentricDuration;
+                    r.rangeOfMotion = f.rangeOfMotion;
+                    r.eccentricDuration = f.eccentricDuration;
+                    r.eccentricMeanVelocity = f.eccentricMeanVelocity;
+                    r.valid = row.valid;
+                    r.excluded = row.validByHand == false;
+                }
+            }
         }
     }
-    if (auto line = ReadSetFileLine(path, nullptr))
+    if (auto line = ReadSetFileLine(path, nullptr)) {
         set->notes = line->Field("Notes");
+        const SetAnnotation a = AnnotationOf(*line);
+        if (a.type != SetType::None)
+            set->setType = SetTypeText(a.type);
+        set->rpe = a.rpe;
+        set->rir = a.rir;
+        if (!a.tags.empty())
+            set->tags = a.tags;
+    }
 }
 
 ImportedFolders ReadFoldersForLog(const QStringList& folders, const std::string& station) {

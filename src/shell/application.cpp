@@ -26,7 +26,9 @@
 #include "graphs/frm_grafici.h"
 #include "graphs/graph_export.h"
 #include "history/athlete_history_window.h"
+#include "history/set_rating_editor.h"
 #include "insight/set_insight.h"
+#include "insight/set_panel.h"
 #include "live/live_view.h"
 #include "shell/about.h"
 #include "log/log_target.h"
@@ -209,9 +211,21 @@ Application::Application(ProgramOptions options, Seams seams)
     connect(graphs_, &Frm_grafici::noteEntered, this, [this](int repetition, const QString& note) {
         if (session_.Acquiring() || shownSetId_.empty())
             return;
-        log_->Edit({LogEdit::Kind::RepetitionNote, shownSetId_, repetition, Latin1(note), false,
-                    {}, {}});
+        log_->Edit(LogEdit::NoteOf(shownSetId_, repetition, Latin1(note)));
     });
+    // So does a repetition taken out or put back by hand (the set insight, connected first,
+    // has decided it by now), and the type and rating the set panel saves in the set file.
+    connect(graphs_, &Frm_grafici::countToggled, this, [this](std::int32_t repetition) {
+        if (session_.Acquiring() || shownSetId_.empty())
+            return;
+        if (const SetRow* row = insight_->Set().Find(repetition))
+            log_->Edit(LogEdit::ExclusionOf(shownSetId_, repetition, !row->valid));
+    });
+    connect(insight_->Panel().Rating(), &SetRatingEditor::SaveRequested, this,
+            [this](const SetAnnotation& annotation) {
+                if (!shownSetId_.empty())
+                    log_->Edit(LogEdit::RatingOf(shownSetId_, annotation));
+            });
     for (QAction* menu : main_->menuBar()->actions()) {
         if (menu->menu() != nullptr && menu->text() == QStringLiteral("&Settings")) {
             QAction* item = menu->menu()->addAction(QStringLiteral("Training log..."));

@@ -17,6 +17,7 @@
 
 #include "acquisition/ui/frm_intestazione.h"
 #include "device/ui/port_settings_dialog.h"
+#include "engine/set_annotation.h"
 #include "files/cutoff_store.h"
 #include "files/setup_dialog.h"
 #include "files/setup_dialog_host.h"
@@ -25,13 +26,15 @@
 #include "graphs/frm_grafici.h"
 #include "graphs/graph_designs.h"
 #include "graphs/kit/minmax_envelope.h"
-#include "engine/set_annotation.h"
 #include "history/athlete_history_window.h"
 #include "history/set_rating_editor.h"
 #include "insight/cut_off_marker.h"
 #include "insight/set_insight.h"
 #include "insight/set_panel.h"
 #include "insight/tones.h"
+#include "log/log_store.h"
+#include "log/log_target.h"
+#include "log/training_log.h"
 #include "program_fixture.h"
 #include "shell/application.h"
 #include "support/board_sim_process.h"
@@ -248,10 +251,9 @@ TEST_F(ProgramTest, RecordingSwitchedOffDuringASetStillChartsTheRest) {
     QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
-    ASSERT_TRUE(
-        test::ProcessEventsUntil([&] {
-            return app->GraphWindow().RowCount() >= 1 && app->State().Samples.size() > 300;
-        }, 30000));
+    ASSERT_TRUE(test::ProcessEventsUntil(
+        [&] { return app->GraphWindow().RowCount() >= 1 && app->State().Samples.size() > 300; },
+        30000));
     const std::size_t recorded = app->State().Samples.size();
     ASSERT_GT(recorded, 100u);
     const std::size_t shown = charted();
@@ -263,8 +265,8 @@ TEST_F(ProgramTest, RecordingSwitchedOffDuringASetStillChartsTheRest) {
     const int rows = app->GraphWindow().RowCount();
     ASSERT_LT(rows, 30);
     board.ReleaseStream();
-    ASSERT_TRUE(test::ProcessEventsUntil(
-        [&] { return app->GraphWindow().RowCount() >= rows + 2; }, 30000));
+    ASSERT_TRUE(
+        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= rows + 2; }, 30000));
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     const std::size_t kept = app->State().Samples.size();
@@ -277,6 +279,61 @@ TEST_F(ProgramTest, RecordingSwitchedOffDuringASetStillChartsTheRest) {
         ASSERT_EQ(data.x(i), app->State().Samples[i].Time) << i;
         ASSERT_EQ(data.y(i), app->State().Samples[i].Speed) << i;
     }
+}
+
+// The training log has the set as the panel showed it, timed from rest, and what the coach
+// does to it after the stop: a repetition taken out by hand, the type saved on the panel.
+TEST_F(ProgramTest, EditsAfterTheStopReachTheTrainingLog) {
+    test::BoardSimProcess board({"--fast", "--reps", "4", "--pause", "0.3"});
+    ASSERT_FALSE(board.PortPath().isEmpty());
+    options.port = board.PortPath();
+    const QString uri = "sqlite:" + data.filePath("club.sqlite");
+    options.logUri = uri;
+    auto app = Start();
+    ASSERT_NO_FATAL_FAILURE(ConfirmSetUp(*app));
+
+    Frm_cmd& panel = app->CommandPanel();
+    QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
+    ASSERT_TRUE(
+        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 4; }, 30000));
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::Settled(*app));
+    const std::vector<SetRow> rows = app->Insight().Set().Rows();
+    ASSERT_GE(rows.size(), 4u);
+
+    emit app->GraphWindow().countToggled(2);  // as the list's menu and key do
+    ASSERT_FALSE(app->Insight().Set().Find(2)->valid);
+    SetRatingEditor* rating = app->Insight().Panel().Rating();
+    ASSERT_TRUE(rating->isEnabled());
+    test::Control<QComboBox>(*rating, "cmbSetType")->setCurrentText("test");
+    test::Control<QPushButton>(*rating, "btnSaveRating")->click();
+    app->Log().WaitForIdle();
+
+    LogStore store(QStringLiteral("look"));
+    LogTarget target;
+    QString error;
+    ASSERT_TRUE(ParseLogUri(uri, &target, &error)) << error.toStdString();
+    ASSERT_TRUE(store.Open(target, &error)) << error.toStdString();
+    std::vector<SetListRow> listed;
+    ASSERT_TRUE(store.ListSets({}, &listed, &error)) << error.toStdString();
+    ASSERT_EQ(listed.size(), 1u);
+    LoggedSet set;
+    ASSERT_TRUE(store.ReadSet(listed[0].setId, &set, &error)) << error.toStdString();
+    EXPECT_EQ(set.athlete, "Anna");
+    EXPECT_EQ(set.setType, "test");
+    ASSERT_EQ(set.repetitions.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(set.repetitions[i].number, rows[i].number);
+        EXPECT_DOUBLE_EQ(set.repetitions[i].MeanVelocity(), rows[i].figures.meanVelocity);
+        EXPECT_DOUBLE_EQ(*set.repetitions[i].rangeOfMotion, rows[i].figures.rangeOfMotion);
+    }
+    EXPECT_TRUE(set.repetitions[1].excluded);
+    EXPECT_EQ(listed[0].figures.validRepetitions, static_cast<int>(rows.size()) - 1);
+    EXPECT_DOUBLE_EQ(listed[0].figures.bestVelocity, app->Insight().Set().Best());
+    EXPECT_NEAR(listed[0].figures.meanVelocity, app->Insight().Set().MeanOfMeans(), 1e-12);
 }
 
 TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "log/log_store.h"
@@ -33,6 +36,23 @@ class LogStoreTest : public ::testing::TestWithParam<bool> {
         QString error;
         EXPECT_TRUE(store_.ListSets(filter, &rows, &error)) << error.toStdString();
         return static_cast<int>(rows.size());
+    }
+
+    // Runs SQL on the log's database behind the store's back, as another program would.
+    void Poke(const QString& sql) {
+        if (GetParam()) {
+            const QString database = uri_.section('/', -1).section('?', 0, 0);
+            ASSERT_TRUE(test::Server().Execute(database, sql));
+            return;
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "poke");
+            db.setDatabaseName(uri_.mid(7));
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase("poke");
     }
 
     QTemporaryDir dir_;
@@ -140,14 +160,16 @@ TEST_P(LogStoreTest, EditsLaterChangeTheSetAndItsFigures) {
     exclude.repetition = 1;  // the best one
     exclude.excluded = true;
     ASSERT_TRUE(store_.Apply(exclude, &error)) << error.toStdString();
-    LogEdit note{LogEdit::Kind::RepetitionNote, "e", 3, "bar tilted", false, {}, {}};
+    LogEdit note{LogEdit::Kind::RepetitionNote, "e", 3, "bar tilted", false, {}, {}, {}, {}};
     ASSERT_TRUE(store_.Apply(note, &error)) << error.toStdString();
-    LogEdit rating{LogEdit::Kind::Rating, "e", 0, {}, false, 8.5, 2};
+    LogEdit rating{LogEdit::Kind::Rating, "e", 0, {}, false, 8.5, 2, {}, {}};
+    rating.setType = "test";
+    rating.tags = "belt";
     ASSERT_TRUE(store_.Apply(rating, &error)) << error.toStdString();
-    LogEdit notes{LogEdit::Kind::SetNotes, "e", 0, "new notes", false, {}, {}};
+    LogEdit notes{LogEdit::Kind::SetNotes, "e", 0, "new notes", false, {}, {}, {}, {}};
     ASSERT_TRUE(store_.Apply(notes, &error)) << error.toStdString();
     // An edit of a set the log does not hold changes nothing and is not an error.
-    LogEdit stray{LogEdit::Kind::SetNotes, "nowhere", 0, "x", false, {}, {}};
+    LogEdit stray{LogEdit::Kind::SetNotes, "nowhere", 0, "x", false, {}, {}, {}, {}};
     EXPECT_TRUE(store_.Apply(stray, &error)) << error.toStdString();
 
     std::vector<SetListRow> rows;
@@ -162,6 +184,8 @@ TEST_P(LogStoreTest, EditsLaterChangeTheSetAndItsFigures) {
     EXPECT_EQ(back.repetitions[2].note, "bar tilted");
     EXPECT_EQ(back.rpe, 8.5);
     EXPECT_EQ(back.rir, 2);
+    EXPECT_EQ(back.setType, "test");
+    EXPECT_EQ(back.tags, "belt");
     EXPECT_EQ(back.notes, "new notes");
 }
 
@@ -194,8 +218,44 @@ TEST_P(LogStoreTest, ASchemaFromANewerProgramIsReadButNeverWritten) {
         << store_.ReadOnlyReason().toStdString();
     EXPECT_EQ(store_.Store(SampleSet("new"), &error), StoreResult::Failed);
     EXPECT_EQ(error, store_.ReadOnlyReason());
-    EXPECT_FALSE(store_.Apply({LogEdit::Kind::SetNotes, "old", 0, "x", false, {}, {}}, &error));
+    EXPECT_FALSE(
+        store_.Apply({LogEdit::Kind::SetNotes, "old", 0, "x", false, {}, {}, {}, {}}, &error));
     EXPECT_EQ(Count(), 1);  // still read
+}
+
+// A station updated before the others meets the first schema: it brings it up to date, the
+// sets already there keep the values list's mean velocity, and a new set carries its own.
+TEST_P(LogStoreTest, TheFirstSchemaIsBroughtUpToDate) {
+    QString error;
+    ASSERT_EQ(store_.Store(SampleSet("before"), &error), StoreResult::Added);
+    store_.Close();
+    ASSERT_NO_FATAL_FAILURE(Poke("ALTER TABLE repetitions DROP COLUMN mean_velocity"));
+    ASSERT_NO_FATAL_FAILURE(Poke("UPDATE schema_version SET version = 1"));
+
+    ASSERT_TRUE(Open(store_));
+    EXPECT_FALSE(store_.ReadOnly());
+    EXPECT_EQ(store_.SchemaVersion(), kLogSchemaVersion);
+    LoggedSet after = SampleSet("after");
+    for (LoggedRepetition& r : after.repetitions)
+        r.meanVelocity = r.values[kColConcAvgSpeed] / 1000.0 - 0.05;
+    after.repetitions[0].valid = false;  // under the range rule
+    ASSERT_EQ(store_.Store(after, &error), StoreResult::Added) << error.toStdString();
+    // Put back by hand, it counts.
+    ASSERT_TRUE(
+        store_.Apply({LogEdit::Kind::Exclusion, "after", 1, {}, false, {}, {}, {}, {}}, &error));
+
+    LoggedSet back;
+    ASSERT_TRUE(store_.ReadSet(QStringLiteral("before"), &back, &error)) << error.toStdString();
+    EXPECT_FALSE(back.repetitions[0].meanVelocity.has_value());
+    EXPECT_DOUBLE_EQ(back.repetitions[0].MeanVelocity(), 0.8);
+    ASSERT_TRUE(store_.ReadSet(QStringLiteral("after"), &back, &error)) << error.toStdString();
+    EXPECT_DOUBLE_EQ(back.repetitions[0].MeanVelocity(), 0.75);
+    EXPECT_TRUE(back.repetitions[0].Counts());
+    std::vector<SetListRow> rows;
+    ASSERT_TRUE(store_.ListSets({}, &rows, &error));
+    ASSERT_EQ(rows.size(), 2u);
+    for (const SetListRow& row : rows)
+        EXPECT_DOUBLE_EQ(row.figures.bestVelocity, row.setId == "after" ? 0.75 : 0.8);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, LogStoreTest, ::testing::Values(false, true),

@@ -31,7 +31,11 @@ TEST(SetAtStop, TakesTheListsFiguresAsTheFileHoldsThem) {
     }
     SetRow second;
     second.number = 2;
+    second.figures.meanVelocity = 0.584;  // timed from rest, below the list's 614 mm/s
+    second.figures.rangeOfMotion = 402;
     second.figures.peakPower = 1234.5;
+    second.validByHand = false;  // taken out by the coach
+    second.valid = false;
     second.velocityLoss = 12.5;
     second.cutOff = true;
     stopped.figures = {second};
@@ -54,6 +58,13 @@ TEST(SetAtStop, TakesTheListsFiguresAsTheFileHoldsThem) {
     EXPECT_EQ(set.repetitions[1].peakPower, 1234.5);
     EXPECT_EQ(set.repetitions[1].velocityLoss, 12.5);
     EXPECT_EQ(set.repetitions[1].cutOff, true);
+    // The training figure where the panel had one; the list's otherwise.
+    EXPECT_DOUBLE_EQ(set.repetitions[1].MeanVelocity(), 0.584);
+    EXPECT_DOUBLE_EQ(set.repetitions[0].MeanVelocity(), 0.613);
+    EXPECT_EQ(set.repetitions[1].rangeOfMotion, 402);
+    EXPECT_TRUE(set.repetitions[1].excluded);
+    EXPECT_FALSE(set.repetitions[1].Counts());
+    EXPECT_TRUE(set.repetitions[0].Counts());
     EXPECT_EQ(set.setType, "work");
     EXPECT_EQ(set.rpe, 8);
     EXPECT_FALSE(set.rir.has_value());

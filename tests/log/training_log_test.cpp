@@ -43,7 +43,7 @@ TEST(TrainingLog, ASetWaitsWhileTheServerIsAwayAndArrivesOnceWhenItIsBack) {
 
         ASSERT_TRUE(test::Server().Stop());
         log.Log(SampleSet("during"));
-        LogEdit rating{LogEdit::Kind::Rating, "during", 0, {}, false, 9, 1};
+        LogEdit rating{LogEdit::Kind::Rating, "during", 0, {}, false, 9, 1, {}, {}};
         log.Edit(rating);
         ASSERT_TRUE(NextSync(synced));
         ASSERT_TRUE(NextSync(synced));
