@@ -9,7 +9,6 @@
 #include <QUuid>
 
 #include "acquisition/ui/frm_intestazione.h"
-#include "device/hid_probe.h"
 #include "device/hid_receiver.h"
 #include "device/hid_transport.h"
 #include "device/hidapi_backend.h"
@@ -97,11 +96,9 @@ Application::Application(ProgramOptions options, Seams seams)
       prompts_(seams.prompts ? *seams.prompts : *ownPrompts_),
       ports_(seams.ports ? *seams.ports : systemPorts_),
       store_(settings_, prompts_),
-      port_(io_),
-      commands_(port_, session_, link_, status_, clock_),
-      discovery_(port_, commands_, link_, status_, store_, ports_, prompts_),
-      hidBackend_(seams.hidBackend ? std::move(seams.hidBackend)
-                                   : std::make_unique<HidapiBackend>()) {
+      board_(session_, link_, status_, clock_,
+             seams.hidBackend ? std::move(seams.hidBackend) : std::make_unique<HidapiBackend>()),
+      discovery_(board_.Serial(), board_.Commands(), link_, status_, store_, ports_, prompts_) {
     // What a program killed in the middle of a write left of its files.
     RemoveLeftoverTemporaryFiles(PathBytes(setup_.programFolder));
     QString listsError;
@@ -127,8 +124,9 @@ Application::Application(ProgramOptions options, Seams seams)
         }
     });
     reception_ = std::make_unique<BlockReception>(session_, *header_, *graphs_, locale_);
-    receiver_ = std::make_unique<SerialReceiver>(port_, session_, *reception_);
-    control_ = std::make_unique<AcquisitionControl>(session_, link_, port_, commands_, prompts_,
+    receiver_ = std::make_unique<SerialReceiver>(board_.Serial(), session_, *reception_);
+    control_ = std::make_unique<AcquisitionControl>(session_, link_, board_.Serial(),
+                                                    board_.Commands(), prompts_,
                                                     *insight_, *panel_);
     files_ = std::make_unique<MeasurementFilesWriter>(
         session_.State(), test_, setup_, [this] { return graphs_->ValueRows(); }, prompts_,
@@ -187,7 +185,7 @@ Application::Application(ProgramOptions options, Seams seams)
     hidReceiver_ = std::make_unique<HidReceiver>(session_, *reception_);
 
     // Creating the port dialog applies the stored settings and fills its lists.
-    portDialog_ = std::make_unique<PortSettingsDialog>(port_, store_, ports_, discovery_, *main_,
+    portDialog_ = std::make_unique<PortSettingsDialog>(board_.Serial(), store_, ports_, discovery_, *main_,
                                                        prompts_, session_.State(), main_.get());
     setupHost_ = std::make_unique<SetupDialogHost>(
         SetupServices{setup_, test_, settings_, prompts_, *graphs_, *header_}, main_.get());
@@ -242,7 +240,7 @@ Application::Application(ProgramOptions options, Seams seams)
 
 Application::~Application() {
     log_.reset();  // the last set reaches the outbox before the program ends
-    hid_.reset();
+    board_.CloseUsb();
     portDialog_.reset();
 }
 
@@ -253,16 +251,13 @@ void Application::Main() {
     control_->BeginBoardUse(BoardUse::StartUp);
 
     // USB first: an attached board reports itself within half a second.
-    hid_ = std::make_unique<HidTransport>(*hidBackend_, link_, status_, *hidReceiver_, *main_,
-                                          prompts_);
-    ProbeHid(*hid_, commands_, link_, prompts_, [this](bool seen) {
+    board_.LookForUsbBoard(*hidReceiver_, *main_, prompts_, [this](bool seen) {
         if (seen) {
-            connect(hid_.get(), &HidTransport::BoardLost, control_.get(),
+            connect(board_.Hid(), &HidTransport::BoardLost, control_.get(),
                     &AcquisitionControl::OnHidBoardLost);
             QuietAndIdentifyBoard();
             return;
         }
-        hid_.reset();
         SerialFallBack([this] { QuietAndIdentifyBoard(); });
     });
 }
@@ -271,11 +266,11 @@ void Application::SerialFallBack(std::function<void()> done) {
     link_.Kind = LinkKind::Serial;
     portDialog_->setWindowTitle(QStringLiteral("Testing..."));
     portDialog_->setEnabled(false);
-    store_.Leggi_impostazioni(port_);
+    store_.Leggi_impostazioni(board_.Serial());
     // A port given for this run is not the port of the next start.
     const bool givenPort = !options_.port.isEmpty();
     if (givenPort)
-        port_.SetPortName(options_.port);
+        board_.Serial().SetPortName(options_.port);
     const auto finish = [this, done] {
         portDialog_->setEnabled(true);
         portDialog_->hide();
@@ -300,7 +295,7 @@ void Application::QuietAndIdentifyBoard() {
     Exchange quiet;
     quiet.command = QByteArrayLiteral("$T");
     quiet.replyBytes = link_.SerialLink() ? 2 : 0;
-    commands_.Queue(quiet, [this](const ExchangeResult& result) {
+    board_.Commands().Queue(quiet, [this](const ExchangeResult& result) {
         if (!result.Sent())
             prompts_.Message(*result.failure);
         discovery_.QueryDeviceType(
@@ -597,8 +592,7 @@ void Application::Form_Unload() {
     if (setupHost_->dialog())
         setupHost_->dialog()->close();
     portDialog_->hide();
-    if (hid_)
-        hid_->DisconnectFromHID();
+    board_.CloseUsb();
 }
 
 }  // namespace tavrix

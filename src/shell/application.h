@@ -20,6 +20,7 @@
 #include "device/command_layer.h"
 #include "device/device_status.h"
 #include "device/discovery.h"
+#include "device/board_link.h"
 #include "device/hid_backend.h"
 #include "device/port_enumerator.h"
 #include "device/port_settings_store.h"
@@ -187,9 +188,7 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     SystemPortEnumerator systemPorts_;
     const PortEnumerator& ports_;
     PortSettingsStore store_;
-    QtSerialPortIo io_;
-    CommPort port_;
-    CommandLayer commands_;
+    BoardLink board_;
     Discovery discovery_;
 
     std::unique_ptr<Frm_main> main_;
@@ -208,9 +207,7 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     std::unique_ptr<RecordingOpener> opener_;
     std::unique_ptr<PortSettingsDialog> portDialog_;
     std::unique_ptr<SetupDialogHost> setupHost_;
-    std::unique_ptr<HidBackend> hidBackend_;
     std::unique_ptr<HidReceiver> hidReceiver_;
-    std::unique_ptr<HidTransport> hid_;
     QPointer<Frm_crono> crono_;
     QPointer<AthleteHistoryWindow> history_;
     QPointer<frm_apertura> splash_;
