@@ -12,13 +12,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "files/measurement_files.h"
+#include "support/machine_pause_watch.h"
 #include "support/quiet_prompts.h"
 
 using namespace tavrix;
@@ -58,23 +56,10 @@ int main(int argc, char** argv) {
         last = at;
         ++ticks;
     });
-    std::atomic<bool> watching = true;
-    std::atomic<qint64> machineGap = 0;
-    std::thread watcher([&] {
-        QElapsedTimer watch;
-        watch.start();
-        qint64 before = 0;
-        while (watching) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            const qint64 now = watch.elapsed();
-            machineGap = std::max(machineGap.load(), now - before);
-            before = now;
-        }
-    });
-
     QEventLoop loop;
     QObject::connect(&writer, &MeasurementFilesWriter::idle, &loop, &QEventLoop::quit);
     const QString path = scratch.filePath("hour.csv");
+    test::MachinePauseWatch machine;
     clock.start();
     timer.start();
     writer.Save_Full_File_csv(path);
@@ -84,8 +69,7 @@ int main(int argc, char** argv) {
     loop.exec();
     const qint64 took = clock.elapsed();
     timer.stop();
-    watching = false;
-    watcher.join();
+    const qint64 machineGap = machine.Stop();
 
     const double megabytes = static_cast<double>(QFileInfo(path).size()) / 1e6;
     std::printf(
@@ -96,6 +80,6 @@ int main(int argc, char** argv) {
     std::printf(
         "event loop meanwhile: %d ticks of a 20 ms timer, longest gap %lld ms; "
         "a thread sleeping 20 ms at a time: longest interval %lld ms\n",
-        ticks, static_cast<long long>(longestGap), static_cast<long long>(machineGap.load()));
+        ticks, static_cast<long long>(longestGap), static_cast<long long>(machineGap));
     return writer.lastWritten() == path ? 0 : 1;
 }

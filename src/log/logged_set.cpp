@@ -27,6 +27,27 @@ SetFigures FiguresOfSet(const LoggedSet& set) {
     return f;
 }
 
+void TakeTrainingFigures(const SetRow& row, bool restToRest, LoggedRepetition* repetition) {
+    LoggedRepetition& r = *repetition;
+    const RepetitionFigures& f = row.figures;
+    r.meanVelocity = f.meanVelocity;
+    r.meanPropulsiveVelocity = f.meanPropulsiveVelocity;
+    r.peakVelocity = f.peakVelocity;
+    r.meanPower = f.meanPower;
+    r.peakPower = f.peakPower;
+    r.velocityLoss = row.velocityLoss;
+    r.cutOff = row.cutOff;
+    if (!restToRest)
+        return;
+    r.concentricDuration = f.concentricDuration;
+    r.rangeOfMotion = f.rangeOfMotion;
+    r.eccentricDuration = f.eccentricDuration;
+    r.eccentricMeanVelocity = f.eccentricMeanVelocity;
+    // What counts, the coach's choice winning over the range rule.
+    r.valid = row.valid;
+    r.excluded = row.validByHand == false;
+}
+
 std::string LogTimeText(const DateTime& when) {
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", when.year, when.month,

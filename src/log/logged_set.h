@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/insight.h"
 #include "engine/repetitions_reader.h"
 #include "engine/text_format.h"
 
@@ -69,6 +70,11 @@ SetFigures FiguresOfSet(const LoggedSet& set);
 std::string LogTimeText(const DateTime& when);
 // The same back; nothing when the text is not that form of a real time.
 std::optional<DateTime> ParseLogTime(std::string_view text);
+
+// The set panel's figures of a repetition onto its logged form: the training figures, the
+// velocity loss and cut-off, and with `restToRest` (the set carried them) the durations, range
+// and what counts, a repetition taken out by hand marked so.
+void TakeTrainingFigures(const SetRow& row, bool restToRest, LoggedRepetition* repetition);
 
 // A set read back from a repetitions file, for the import. Its id is made from the file's
 // bytes and the athlete's folder, so importing the same file twice gives the same id.

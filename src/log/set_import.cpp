@@ -37,25 +37,9 @@ void TakeSetFile(const std::string& path, LoggedSet* set) {
     if (const auto file = ReadSetFile(path)) {
         for (LoggedRepetition& r : set->repetitions) {
             for (const SetRow& row : file->rows) {
-                if (row.number != r.number)
-                    continue;
-                const RepetitionFigures& f = row.figures;
-                r.meanVelocity = f.meanVelocity;
-                r.meanPropulsiveVelocity = f.meanPropulsiveVelocity;
-                r.peakVelocity = f.peakVelocity;
-                r.meanPower = f.meanPower;
-                r.peakPower = f.peakPower;
-                r.velocityLoss = row.velocityLoss;
-                r.cutOff = row.cutOff;
                 // A set file written before the rest-to-rest figures and validity has none.
-                if (file->hasRestToRest) {
-                    r.concentricDuration = f.concentricDuration;
-                    r.rangeOfMotion = f.rangeOfMotion;
-                    r.eccentricDuration = f.eccentricDuration;
-                    r.eccentricMeanVelocity = f.eccentricMeanVelocity;
-                    r.valid = row.valid;
-                    r.excluded = row.validByHand == false;
-                }
+                if (row.number == r.number)
+                    TakeTrainingFigures(row, file->hasRestToRest, &r);
             }
         }
     }

@@ -45,23 +45,8 @@ LoggedSet LoggedSetOf(const SetAtStop& stopped, const std::string& setId) {
             r.note = stopped.repetitions[i + 1].Note;
         // The set panel numbers its rows as the list does.
         for (const SetRow& f : stopped.figures) {
-            if (f.number != r.number)
-                continue;
-            r.meanVelocity = f.figures.meanVelocity;
-            r.meanPropulsiveVelocity = f.figures.meanPropulsiveVelocity;
-            r.peakVelocity = f.figures.peakVelocity;
-            r.meanPower = f.figures.meanPower;
-            r.peakPower = f.figures.peakPower;
-            r.velocityLoss = f.velocityLoss;
-            r.cutOff = f.cutOff;
-            r.concentricDuration = f.figures.concentricDuration;
-            r.rangeOfMotion = f.figures.rangeOfMotion;
-            r.eccentricDuration = f.figures.eccentricDuration;
-            r.eccentricMeanVelocity = f.figures.eccentricMeanVelocity;
-            // What counts, the coach's choice winning over the range rule; a repetition taken
-            // out by hand is marked so, to be put back later.
-            r.valid = f.valid;
-            r.excluded = f.validByHand == false;
+            if (f.number == r.number)
+                TakeTrainingFigures(f, true, &r);
         }
         set.repetitions.push_back(std::move(r));
     }

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "engine/text_format.h"
+#include "support/machine_pause_watch.h"
 #include "support/scripted_prompts.h"
 
 namespace tavrix {
@@ -304,21 +305,8 @@ TEST_F(MeasurementFilesTest, ALongSamplesFileIsWrittenWhileTheEventLoopTurns) {
         ++ticks;
     });
     QEventLoop loop;
-    // The machine's own pauses, watched meanwhile by a thread that sleeps at the same rate: a
-    // busy machine holds any thread up now and then, and the write is to add nothing to that.
-    std::atomic<bool> watching = true;
-    std::atomic<qint64> machineGap = 0;
-    std::thread watcher([&] {
-        QElapsedTimer watch;
-        watch.start();
-        qint64 before = 0;
-        while (watching) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            const qint64 now = watch.elapsed();
-            machineGap = std::max(machineGap.load(), now - before);
-            before = now;
-        }
-    });
+    // The machine's own pauses, watched meanwhile at the timer's rate.
+    test::MachinePauseWatch machine;
     clock.start();
     timer.start();
     QObject::connect(&files, &MeasurementFilesWriter::idle, &loop, &QEventLoop::quit);
@@ -327,8 +315,7 @@ TEST_F(MeasurementFilesTest, ALongSamplesFileIsWrittenWhileTheEventLoopTurns) {
     state.Samples.clear();  // the next set starting: the write has its own copy
     loop.exec();
     timer.stop();
-    watching = false;
-    watcher.join();
+    const qint64 machineGap = machine.Stop();
     const qint64 took = clock.elapsed() - writeStart;
     std::cout << "wrote " << kSamples << " samples in " << took << " ms; " << ticks
               << " ticks of a 20 ms timer, the longest gap " << longestGap
