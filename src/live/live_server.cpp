@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QTimer>
 #include <QUrlQuery>
+#include <algorithm>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -90,9 +91,11 @@ void LiveServer::Listen(const QHostAddress& address, quint16 port, bool keyRequi
         return !gate_->KeyRequired() ||
                SameKey(request.query().queryItemValue(QStringLiteral("key")), gate_->AccessKey());
     };
-    http_->route(QStringLiteral("/"), [allowed](const QHttpServerRequest& request) {
-        return allowed(request) ? PageResponse(AthletePage())
-                                : QHttpServerResponse(QHttpServerResponse::StatusCode::Forbidden);
+    const bool boardOnly = boardOnly_;
+    http_->route(QStringLiteral("/"), [allowed, boardOnly](const QHttpServerRequest& request) {
+        return allowed(request)
+                   ? PageResponse(boardOnly ? TeamPage() : AthletePage())
+                   : QHttpServerResponse(QHttpServerResponse::StatusCode::Forbidden);
     });
     http_->route(QStringLiteral("/team"), [allowed](const QHttpServerRequest& request) {
         return allowed(request) ? PageResponse(TeamPage())
@@ -116,6 +119,7 @@ void LiveServer::Listen(const QHostAddress& address, quint16 port, bool keyRequi
         beat[QStringLiteral("type")] = QStringLiteral("beat");
         beat[QStringLiteral("sentAt")] = static_cast<double>(NowMs());
         Broadcast(QJsonDocument(beat).toJson(QJsonDocument::Compact));
+        ForgetSilentStations();
     });
     heartbeat_->start(limits_.heartbeatMs);
     emit listening(gate_->serverPort());
@@ -165,6 +169,8 @@ void LiveServer::AddClient(QWebSocket* client) {
         s.event = StationEvent::State;
         Send(client, StationMessage(s, now));
     }
+    if (clubLinked_)
+        Send(client, ClubLinkMessage());
     emit liveClientsChanged(static_cast<int>(clients_.size()));
 }
 
@@ -179,17 +185,91 @@ void LiveServer::TakeLocalStation(const StationState& state) {
     if (!localStation_.isEmpty() && localStation_ != s.station)
         stations_.remove(localStation_);
     localStation_ = s.station;
+    s.heardAtMs = NowMs();
     stations_.insert(s.station, s);
     Broadcast(MessageOf(s));
 }
 
 void LiveServer::TakeStationMessage(const QByteArray& message) {
-    auto state = StationFromMessage(message);
-    if (!state || state->station == localStation_)
+    qint64 sentAt = 0;
+    auto state = StationFromMessage(message, &sentAt);
+    if (!state || state->station == localStation_ || !RoomFor(state->station))
         return;
     state->local = false;
+    const qint64 now = NowMs();
+    // "So long before sending" by the sender's clock is as long before now by this one.
+    if (state->lastRepetitionAtMs > 0 && sentAt > 0) {
+        const qint64 before = std::max<qint64>(0, sentAt - state->lastRepetitionAtMs);
+        state->lastRepetitionAtMs = std::max<qint64>(1, now - before);
+    }
+    state->heardAtMs = now;
     stations_.insert(state->station, *state);
     Broadcast(MessageOf(*state));
+}
+
+bool LiveServer::RoomFor(const QString& station) {
+    if (stations_.contains(station) || stations_.size() < limits_.maxStations)
+        return true;
+    // A full board makes room only by letting go of a station that has gone quiet: a flood of
+    // made-up names never pushes out the stations at work.
+    QString quietest;
+    qint64 heardAt = NowMs() - kStationStaleMs;
+    for (const StationState& s : std::as_const(stations_)) {
+        if (!s.local && s.heardAtMs < heardAt) {
+            quietest = s.station;
+            heardAt = s.heardAtMs;
+        }
+    }
+    if (quietest.isEmpty())
+        return false;
+    stations_.remove(quietest);
+    QJsonObject gone;
+    gone[QStringLiteral("type")] = QStringLiteral("gone");
+    gone[QStringLiteral("station")] = quietest;
+    Broadcast(QJsonDocument(gone).toJson(QJsonDocument::Compact));
+    return true;
+}
+
+void LiveServer::ForgetSilentStations() {
+    const qint64 before = NowMs() - limits_.forgetAfterMs;
+    QStringList silent;
+    for (const StationState& s : std::as_const(stations_)) {
+        if (!s.local && s.heardAtMs < before)
+            silent.append(s.station);
+    }
+    for (const QString& name : std::as_const(silent)) {
+        stations_.remove(name);
+        QJsonObject gone;
+        gone[QStringLiteral("type")] = QStringLiteral("gone");
+        gone[QStringLiteral("station")] = name;
+        Broadcast(QJsonDocument(gone).toJson(QJsonDocument::Compact));
+    }
+}
+
+QByteArray LiveServer::ClubLinkMessage() const {
+    QJsonObject o;
+    o[QStringLiteral("type")] = QStringLiteral("club");
+    o[QStringLiteral("club")] = clubLinked_.has_value();
+    o[QStringLiteral("linked")] = clubLinked_.value_or(false);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+void LiveServer::LeaveClub() {
+    const qint64 forgetAfter = limits_.forgetAfterMs;
+    limits_.forgetAfterMs = -1;  // every other station, however recently heard
+    ForgetSilentStations();
+    limits_.forgetAfterMs = forgetAfter;
+    if (clubLinked_) {
+        clubLinked_.reset();
+        Broadcast(ClubLinkMessage());
+    }
+}
+
+void LiveServer::SetClubLink(bool linked) {
+    if (clubLinked_ == linked)
+        return;
+    clubLinked_ = linked;
+    Broadcast(ClubLinkMessage());
 }
 
 void LiveServer::Broadcast(const QByteArray& message) {
