@@ -186,6 +186,7 @@ void LiveServer::TakeLocalStation(const StationState& state) {
         stations_.remove(localStation_);
     localStation_ = s.station;
     s.heardAtMs = NowMs();
+    s.staleAfterMs = limits_.staleAfterMs;
     stations_.insert(s.station, s);
     Broadcast(MessageOf(s));
 }
@@ -203,6 +204,7 @@ void LiveServer::TakeStationMessage(const QByteArray& message) {
         state->lastRepetitionAtMs = std::max<qint64>(1, now - before);
     }
     state->heardAtMs = now;
+    state->staleAfterMs = limits_.staleAfterMs;
     stations_.insert(state->station, *state);
     Broadcast(MessageOf(*state));
 }
@@ -213,7 +215,7 @@ bool LiveServer::RoomFor(const QString& station) {
     // A full board makes room only by letting go of a station that has gone quiet: a flood of
     // made-up names never pushes out the stations at work.
     QString quietest;
-    qint64 heardAt = NowMs() - kStationStaleMs;
+    qint64 heardAt = NowMs() - limits_.staleAfterMs;
     for (const StationState& s : std::as_const(stations_)) {
         if (!s.local && s.heardAtMs < heardAt) {
             quietest = s.station;

@@ -27,6 +27,8 @@ class QTcpSocket;
 
 namespace tavrix {
 
+inline constexpr int kStationPresenceMs = 15000;
+
 struct LiveServerLimits {
     GateLimits gate;
     int maxLiveClients = 64;
@@ -36,13 +38,11 @@ struct LiveServerLimits {
     // leaves the board (a page shows it stale long before, from the time it was last heard).
     int maxStations = 64;
     qint64 forgetAfterMs = 2 * 60 * 60 * 1000;
+    // How long another station may stay silent before a page shows its tile as stale. A
+    // station of a club publishes its state at least every kStationPresenceMs, so three missed
+    // in a row mean it, or the club's server, is gone.
+    qint64 staleAfterMs = 3 * kStationPresenceMs;
 };
-
-// How long a station may stay silent before a page shows its tile as stale. A station of a
-// club publishes its state at least every kStationPresenceMs, so three missed in a row mean
-// it, or the club's server, is gone.
-inline constexpr int kStationPresenceMs = 15000;
-inline constexpr int kStationStaleMs = 3 * kStationPresenceMs;
 
 class LiveServer : public QObject {
     Q_OBJECT

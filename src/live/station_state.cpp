@@ -86,6 +86,7 @@ QByteArray StationMessage(const StationState& s, qint64 sentAtMs) {
     o[QStringLiteral("lastRepetitionAt")] = static_cast<double>(s.lastRepetitionAtMs);
     o[QStringLiteral("repetitionEndedAtUs")] = static_cast<double>(s.repetitionEndedAtUs);
     o[QStringLiteral("heardAt")] = static_cast<double>(s.heardAtMs);
+    o[QStringLiteral("staleAfter")] = static_cast<double>(s.staleAfterMs);
     o[QStringLiteral("sentAt")] = static_cast<double>(sentAtMs);
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
@@ -139,6 +140,7 @@ QByteArray ClubMessage(const StationState& state, qint64 sentAtMs) {
     s.velocityText = s.velocityText.left(kFigure);
     s.lossText = s.lossText.left(kFigure);
     s.heardAtMs = 0;  // the board that hears it sets its own
+    s.staleAfterMs = 0;
     QByteArray message = StationMessage(s, sentAtMs);
     if (message.size() > kMaxClubMessageBytes)
         return {};

@@ -38,6 +38,8 @@ struct StationState {
     // The serving program's clock when it last heard from the station: a page tells a station
     // that went quiet (switched off, its network gone) from one that is merely resting.
     qint64 heardAtMs = 0;
+    // How long the station may stay silent before a page shows it stale (the board's choice).
+    qint64 staleAfterMs = 0;
 };
 
 // The message of a state: a JSON object with "type":"station". sentAtMs is the station's

@@ -167,5 +167,74 @@ TEST_F(ClubBoardBrowserTest, EveryBoardOfTheClubShowsBothStationsAsTheyAre) {
     EXPECT_TRUE(browser.Screenshot(ShotsFolder() + "/club-board.png"));
 }
 
+TEST_F(ClubBoardBrowserTest, AQuietStationGoesStaleAndTheBoardSaysWhenTheServerIsAway) {
+    const QString uri = test::FreshClubLog();
+    ASSERT_FALSE(uri.isEmpty()) << test::ClubServer().Diagnostics().toStdString();
+    ClubChannel home(test::TargetOf(uri));
+    LiveServerLimits limits;
+    limits.staleAfterMs = 3000;
+    test::Board board(home, limits);
+    ASSERT_NE(board.Port(), 0);
+    board.Local(test::Rack("Home", 1));
+    ClubChannel rackB(test::TargetOf(uri));
+    ASSERT_TRUE(WaitUntil([&] { return home.Linked() && rackB.Linked(); }, 10000));
+    rackB.Publish(test::Rack("Rack B", 2));
+
+    test::HeadlessBrowser browser;
+    ASSERT_TRUE(browser.Ready()) << browser.Diagnostics().toStdString();
+    ASSERT_TRUE(browser.Open(QStringLiteral("http://127.0.0.1:%1/team").arg(board.Port())));
+    ASSERT_TRUE(browser.WaitFor("document.querySelectorAll('.tile').length === 2"));
+    const QString tileB = "document.querySelector('[data-station=\"Rack B\"]')";
+    // The browser took its time to start: B's tile may be stale already. B's next word:
+    rackB.Publish(test::Rack("Rack B", 5));
+    ASSERT_TRUE(browser.WaitFor(tileB + ".querySelector('.count').textContent === 'Rep 5'"));
+    EXPECT_FALSE(browser.Evaluate(tileB + ".classList.contains('stale')").toBool());
+    EXPECT_EQ(browser.Evaluate("getComputedStyle(document.getElementById('club')).display")
+                  .toString(),
+              "none");
+
+    // The server goes away: the board says so, and the other station's tile goes stale while
+    // this station's own stays as it is.
+    ASSERT_TRUE(test::ClubServer().Stop());
+    EXPECT_TRUE(browser.WaitFor(
+        "getComputedStyle(document.getElementById('club')).display === 'block'", 10000));
+    EXPECT_TRUE(browser.WaitFor(tileB + ".classList.contains('stale')", 10000));
+    EXPECT_TRUE(TileText(browser, "Rack B", "state").startsWith("no news for "));
+    EXPECT_FALSE(browser.Evaluate("document.querySelector('[data-station=\"Home\"]')"
+                                  ".classList.contains('stale')")
+                     .toBool());
+    EXPECT_TRUE(browser.Screenshot(ShotsFolder() + "/club-board-stale.png"));
+
+    // Back: the banner goes, and the station's next word makes its tile fresh again.
+    ASSERT_TRUE(test::ClubServer().Start()) << test::ClubServer().Diagnostics().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return home.Linked() && rackB.Linked(); }, 20000));
+    rackB.Publish(test::Rack("Rack B", 3));
+    EXPECT_TRUE(browser.WaitFor(
+        "getComputedStyle(document.getElementById('club')).display === 'none'", 10000));
+    EXPECT_TRUE(browser.WaitFor("!" + tileB + ".classList.contains('stale')", 10000));
+    EXPECT_EQ(TileText(browser, "Rack B", "count"), "Rep 3");
+}
+
+TEST(ServeCommandTest, RefusesALogOfOneComputerAndAnAddressItCannotUse) {
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {{"serve", "--log", "sqlite:/tmp/x.sqlite", "--live-view", "0"}, 2, "club"},
+        {{"serve", "--log", "postgresql://u@127.0.0.1:1/x", "--live-view", "host:99999"}, 2,
+         "--live-view"},
+        {{"serve", "--log", "postgresql://u:secret@127.0.0.1/x"}, 2, "password"},
+    };
+    for (const auto& c : cases) {
+        QProcess tool;
+        tool.start(QStringLiteral(TAVRIX_LOG_TOOL), c.arguments);
+        ASSERT_TRUE(tool.waitForFinished(20000)) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(tool.exitCode(), c.exitCode) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(QString::fromLocal8Bit(tool.readAllStandardError()).contains(c.says))
+            << c.arguments.join(' ').toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace tavrix

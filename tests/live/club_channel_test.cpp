@@ -6,7 +6,6 @@
 
 #include <QJsonArray>
 #include <QSignalSpy>
-#include <QThread>
 
 #include "club_test_support.h"
 #include "live/club_channel.h"
@@ -37,38 +36,6 @@ struct Heard {
     }
     QObject context;
     QList<StationState> states;
-};
-
-// A station's own board: the live server on its thread, hearing the club.
-class Board {
-  public:
-    explicit Board(ClubChannel& club, LiveServerLimits limits = {}) {
-        server_ = new LiveServer(limits);
-        server_->moveToThread(&thread_);
-        QObject::connect(&thread_, &QThread::finished, server_, &QObject::deleteLater);
-        thread_.start();
-        QObject::connect(&club, &ClubChannel::stationMessage, server_,
-                         &LiveServer::TakeStationMessage);
-        QSignalSpy listening(server_, &LiveServer::listening);
-        LiveServer* s = server_;
-        QMetaObject::invokeMethod(s, [s] { s->Listen(QHostAddress::LocalHost, 0, false, {}); });
-        WaitUntil([&] { return listening.count() == 1; }, 5000);
-        port_ = listening.isEmpty() ? 0 : listening[0][0].value<quint16>();
-    }
-    ~Board() {
-        thread_.quit();
-        thread_.wait();
-    }
-    quint16 Port() const { return port_; }
-    void Local(const StationState& state) {
-        LiveServer* s = server_;
-        QMetaObject::invokeMethod(s, [s, state] { s->TakeLocalStation(state); });
-    }
-
-  private:
-    QThread thread_;
-    LiveServer* server_ = nullptr;
-    quint16 port_ = 0;
 };
 
 TEST(ClubChannelTest, StationsHearEachOtherThroughTheClubServerAndNeverThemselves) {
@@ -129,7 +96,7 @@ TEST(ClubChannelTest, DamagedOrHostileNotificationsAreDroppedOrReachThePageAsPla
     ASSERT_FALSE(uri.isEmpty()) << ClubServer().Diagnostics().toStdString();
     const QString database = test::TargetOf(uri).database;
     ClubChannel club(test::TargetOf(uri));
-    Board board(club);
+    test::Board board(club);
     ASSERT_NE(board.Port(), 0);
     board.Local(Rack("Home", 2));
     test::PageClient page;
@@ -168,6 +135,8 @@ TEST(ClubChannelTest, DamagedOrHostileNotificationsAreDroppedOrReachThePageAsPla
 
     QStringList stations;
     for (const QJsonObject& m : page.messages) {
+        if (m["type"].toString() == "club")
+            continue;  // the club's link, up
         EXPECT_EQ(m["type"].toString(), "station");
         stations.append(m["station"].toString());
     }
@@ -207,7 +176,7 @@ TEST(ClubChannelTest, AStationPublishesOnlyWhatAPageShowsAndAlwaysWithinANotific
     const QStringList expected = {
         "acquiring", "athlete", "count", "cutOff", "cutOffRepetition", "event", "exercise",
         "heardAt", "lastRepetitionAt", "loadKg", "local", "lossColour", "lossText", "propulsive",
-        "repetitionEndedAtUs", "sentAt", "station", "team", "type", "velocity", "velocityColour",
+        "repetitionEndedAtUs", "sentAt", "staleAfter", "station", "team", "type", "velocity", "velocityColour",
         "velocityLoss", "velocityText"};
     EXPECT_EQ(keys, expected);
 

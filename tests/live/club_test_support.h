@@ -6,10 +6,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
+#include <QSignalSpy>
+#include <QThread>
 #include <QUuid>
 #include <QWebSocket>
 #include <memory>
 
+#include "live/club_channel.h"
+#include "live/live_server.h"
 #include "live/station_state.h"
 #include "log/log_target.h"
 #include "support/postgres_server.h"
@@ -74,6 +78,41 @@ struct PageClient {
     bool Has(const QString& station, int count) const {
         return Latest(station)[QStringLiteral("count")].toInt() == count;
     }
+};
+
+// A station's own board: the live server on its thread, hearing the club.
+class Board {
+  public:
+    explicit Board(ClubChannel& club, LiveServerLimits limits = {}) {
+        server_ = new LiveServer(limits);
+        server_->moveToThread(&thread_);
+        QObject::connect(&thread_, &QThread::finished, server_, &QObject::deleteLater);
+        thread_.start();
+        QObject::connect(&club, &ClubChannel::stationMessage, server_,
+                         &LiveServer::TakeStationMessage);
+        LiveServer* server = server_;
+        QObject::connect(&club, &ClubChannel::linkChanged, server_,
+                         [server](bool linked, const QString&) { server->SetClubLink(linked); });
+        QSignalSpy listening(server_, &LiveServer::listening);
+        LiveServer* s = server_;
+        QMetaObject::invokeMethod(s, [s] { s->Listen(QHostAddress::LocalHost, 0, false, {}); });
+        WaitUntil([&] { return listening.count() == 1; }, 5000);
+        port_ = listening.isEmpty() ? 0 : listening[0][0].value<quint16>();
+    }
+    ~Board() {
+        thread_.quit();
+        thread_.wait();
+    }
+    quint16 Port() const { return port_; }
+    void Local(const StationState& state) {
+        LiveServer* s = server_;
+        QMetaObject::invokeMethod(s, [s, state] { s->TakeLocalStation(state); });
+    }
+
+  private:
+    QThread thread_;
+    LiveServer* server_ = nullptr;
+    quint16 port_ = 0;
 };
 
 }  // namespace tavrix::test

@@ -18,7 +18,8 @@ function secondsAgo(station) {
   return Math.max(0, (atSending + (Date.now() - station.receivedAt)) / 1000);
 }
 
-// A station silent this long is stale: each one of a club says it is there every 15 s.
+// A station silent this long is stale, unless the board says otherwise: each station of a club
+// says it is there every 15 s.
 const STALE_AFTER_MS = 45000;
 
 // How long since the serving program last heard from the station, by this page's clock.
@@ -27,7 +28,10 @@ function silenceMs(station) {
   return Math.max(0, (station.sentAt - station.heardAt) + (Date.now() - station.receivedAt));
 }
 
-function isStale(station) { return !station.local && silenceMs(station) > STALE_AFTER_MS; }
+function isStale(station) {
+  const after = station.staleAfter > 0 ? station.staleAfter : STALE_AFTER_MS;
+  return !station.local && silenceMs(station) > after;
+}
 
 function agoText(seconds) {
   if (seconds === null) return "no repetition yet";
