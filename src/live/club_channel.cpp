@@ -89,8 +89,7 @@ class ClubChannelWorker : public QObject {
 
     void TakeNotification(const QString& name, QSqlDriver::NotificationSource source,
                           const QVariant& payload) {
-        if (name != QLatin1String(ClubChannel::kChannelName) ||
-            source == QSqlDriver::SelfSource)
+        if (name != QLatin1String(ClubChannel::kChannelName) || source == QSqlDriver::SelfSource)
             return;
         const QByteArray message = payload.toString().toUtf8();
         if (message.isEmpty() || message.size() > kLargestPayloadBytes)
@@ -176,7 +175,8 @@ ClubChannel::ClubChannel(const LogTarget& target, QObject* parent)
     connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
     thread_.start();
     ClubChannelWorker* worker = worker_;
-    QMetaObject::invokeMethod(worker, [worker] { worker->Start(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->Start(); }, Qt::QueuedConnection);
 }
 
 ClubChannel::~ClubChannel() {

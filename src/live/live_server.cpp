@@ -9,9 +9,9 @@
 #include <QJsonObject>
 #include <QTimer>
 #include <QUrlQuery>
-#include <algorithm>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <algorithm>
 
 #include "live/access_key.h"
 
@@ -93,9 +93,8 @@ void LiveServer::Listen(const QHostAddress& address, quint16 port, bool keyRequi
     };
     const bool boardOnly = boardOnly_;
     http_->route(QStringLiteral("/"), [allowed, boardOnly](const QHttpServerRequest& request) {
-        return allowed(request)
-                   ? PageResponse(boardOnly ? TeamPage() : AthletePage())
-                   : QHttpServerResponse(QHttpServerResponse::StatusCode::Forbidden);
+        return allowed(request) ? PageResponse(boardOnly ? TeamPage() : AthletePage())
+                                : QHttpServerResponse(QHttpServerResponse::StatusCode::Forbidden);
     });
     http_->route(QStringLiteral("/team"), [allowed](const QHttpServerRequest& request) {
         return allowed(request) ? PageResponse(TeamPage())

@@ -122,7 +122,8 @@ void LiveView::ShareThroughClubLog(const QString& logUri) {
     LiveServer* server = server_;
     if (club_) {
         club_.reset();
-        QMetaObject::invokeMethod(server, [server] { server->LeaveClub(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            server, [server] { server->LeaveClub(); }, Qt::QueuedConnection);
     }
     clubUri_.clear();
     if (!club)

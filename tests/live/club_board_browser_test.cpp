@@ -37,8 +37,8 @@ QString TileText(test::HeadlessBrowser& browser, const QString& station, const Q
         .Evaluate(QStringLiteral("(() => { for (const t of document.querySelectorAll('.tile')) "
                                  "if (t.dataset.station === %1) return t.querySelector('.%2')"
                                  ".textContent; return ''; })()")
-                      .arg(QString::fromUtf8(QJsonDocument(QJsonArray{station}).toJson(
-                                                 QJsonDocument::Compact))
+                      .arg(QString::fromUtf8(
+                               QJsonDocument(QJsonArray{station}).toJson(QJsonDocument::Compact))
                                .mid(1)
                                .chopped(1),
                            part))
@@ -52,10 +52,12 @@ class ServeProcess {
         process_.setProcessChannelMode(QProcess::SeparateChannels);
         process_.start(QStringLiteral(TAVRIX_LOG_TOOL),
                        {"serve", "--log", uri, "--live-view", "127.0.0.1:0"});
-        WaitUntil([&] {
-            output_ += process_.readAllStandardOutput();
-            return output_.contains('\n') || process_.state() == QProcess::NotRunning;
-        }, 15000);
+        WaitUntil(
+            [&] {
+                output_ += process_.readAllStandardOutput();
+                return output_.contains('\n') || process_.state() == QProcess::NotRunning;
+            },
+            15000);
         const QString line = QString::fromUtf8(output_).section(QLatin1Char('\n'), 0, 0);
         if (line.startsWith(QStringLiteral("Team board: ")))
             url_ = line.mid(12).trimmed();
@@ -104,8 +106,7 @@ TEST_F(ClubBoardBrowserTest, EveryBoardOfTheClubShowsBothStationsAsTheyAre) {
     ASSERT_NE(app->Live().Club(), nullptr);
     // Station B: another station's link to the same server.
     ClubChannel rackB(test::TargetOf(uri));
-    ASSERT_TRUE(WaitUntil(
-        [&] { return rackB.Linked() && app->Live().Club()->Linked(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return rackB.Linked() && app->Live().Club()->Linked(); }, 10000));
     StationState b = test::Rack("Rack B", 2, "0.55");
     b.athlete = "Bruno";
     b.exercise = "Bench";
@@ -135,10 +136,10 @@ TEST_F(ClubBoardBrowserTest, EveryBoardOfTheClubShowsBothStationsAsTheyAre) {
     ASSERT_GE(count, 3);
     const QString velocity =
         QLocale().toString(app->Insight().Set().Rows().back().figures.meanVelocity, 'f', 2);
-    ASSERT_TRUE(browser.WaitFor(
-        QStringLiteral("[...document.querySelectorAll('.tile .count')].some("
-                       "(e) => e.textContent === 'Rep %1')")
-            .arg(count)));
+    ASSERT_TRUE(
+        browser.WaitFor(QStringLiteral("[...document.querySelectorAll('.tile .count')].some("
+                                       "(e) => e.textContent === 'Rep %1')")
+                            .arg(count)));
     EXPECT_EQ(TileText(browser, "Rack A", "value"), velocity);
 
     ServeProcess serve(uri);
@@ -160,9 +161,9 @@ TEST_F(ClubBoardBrowserTest, EveryBoardOfTheClubShowsBothStationsAsTheyAre) {
     rackB.Publish(hostile);
     ASSERT_TRUE(browser.WaitFor("document.querySelectorAll('.tile').length === 3"));
     EXPECT_EQ(TileText(browser, hostile.station, "athlete"), hostile.athlete);
-    EXPECT_EQ(browser.Evaluate("document.querySelectorAll('#tiles img, #tiles script').length")
-                  .toInt(-1),
-              0);
+    EXPECT_EQ(
+        browser.Evaluate("document.querySelectorAll('#tiles img, #tiles script').length").toInt(-1),
+        0);
     EXPECT_TRUE(browser.Evaluate("typeof window.pwned").toString() == "undefined");
     EXPECT_TRUE(browser.Screenshot(ShotsFolder() + "/club-board.png"));
 }
@@ -189,9 +190,9 @@ TEST_F(ClubBoardBrowserTest, AQuietStationGoesStaleAndTheBoardSaysWhenTheServerI
     rackB.Publish(test::Rack("Rack B", 5));
     ASSERT_TRUE(browser.WaitFor(tileB + ".querySelector('.count').textContent === 'Rep 5'"));
     EXPECT_FALSE(browser.Evaluate(tileB + ".classList.contains('stale')").toBool());
-    EXPECT_EQ(browser.Evaluate("getComputedStyle(document.getElementById('club')).display")
-                  .toString(),
-              "none");
+    EXPECT_EQ(
+        browser.Evaluate("getComputedStyle(document.getElementById('club')).display").toString(),
+        "none");
 
     // The server goes away: the board says so, and the other station's tile goes stale while
     // this station's own stays as it is.
@@ -200,8 +201,9 @@ TEST_F(ClubBoardBrowserTest, AQuietStationGoesStaleAndTheBoardSaysWhenTheServerI
         "getComputedStyle(document.getElementById('club')).display === 'block'", 10000));
     EXPECT_TRUE(browser.WaitFor(tileB + ".classList.contains('stale')", 10000));
     EXPECT_TRUE(TileText(browser, "Rack B", "state").startsWith("no news for "));
-    EXPECT_FALSE(browser.Evaluate("document.querySelector('[data-station=\"Home\"]')"
-                                  ".classList.contains('stale')")
+    EXPECT_FALSE(browser
+                     .Evaluate("document.querySelector('[data-station=\"Home\"]')"
+                               ".classList.contains('stale')")
                      .toBool());
     EXPECT_TRUE(browser.Screenshot(ShotsFolder() + "/club-board-stale.png"));
 
@@ -222,7 +224,8 @@ TEST(ServeCommandTest, RefusesALogOfOneComputerAndAnAddressItCannotUse) {
         const char* says;
     } cases[] = {
         {{"serve", "--log", "sqlite:/tmp/x.sqlite", "--live-view", "0"}, 2, "club"},
-        {{"serve", "--log", "postgresql://u@127.0.0.1:1/x", "--live-view", "host:99999"}, 2,
+        {{"serve", "--log", "postgresql://u@127.0.0.1:1/x", "--live-view", "host:99999"},
+         2,
          "--live-view"},
         {{"serve", "--log", "postgresql://u:secret@127.0.0.1/x"}, 2, "password"},
     };

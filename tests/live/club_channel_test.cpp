@@ -173,11 +173,13 @@ TEST(ClubChannelTest, AStationPublishesOnlyWhatAPageShowsAndAlwaysWithinANotific
     EXPECT_EQ(o["station"].toString().size(), 60);
     // The figures of the pages and nothing more: no notes, file, set id, address or mass.
     const QStringList keys = o.keys();
-    const QStringList expected = {
-        "acquiring", "athlete", "count", "cutOff", "cutOffRepetition", "event", "exercise",
-        "heardAt", "lastRepetitionAt", "loadKg", "local", "lossColour", "lossText", "propulsive",
-        "repetitionEndedAtUs", "sentAt", "staleAfter", "station", "team", "type", "velocity", "velocityColour",
-        "velocityLoss", "velocityText"};
+    const QStringList expected = QStringLiteral(
+                                     "acquiring athlete count cutOff cutOffRepetition event "
+                                     "exercise heardAt lastRepetitionAt loadKg local lossColour "
+                                     "lossText propulsive repetitionEndedAtUs sentAt staleAfter "
+                                     "station team type velocity velocityColour velocityLoss "
+                                     "velocityText")
+                                     .split(QLatin1Char(' '));
     EXPECT_EQ(keys, expected);
 
     // And the server takes it as it is.

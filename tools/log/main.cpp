@@ -11,11 +11,11 @@
 
 #include "engine/history.h"
 #include "engine/text_format.h"
+#include "live/live_endpoint.h"
 #include "log/log_store.h"
 #include "log/log_target.h"
 #include "log/outbox.h"
 #include "log/set_import.h"
-#include "live/live_endpoint.h"
 #include "serve_board.h"
 #include "tavrix/version.h"
 

@@ -55,16 +55,16 @@ int ServeTeamBoard(const BoardServeOptions& options) {
     LiveServer server;
     server.SetBoardOnly(true);
     ClubChannel club(target);
-    QObject::connect(&club, &ClubChannel::stationMessage, &server,
-                     &LiveServer::TakeStationMessage);
+    QObject::connect(&club, &ClubChannel::stationMessage, &server, &LiveServer::TakeStationMessage);
     QObject::connect(&club, &ClubChannel::linkChanged, &server,
                      [&server](bool linked, const QString& why) {
                          server.SetClubLink(linked);
                          if (linked)
                              std::fprintf(stderr, "tavrix-log: listening to the club's stations\n");
                          else
-                             std::fprintf(stderr, "tavrix-log: the club's server cannot be "
-                                                  "reached (%s); trying again\n",
+                             std::fprintf(stderr,
+                                          "tavrix-log: the club's server cannot be "
+                                          "reached (%s); trying again\n",
                                           qPrintable(why));
                      });
     int code = 0;
