@@ -163,7 +163,7 @@ void LiveServer::AddClient(QWebSocket* client) {
         emit liveClientsChanged(static_cast<int>(clients_.size()));
     });
     const qint64 now = NowMs();
-    for (const StationState& state : std::as_const(stations_)) {
+    for (const auto& [name, state] : stations_) {
         StationState s = state;
         s.event = StationEvent::State;
         Send(client, StationMessage(s, now));
@@ -182,11 +182,11 @@ void LiveServer::TakeLocalStation(const StationState& state) {
     s.local = true;
     // A renamed station leaves its old tile.
     if (!localStation_.isEmpty() && localStation_ != s.station)
-        stations_.remove(localStation_);
+        stations_.erase(localStation_);
     localStation_ = s.station;
     s.heardAtMs = NowMs();
     s.staleAfterMs = limits_.staleAfterMs;
-    stations_.insert(s.station, s);
+    stations_.insert_or_assign(s.station, s);
     Broadcast(MessageOf(s));
 }
 
@@ -204,18 +204,19 @@ void LiveServer::TakeStationMessage(const QByteArray& message) {
     }
     state->heardAtMs = now;
     state->staleAfterMs = limits_.staleAfterMs;
-    stations_.insert(state->station, *state);
+    stations_.insert_or_assign(state->station, *state);
     Broadcast(MessageOf(*state));
 }
 
 bool LiveServer::RoomFor(const QString& station) {
-    if (stations_.contains(station) || stations_.size() < limits_.maxStations)
+    if (stations_.contains(station) ||
+        stations_.size() < static_cast<std::size_t>(limits_.maxStations))
         return true;
     // A full board makes room only by letting go of a station that has gone quiet: a flood of
     // made-up names never pushes out the stations at work.
     QString quietest;
     qint64 heardAt = NowMs() - limits_.staleAfterMs;
-    for (const StationState& s : std::as_const(stations_)) {
+    for (const auto& [name, s] : stations_) {
         if (!s.local && s.heardAtMs < heardAt) {
             quietest = s.station;
             heardAt = s.heardAtMs;
@@ -223,7 +224,7 @@ bool LiveServer::RoomFor(const QString& station) {
     }
     if (quietest.isEmpty())
         return false;
-    stations_.remove(quietest);
+    stations_.erase(quietest);
     QJsonObject gone;
     gone[QStringLiteral("type")] = QStringLiteral("gone");
     gone[QStringLiteral("station")] = quietest;
@@ -234,12 +235,12 @@ bool LiveServer::RoomFor(const QString& station) {
 void LiveServer::ForgetSilentStations() {
     const qint64 before = NowMs() - limits_.forgetAfterMs;
     QStringList silent;
-    for (const StationState& s : std::as_const(stations_)) {
+    for (const auto& [name, s] : stations_) {
         if (!s.local && s.heardAtMs < before)
             silent.append(s.station);
     }
     for (const QString& name : std::as_const(silent)) {
-        stations_.remove(name);
+        stations_.erase(name);
         QJsonObject gone;
         gone[QStringLiteral("type")] = QStringLiteral("gone");
         gone[QStringLiteral("station")] = name;

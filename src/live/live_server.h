@@ -9,11 +9,11 @@
 // acquisition) and other stations' messages (TakeStationMessage), such as a club's shared log
 // passing on what every station publishes. Both end in the same table and the same pages.
 
-#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <map>
 #include <optional>
 
 #include "live/connection_gate.h"
@@ -102,7 +102,8 @@ class LiveServer : public QObject {
     QTimer* heartbeat_ = nullptr;
     QList<QWebSocket*> clients_;
     QString localStation_;
-    QHash<QString, StationState> stations_;
+    // By name; in order, so a page that opens gets the tiles in the same order every time.
+    std::map<QString, StationState> stations_;
     bool boardOnly_ = false;
     std::optional<bool> clubLinked_;  // nothing: no club to hear from
 };
