@@ -11,6 +11,7 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <algorithm>
 
 #include "live/access_key.h"
 
@@ -90,8 +91,9 @@ void LiveServer::Listen(const QHostAddress& address, quint16 port, bool keyRequi
         return !gate_->KeyRequired() ||
                SameKey(request.query().queryItemValue(QStringLiteral("key")), gate_->AccessKey());
     };
-    http_->route(QStringLiteral("/"), [allowed](const QHttpServerRequest& request) {
-        return allowed(request) ? PageResponse(AthletePage())
+    const bool boardOnly = boardOnly_;
+    http_->route(QStringLiteral("/"), [allowed, boardOnly](const QHttpServerRequest& request) {
+        return allowed(request) ? PageResponse(boardOnly ? TeamPage() : AthletePage())
                                 : QHttpServerResponse(QHttpServerResponse::StatusCode::Forbidden);
     });
     http_->route(QStringLiteral("/team"), [allowed](const QHttpServerRequest& request) {
@@ -116,6 +118,7 @@ void LiveServer::Listen(const QHostAddress& address, quint16 port, bool keyRequi
         beat[QStringLiteral("type")] = QStringLiteral("beat");
         beat[QStringLiteral("sentAt")] = static_cast<double>(NowMs());
         Broadcast(QJsonDocument(beat).toJson(QJsonDocument::Compact));
+        ForgetSilentStations();
     });
     heartbeat_->start(limits_.heartbeatMs);
     emit listening(gate_->serverPort());
@@ -160,11 +163,13 @@ void LiveServer::AddClient(QWebSocket* client) {
         emit liveClientsChanged(static_cast<int>(clients_.size()));
     });
     const qint64 now = NowMs();
-    for (const StationState& state : std::as_const(stations_)) {
+    for (const auto& [name, state] : stations_) {
         StationState s = state;
         s.event = StationEvent::State;
         Send(client, StationMessage(s, now));
     }
+    if (clubLinked_)
+        Send(client, ClubLinkMessage());
     emit liveClientsChanged(static_cast<int>(clients_.size()));
 }
 
@@ -177,19 +182,96 @@ void LiveServer::TakeLocalStation(const StationState& state) {
     s.local = true;
     // A renamed station leaves its old tile.
     if (!localStation_.isEmpty() && localStation_ != s.station)
-        stations_.remove(localStation_);
+        stations_.erase(localStation_);
     localStation_ = s.station;
-    stations_.insert(s.station, s);
+    s.heardAtMs = NowMs();
+    s.staleAfterMs = limits_.staleAfterMs;
+    stations_.insert_or_assign(s.station, s);
     Broadcast(MessageOf(s));
 }
 
 void LiveServer::TakeStationMessage(const QByteArray& message) {
-    auto state = StationFromMessage(message);
-    if (!state || state->station == localStation_)
+    qint64 sentAt = 0;
+    auto state = StationFromMessage(message, &sentAt);
+    if (!state || state->station == localStation_ || !RoomFor(state->station))
         return;
     state->local = false;
-    stations_.insert(state->station, *state);
+    const qint64 now = NowMs();
+    // "So long before sending" by the sender's clock is as long before now by this one.
+    if (state->lastRepetitionAtMs > 0 && sentAt > 0) {
+        const qint64 before = std::max<qint64>(0, sentAt - state->lastRepetitionAtMs);
+        state->lastRepetitionAtMs = std::max<qint64>(1, now - before);
+    }
+    state->heardAtMs = now;
+    state->staleAfterMs = limits_.staleAfterMs;
+    stations_.insert_or_assign(state->station, *state);
     Broadcast(MessageOf(*state));
+}
+
+bool LiveServer::RoomFor(const QString& station) {
+    if (stations_.contains(station) ||
+        stations_.size() < static_cast<std::size_t>(limits_.maxStations))
+        return true;
+    // A full board makes room only by letting go of a station that has gone quiet: a flood of
+    // made-up names never pushes out the stations at work.
+    QString quietest;
+    qint64 heardAt = NowMs() - limits_.staleAfterMs;
+    for (const auto& [name, s] : stations_) {
+        if (!s.local && s.heardAtMs < heardAt) {
+            quietest = s.station;
+            heardAt = s.heardAtMs;
+        }
+    }
+    if (quietest.isEmpty())
+        return false;
+    stations_.erase(quietest);
+    QJsonObject gone;
+    gone[QStringLiteral("type")] = QStringLiteral("gone");
+    gone[QStringLiteral("station")] = quietest;
+    Broadcast(QJsonDocument(gone).toJson(QJsonDocument::Compact));
+    return true;
+}
+
+void LiveServer::ForgetSilentStations() {
+    const qint64 before = NowMs() - limits_.forgetAfterMs;
+    QStringList silent;
+    for (const auto& [name, s] : stations_) {
+        if (!s.local && s.heardAtMs < before)
+            silent.append(s.station);
+    }
+    for (const QString& name : std::as_const(silent)) {
+        stations_.erase(name);
+        QJsonObject gone;
+        gone[QStringLiteral("type")] = QStringLiteral("gone");
+        gone[QStringLiteral("station")] = name;
+        Broadcast(QJsonDocument(gone).toJson(QJsonDocument::Compact));
+    }
+}
+
+QByteArray LiveServer::ClubLinkMessage() const {
+    QJsonObject o;
+    o[QStringLiteral("type")] = QStringLiteral("club");
+    o[QStringLiteral("club")] = clubLinked_.has_value();
+    o[QStringLiteral("linked")] = clubLinked_.value_or(false);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+void LiveServer::LeaveClub() {
+    const qint64 forgetAfter = limits_.forgetAfterMs;
+    limits_.forgetAfterMs = -1;  // every other station, however recently heard
+    ForgetSilentStations();
+    limits_.forgetAfterMs = forgetAfter;
+    if (clubLinked_) {
+        clubLinked_.reset();
+        Broadcast(ClubLinkMessage());
+    }
+}
+
+void LiveServer::SetClubLink(bool linked) {
+    if (clubLinked_ == linked)
+        return;
+    clubLinked_ = linked;
+    Broadcast(ClubLinkMessage());
 }
 
 void LiveServer::Broadcast(const QByteArray& message) {

@@ -7,10 +7,12 @@
 #include "engine/acquisition_session.h"
 #include "insight/set_insight.h"
 #include "live/access_key.h"
+#include "live/club_channel.h"
 #include "live/live_feed.h"
 #include "live/live_server.h"
 #include "live/live_view_dialog.h"
 #include "live/request_head.h"
+#include "log/log_target.h"
 
 namespace tavrix {
 
@@ -76,15 +78,10 @@ LiveView::LiveView(AcquisitionSession& session, SetInsight& insight, const TestP
         emit servingChanged();
     });
 
-    // The feed runs where the repetitions are found; the server only ever gets copies, queued.
-    LiveServer* server = server_;
+    // The feed runs where the repetitions are found; the server and the club's link only ever
+    // get copies, queued.
     feed_ = new LiveFeed(
-        test,
-        [server](const StationState& state) {
-            QMetaObject::invokeMethod(
-                server, [server, state] { server->TakeLocalStation(state); }, Qt::QueuedConnection);
-        },
-        this);
+        test, [this](const StationState& state) { Publish(state); }, this);
     feed_->SetStationName(inForce_.station);
     if (QAction* propulsive = insight.PropulsiveAction()) {
         feed_->SetPropulsive(propulsive->isChecked());
@@ -98,8 +95,46 @@ LiveView::LiveView(AcquisitionSession& session, SetInsight& insight, const TestP
 
 LiveView::~LiveView() {
     session_.SetRunListener(nullptr);
+    club_.reset();
     thread_.quit();
     thread_.wait();
+}
+
+void LiveView::Publish(const StationState& state) {
+    LiveServer* server = server_;
+    QMetaObject::invokeMethod(
+        server, [server, state] { server->TakeLocalStation(state); }, Qt::QueuedConnection);
+    if (club_)
+        club_->Publish(state);
+}
+
+void LiveView::NameStationForThisRun(const QString& name) {
+    stationForThisRun_ = name.trimmed().left(60);
+    if (!stationForThisRun_.isEmpty())
+        feed_->SetStationName(stationForThisRun_);
+}
+
+void LiveView::ShareThroughClubLog(const QString& logUri) {
+    LogTarget target;
+    const bool club = ParseLogUri(logUri, &target, nullptr) && !target.IsLocal();
+    if (club && club_ && logUri == clubUri_)
+        return;
+    LiveServer* server = server_;
+    if (club_) {
+        club_.reset();
+        QMetaObject::invokeMethod(
+            server, [server] { server->LeaveClub(); }, Qt::QueuedConnection);
+    }
+    clubUri_.clear();
+    if (!club)
+        return;
+    clubUri_ = logUri;
+    club_ = std::make_unique<ClubChannel>(target);
+    // Both come on the link's thread and go on, queued, to the server's.
+    connect(club_.get(), &ClubChannel::stationMessage, server_, &LiveServer::TakeStationMessage);
+    connect(club_.get(), &ClubChannel::linkChanged, server_,
+            [server](bool linked, const QString&) { server->SetClubLink(linked); });
+    club_->Publish(feed_->Current());
 }
 
 void LiveView::ServeForThisRun(const LiveEndpoint& endpoint) {
@@ -111,7 +146,8 @@ void LiveView::ServeForThisRun(const LiveEndpoint& endpoint) {
 
 void LiveView::Apply(const LiveViewSettings& settings) {
     settings.Save(settings_);
-    feed_->SetStationName(settings.station);
+    if (stationForThisRun_.isEmpty())
+        feed_->SetStationName(settings.station);
     if (settings.on)
         Start(settings);
     else {

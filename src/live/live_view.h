@@ -11,9 +11,11 @@
 #include <QSettings>
 #include <QString>
 #include <QThread>
+#include <memory>
 #include <optional>
 
 #include "live/live_endpoint.h"
+#include "live/station_state.h"
 
 class QDialog;
 class QMenu;
@@ -21,6 +23,7 @@ class QMenu;
 namespace tavrix {
 
 class AcquisitionSession;
+class ClubChannel;
 class LiveFeed;
 class LiveServer;
 class LiveViewDialog;
@@ -48,6 +51,13 @@ class LiveView : public QObject {
 
     // For this run only, whatever the settings say (the command line's --live-view).
     void ServeForThisRun(const LiveEndpoint& endpoint);
+    // The station's name for this run only (the command line's --station).
+    void NameStationForThisRun(const QString& name);
+    // With a club's log on a PostgreSQL server, this station's states also go to the other
+    // stations writing to it, and theirs come to this station's team board; with any other
+    // log, this station alone. Called again whenever the log changes.
+    void ShareThroughClubLog(const QString& logUri);
+    ClubChannel* Club() const { return club_.get(); }
     // Puts settings in force and keeps them for the next start.
     void Apply(const LiveViewSettings& settings);
     const LiveViewSettings& InForce() const { return inForce_; }
@@ -72,6 +82,7 @@ class LiveView : public QObject {
 
   private:
     void Start(const LiveViewSettings& settings);
+    void Publish(const StationState& state);
     void StopServing();
 
     AcquisitionSession& session_;
@@ -79,6 +90,9 @@ class LiveView : public QObject {
     QThread thread_;
     LiveServer* server_;
     LiveFeed* feed_;
+    std::unique_ptr<ClubChannel> club_;
+    QString clubUri_;
+    QString stationForThisRun_;
     LiveViewSettings inForce_;
     quint16 port_ = 0;
     QString error_;

@@ -36,6 +36,16 @@ QString ColourOrNone(const QJsonValue& v) {
     return s;
 }
 
+// A time from outside, in ms or µs since the epoch: a number out of any clock's range (or
+// none) is no time, and never reaches an integer it does not fit.
+qint64 TimeOrNone(const QJsonValue& v) {
+    const double t = v.toDouble();
+    constexpr double kLatest = 9.0e15;  // µs: the year 2255; ms: far beyond
+    if (!(t > 0) || t > kLatest)
+        return 0;
+    return static_cast<qint64>(t);
+}
+
 }  // namespace
 
 const char* EventName(StationEvent event) {
@@ -75,11 +85,13 @@ QByteArray StationMessage(const StationState& s, qint64 sentAtMs) {
     o[QStringLiteral("cutOffRepetition")] = s.cutOffRepetition;
     o[QStringLiteral("lastRepetitionAt")] = static_cast<double>(s.lastRepetitionAtMs);
     o[QStringLiteral("repetitionEndedAtUs")] = static_cast<double>(s.repetitionEndedAtUs);
+    o[QStringLiteral("heardAt")] = static_cast<double>(s.heardAtMs);
+    o[QStringLiteral("staleAfter")] = static_cast<double>(s.staleAfterMs);
     o[QStringLiteral("sentAt")] = static_cast<double>(sentAtMs);
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-std::optional<StationState> StationFromMessage(const QByteArray& message) {
+std::optional<StationState> StationFromMessage(const QByteArray& message, qint64* sentAtMs) {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(message, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
@@ -107,11 +119,32 @@ std::optional<StationState> StationFromMessage(const QByteArray& message) {
     s.lossColour = ColourOrNone(o.value(QStringLiteral("lossColour")));
     s.cutOff = o.value(QStringLiteral("cutOff")).toBool();
     s.cutOffRepetition = o.value(QStringLiteral("cutOffRepetition")).toInt();
-    s.lastRepetitionAtMs =
-        static_cast<qint64>(o.value(QStringLiteral("lastRepetitionAt")).toDouble());
-    s.repetitionEndedAtUs =
-        static_cast<qint64>(o.value(QStringLiteral("repetitionEndedAtUs")).toDouble());
+    s.lastRepetitionAtMs = TimeOrNone(o.value(QStringLiteral("lastRepetitionAt")));
+    s.repetitionEndedAtUs = TimeOrNone(o.value(QStringLiteral("repetitionEndedAtUs")));
+    if (sentAtMs)
+        *sentAtMs = TimeOrNone(o.value(QStringLiteral("sentAt")));
     return s;
+}
+
+QByteArray ClubMessage(const StationState& state, qint64 sentAtMs) {
+    // Names as long as a tile shows them, figures as long as a figure is: even written with
+    // every character escaped the message stays far below the limit.
+    constexpr int kName = 60;
+    constexpr int kFigure = 16;
+    StationState s = state;
+    s.local = false;  // only the program that serves a page knows which station is its own
+    s.station = s.station.left(kName);
+    s.team = s.team.left(kName);
+    s.athlete = s.athlete.left(kName);
+    s.exercise = s.exercise.left(kName);
+    s.velocityText = s.velocityText.left(kFigure);
+    s.lossText = s.lossText.left(kFigure);
+    s.heardAtMs = 0;  // the board that hears it sets its own
+    s.staleAfterMs = 0;
+    QByteArray message = StationMessage(s, sentAtMs);
+    if (message.size() > kMaxClubMessageBytes)
+        return {};
+    return message;
 }
 
 }  // namespace tavrix

@@ -196,6 +196,8 @@ Application::Application(ProgramOptions options, Seams seams)
     connect(control_.get(), &AcquisitionControl::readyToClose, main_.get(), &QWidget::close);
 
     liveView_ = std::make_unique<LiveView>(session_, *insight_, test_, settings_);
+    if (!options_.station.isEmpty())
+        liveView_->NameStationForThisRun(options_.station);
     for (QAction* a : main_->menuBar()->actions()) {
         if (a->menu() && a->text() == QStringLiteral("&Settings"))
             liveView_->AddToMenu(*a->menu(), main_.get());
@@ -470,6 +472,7 @@ void Application::StartLog() {
         EffectiveLogUri(options_.logUri, settings_, setup_.programFolder),
         OutboxPath(setup_.programFolder));
     connect(log_.get(), &TrainingLog::statusChanged, this, &Application::ShowLogStatus);
+    liveView_->ShareThroughClubLog(log_->Uri());
     if (history_)
         history_->SetLog(log_.get(), LogChosen());
     ShowLogStatus(log_->Status().Text());

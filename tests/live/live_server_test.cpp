@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -302,6 +303,75 @@ TEST_F(LiveServerTest, APageThatNeverReadsIsDroppedAndTheOthersGoOn) {
     EXPECT_TRUE(WaitUntil([&] { return clients.last()[0].toInt() == 1; }, 5000));
     for (qsizetype i = 1; i < messages.size(); ++i)
         ASSERT_EQ(messages[i]["count"].toInt(), messages[i - 1]["count"].toInt() + 1);
+}
+
+}  // namespace
+}  // namespace tavrix
+
+namespace tavrix {
+namespace {
+
+TEST_F(LiveServerTest, OtherStationsComeOnThisClockAndQuietOrSurplusOnesLeaveTheBoard) {
+    LiveServerLimits limits;
+    limits.maxStations = 3;
+    limits.heartbeatMs = 100;
+    limits.forgetAfterMs = 1500;
+    StartServer(false, limits);
+    QList<QJsonObject> messages;  // every kind but the heartbeats
+    QWebSocket page;
+    QObject::connect(&page, &QWebSocket::textMessageReceived, [&](const QString& t) {
+        const QJsonObject m = QJsonDocument::fromJson(t.toUtf8()).object();
+        if (m["type"].toString() != "beat")
+            messages.append(m);
+    });
+    page.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/live").arg(port_)));
+    ASSERT_TRUE(WaitUntil([&] { return page.state() == QAbstractSocket::ConnectedState; }));
+    const auto latest = [&](const QString& type, const QString& station) {
+        for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
+            if ((*it)["type"].toString() == type && (*it)["station"].toString() == station)
+                return *it;
+        }
+        return QJsonObject();
+    };
+
+    OnServer([](LiveServer& s) { s.TakeLocalStation(Station(QStringLiteral("Home"), 1)); });
+    // A station whose clock is an hour behind this one's, its last repetition 10 s before it
+    // sent: 10 s ago here.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    StationState behind = Station(QStringLiteral("Rack 2"), 5);
+    behind.lastRepetitionAtMs = now - 3600 * 1000 - 10000;
+    const QByteArray fromBehind = StationMessage(behind, now - 3600 * 1000);
+    const QByteArray third = StationMessage(Station(QStringLiteral("Rack 3"), 1), now);
+    const QByteArray surplus = StationMessage(Station(QStringLiteral("Rack 4"), 1), now);
+    OnServer([=](LiveServer& s) {
+        s.TakeStationMessage(fromBehind);
+        s.TakeStationMessage(third);
+        s.TakeStationMessage(surplus);  // the board is full of stations at work
+        s.SetClubLink(false);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return !latest("club", QString()).isEmpty(); }, 5000));
+    const QJsonObject rack2 = latest("station", "Rack 2");
+    ASSERT_FALSE(rack2.isEmpty());
+    EXPECT_NEAR(rack2["lastRepetitionAt"].toDouble(), static_cast<double>(now - 10000), 1000);
+    EXPECT_NEAR(rack2["heardAt"].toDouble(), static_cast<double>(now), 1000);
+    EXPECT_FALSE(latest("station", "Rack 3").isEmpty());
+    EXPECT_TRUE(latest("station", "Rack 4").isEmpty());
+    EXPECT_TRUE(latest("club", QString())["club"].toBool());
+    EXPECT_FALSE(latest("club", QString())["linked"].toBool());
+
+    // Silent past the limit: the other stations leave, this one stays.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !latest("gone", "Rack 2").isEmpty() && !latest("gone", "Rack 3").isEmpty(); },
+        5000));
+    EXPECT_TRUE(latest("gone", "Home").isEmpty());
+    // A page that opens now gets this station alone, and the club's link as it stands.
+    QList<QJsonObject> later;
+    auto second = OpenLive(QString(), &later);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !later.isEmpty(); }, 5000));
+    test::RunEventsFor(200);
+    ASSERT_EQ(later.size(), 1);
+    EXPECT_EQ(later[0]["station"].toString(), "Home");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// tavrix-log: the training log from the command line. Imports athlete folders, lists sets and
-// sends the station's outbox.
+// tavrix-log: the training log from the command line. Imports athlete folders, lists sets,
+// sends the station's outbox and serves a club's team board.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -11,10 +11,12 @@
 
 #include "engine/history.h"
 #include "engine/text_format.h"
+#include "live/live_endpoint.h"
 #include "log/log_store.h"
 #include "log/log_target.h"
 #include "log/outbox.h"
 #include "log/set_import.h"
+#include "serve_board.h"
 #include "tavrix/version.h"
 
 namespace {
@@ -136,7 +138,10 @@ int main(int argc, char** argv) {
         "                    files already there are not added again\n"
         "  sets              one line a set: SetId;Station;Team;Athlete;Exercise;Load;Started;\n"
         "                    Reps;ValidReps;BestVelocity;MeanVelocity;VelocityLoss\n"
-        "  sync              sends the station's outbox to the log now\n\n"
+        "  sync              sends the station's outbox to the log now\n"
+        "  serve             serves the team board of every station of a club's PostgreSQL\n"
+        "                    log on --live-view [ADDRESS:]PORT (127.0.0.1 unless an address\n"
+        "                    is given; then the page's address carries an access key)\n\n"
         "Without --log the log set up in the program's settings is used (by default an SQLite\n"
         "file in the program folder). Passwords are never given here: libpq reads them from\n"
         "~/.pgpass, a service file or PGPASSWORD."));
@@ -162,9 +167,14 @@ int main(int argc, char** argv) {
          QStringLiteral("YYYY-MM-DD")},
         {QStringLiteral("until"), QStringLiteral("sets: only sets started this day or earlier."),
          QStringLiteral("YYYY-MM-DD")},
+        {QStringLiteral("live-view"),
+         QStringLiteral("serve: where the team board listens (default 8080, this computer only)."),
+         QStringLiteral("[ADDRESS:]PORT")},
+        {QStringLiteral("new-key"),
+         QStringLiteral("serve: a new access key for the board's address on a network.")},
     });
     parser.addPositionalArgument(QStringLiteral("COMMAND"),
-                                 QStringLiteral("import, sets or sync."));
+                                 QStringLiteral("import, sets, sync or serve."));
     if (!parser.parse(QCoreApplication::arguments()))
         return Fail(parser.errorText(), 2);
     if (parser.isSet(QStringLiteral("help"))) {
@@ -177,7 +187,7 @@ int main(int argc, char** argv) {
     }
     QStringList args = parser.positionalArguments();
     if (args.isEmpty())
-        return Fail(QStringLiteral("give a command: import, sets or sync (see --help)"), 2);
+        return Fail(QStringLiteral("give a command: import, sets, sync or serve (see --help)"), 2);
     const QString command = args.takeFirst();
 
     const QString dataFolder = parser.isSet(QStringLiteral("data-dir"))
@@ -197,8 +207,14 @@ int main(int argc, char** argv) {
         return Fail(QStringLiteral("%1 takes no argument: %2").arg(command, args.join(' ')), 2);
     if (command == QStringLiteral("sync"))
         return Sync(uri, dataFolder);
+    if (command == QStringLiteral("serve")) {
+        const QString port = parser.value(QStringLiteral("live-view"));
+        return ServeTeamBoard({uri, port.isEmpty() ? QString::number(kDefaultLivePort) : port,
+                               parser.isSet(QStringLiteral("new-key"))});
+    }
     if (command != QStringLiteral("sets"))
-        return Fail(QStringLiteral("unknown command %1 (import, sets or sync)").arg(command), 2);
+        return Fail(QStringLiteral("unknown command %1 (import, sets, sync or serve)").arg(command),
+                    2);
 
     SetFilter filter;
     filter.team = parser.value(QStringLiteral("team"));

@@ -5,6 +5,7 @@
 const live = {
   stations: new Map(),
   connected: false,
+  club: null,  // null: no club's server to hear other stations from; else { linked }
   onChange: () => {},
   latencies: [],
 };
@@ -15,6 +16,21 @@ function secondsAgo(station) {
   if (!station.lastRepetitionAt) return null;
   const atSending = station.sentAt - station.lastRepetitionAt;
   return Math.max(0, (atSending + (Date.now() - station.receivedAt)) / 1000);
+}
+
+// A station silent this long is stale, unless the board says otherwise: each station of a club
+// says it is there every 15 s.
+const STALE_AFTER_MS = 45000;
+
+// How long since the serving program last heard from the station, by this page's clock.
+function silenceMs(station) {
+  if (!station.heardAt) return 0;
+  return Math.max(0, (station.sentAt - station.heardAt) + (Date.now() - station.receivedAt));
+}
+
+function isStale(station) {
+  const after = station.staleAfter > 0 ? station.staleAfter : STALE_AFTER_MS;
+  return !station.local && silenceMs(station) > after;
 }
 
 function agoText(seconds) {
@@ -67,7 +83,18 @@ function notePainted(station) {
       watch();
       let message;
       try { message = JSON.parse(event.data); } catch (e) { return; }
-      if (!message || message.type !== "station" || typeof message.station !== "string") return;
+      if (!message || typeof message !== "object") return;
+      if (message.type === "gone" && typeof message.station === "string") {
+        live.stations.delete(message.station);
+        live.onChange(null);
+        return;
+      }
+      if (message.type === "club") {
+        live.club = message.club ? { linked: message.linked === true } : null;
+        live.onChange(null);
+        return;
+      }
+      if (message.type !== "station" || typeof message.station !== "string") return;
       message.receivedAt = Date.now();
       live.stations.set(message.station, message);
       live.onChange(message);
