@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <cmath>
 
 #include "engine/set_annotation.h"
 #include "files/setup_state.h"
@@ -19,6 +20,11 @@ namespace {
 
 QString Fixed(double v, int decimals) {
     return QLocale().toString(v, 'f', decimals);
+}
+
+// A mass to the 0.1 kg loads and body masses are entered to, without a ".0": "80", "72.5".
+QString Kilograms(double kg) {
+    return QLocale().toString(std::round(kg * 10) / 10, 'f', QLocale::FloatingPointShortest);
 }
 
 QString ColourStyle(const QColor& c) {
@@ -220,8 +226,7 @@ void SetPanel::ShowRepetition(const SetRow& row, const SetTracker& set, float cu
     ShowZone(row.figures.meanVelocity);
     bestAndMean_->setText(QStringLiteral("Best %1  Mean %2 m/s")
                               .arg(Fixed(set.Best(), 2), Fixed(set.MeanOfMeans(), 2)));
-    power_->setText(Fixed(row.figures.meanPower, 0) + QStringLiteral(" W at ") +
-                    Fixed(row.figures.massKg, 1) + QStringLiteral(" kg"));
+    power_->setText(PowerText(row.figures));
     banner_->setVisible(false);
     for (const SetRow& r : set.Rows()) {
         if (!r.firstCutOff)
@@ -237,6 +242,17 @@ void SetPanel::ShowSet(const SetTracker& set, float cutoffPct) {
         Clear();
     else
         ShowRepetition(set.Rows().back(), set, cutoffPct);
+}
+
+QString SetPanel::PowerText(const RepetitionFigures& figures) {
+    const QString power = Fixed(figures.meanPower, 0) + QStringLiteral(" W");
+    if (!(figures.massKg > 0))
+        return power;  // a set file from before the mass was written
+    if (!(figures.bodyKg > 0))
+        return power + QStringLiteral(" at %1 kg").arg(Kilograms(figures.massKg));
+    // The load on the bar, then the athlete's body that moved with it.
+    return power + QStringLiteral(" at %1 + %2 kg")
+                       .arg(Kilograms(figures.massKg - figures.bodyKg), Kilograms(figures.bodyKg));
 }
 
 QString SetPanel::VelocityCaption(bool propulsive) {

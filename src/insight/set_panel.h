@@ -32,6 +32,9 @@ class SetPanel : public QFrame {
     void ShowRepetition(const SetRow& row, const SetTracker& set, float cutoffPct);
     // The set afresh, from its last repetition (after a choice by hand).
     void ShowSet(const SetTracker& set, float cutoffPct);
+    // The mean power and the mass it was worked out for: "412 W at 80 kg", or with the part
+    // of the athlete's body that moved with the bar, "612 W at 80 + 72.5 kg".
+    static QString PowerText(const RepetitionFigures& figures);
     // The caption over the velocity: its phase is timed from rest to rest.
     static QString VelocityCaption(bool propulsive);
     void Clear();
