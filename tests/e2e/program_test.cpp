@@ -304,7 +304,7 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     auto panelTexts = [&] {
         return QStringList{setPanel.Loss()->text(), setPanel.Velocity()->text(),
                            setPanel.Count()->text(), setPanel.BestAndMean()->text(),
-                           setPanel.Power()->text()};
+                           setPanel.Power()->text(), setPanel.Mass()->text()};
     };
     const QStringList livePanel = panelTexts();
     EXPECT_EQ(livePanel[2], QStringLiteral("Rep %1").arg(live.size()));

@@ -96,8 +96,8 @@ TEST_F(FeedbackTest, PanelShowsTheLastRepetitionAndTheSetAndSaysWhenToEnd) {
               QStringLiteral("Best %1  Mean %2 m/s")
                   .arg(QLocale().toString(0.80, 'f', 2), QLocale().toString(0.70, 'f', 2)));
     // The panel says the mass the power was worked out for.
-    EXPECT_EQ(panel.Power()->text(),
-              QLocale().toString(100 * kGravity * 0.6, 'f', 0) + " W at 100 kg");
+    EXPECT_EQ(panel.Power()->text(), QLocale().toString(100 * kGravity * 0.6, 'f', 0) + " W");
+    EXPECT_EQ(panel.Mass()->text(), "at 100 kg");
     EXPECT_TRUE(panel.Loss()->styleSheet().contains(SetPanel::LossColour(25, 20).name()));
     EXPECT_TRUE(panel.Banner()->isVisibleTo(&panel));
     EXPECT_EQ(panel.Banner()->text(), "Cut-off reached at rep 2: end the set");
@@ -233,8 +233,8 @@ TEST(BodyMass, PowerCountsTheBodyInASquatNotInABenchPressAndThePanelAndSetFileSa
         double massKg;
         const char* massText;
         const char* rowEnd;
-    } cases[] = {{"Squat", 152.5, " W at 80 + 72.5 kg", ";1;;152.5\r\n"},
-                 {"Bench press", 80, " W at 80 kg", ";1;;80.0\r\n"}};
+    } cases[] = {{"Squat", 152.5, "at 80 + 72.5 kg", ";1;;152.5\r\n"},
+                 {"Bench press", 80, "at 80 kg", ";1;;80.0\r\n"}};
     std::vector<double> powers;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.exercise);
@@ -262,8 +262,8 @@ TEST(BodyMass, PowerCountsTheBodyInASquatNotInABenchPressAndThePanelAndSetFileSa
         // From rest to rest the mean power is the work against gravity over the time.
         EXPECT_NEAR(f.meanPower, c.massKg * kGravity * 0.5, 0.005 * f.meanPower);
         powers.push_back(f.meanPower);
-        const QString live = panel.Power()->text();
-        EXPECT_EQ(live, QLocale().toString(f.meanPower, 'f', 0) + c.massText);
+        EXPECT_EQ(panel.Power()->text(), QLocale().toString(f.meanPower, 'f', 0) + " W");
+        EXPECT_EQ(panel.Mass()->text(), c.massText);
 
         std::ostringstream out;
         WriteSetCsv(out, display.Set(), "", TextLocale::C());
@@ -276,7 +276,7 @@ TEST(BodyMass, PowerCountsTheBodyInASquatNotInABenchPressAndThePanelAndSetFileSa
         ASSERT_TRUE(file);
         EXPECT_DOUBLE_EQ(file->rows[0].figures.massKg, c.massKg);
         display.ShowSet(file->rows);
-        EXPECT_EQ(panel.Power()->text(), live);
+        EXPECT_EQ(panel.Mass()->text(), c.massText);
     }
     EXPECT_NEAR(powers[0] / powers[1], 152.5 / 80, 1e-9);
     QLocale::setDefault(QLocale::c());
