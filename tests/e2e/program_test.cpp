@@ -26,6 +26,7 @@
 #include "graphs/graph_designs.h"
 #include "graphs/kit/minmax_envelope.h"
 #include "engine/set_annotation.h"
+#include "engine/set_file_reader.h"
 #include "history/athlete_history_window.h"
 #include "history/set_rating_editor.h"
 #include "insight/cut_off_marker.h"
@@ -45,8 +46,9 @@ namespace {
 
 class ProgramTest : public test::ProgramFixture {
   protected:
-    // The set-up a coach types: one new entry a row, then OK. Files go to Blue/Anna.
-    void ConfirmSetUp(Application& app) {
+    // The set-up a coach types: one new entry a row (and the athlete's body mass when
+    // given), then OK. Files go to Blue/Anna.
+    void ConfirmSetUp(Application& app, const QString& bodyMassKg = {}) {
         Frm_utente* setup = app.SetupHost().ShowSetup();
         ASSERT_NE(setup, nullptr);
         const std::pair<int, const char*> entries[] = {{0, "Blue"},  {1, "Anna"}, {2, "80"},
@@ -56,6 +58,7 @@ class ProgramTest : public test::ProgramFixture {
             prompts.inputAnswers.push_back(QString::fromLatin1(value));
             setup->Cmd_add_Click(row);
         }
+        QTest::keyClicks(setup->Txt_body_mass(), bodyMassKg);
         setup->Cmd_ok_Click();
         ASSERT_TRUE(prompts.messages.empty()) << prompts.messages[0].text.toStdString();
     }
@@ -285,9 +288,12 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     options.port = board.PortPath();
     auto app = Start();
 
-    ASSERT_NO_FATAL_FAILURE(ConfirmSetUp(*app));
+    // A squat moves the athlete's body with the bar: its powers count it.
+    ASSERT_NO_FATAL_FAILURE(ConfirmSetUp(*app, "72.5"));
     EXPECT_EQ(app->Test().AthleteName, "Anna");
     EXPECT_EQ(app->Test().Vmax, 1000);
+    EXPECT_EQ(app->Test().BodyMassKg, 72.5f);
+    EXPECT_EQ(app->Test().BodySharePct, 100);
     const QString athleteDir = data.filePath("Blue/Anna");
     EXPECT_EQ(QDir(app->Setup().AthleteDir).absolutePath(), QDir(athleteDir).absolutePath());
 
@@ -308,6 +314,7 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     };
     const QStringList livePanel = panelTexts();
     EXPECT_EQ(livePanel[2], QStringLiteral("Rep %1").arg(live.size()));
+    EXPECT_EQ(livePanel[5], "at 80 + 72.5 kg");
 
     // The athlete's folder has the samples, one line a listed repetition, and the set file.
     ASSERT_TRUE(test::Settled(*app));
@@ -334,6 +341,10 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
         const auto line = ReadSetFileLine(PathBytes(setPath), &reason);
         ASSERT_TRUE(line) << reason;
         EXPECT_EQ(line->Field("Notes"), "") << setLines[setLines.size() - 2].toStdString();
+        const auto written = ReadSetFile(PathBytes(setPath));
+        ASSERT_TRUE(written);
+        for (const SetRow& row : written->rows)
+            EXPECT_DOUBLE_EQ(row.figures.massKg, 152.5) << row.number;
     }
     // The panel offers the stopped set for its type and rating, kept in that set file.
     SetRatingEditor* rating = setPanel.Rating();
