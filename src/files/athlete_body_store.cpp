@@ -32,8 +32,7 @@ std::optional<double> AthleteBodyStore::BodyMassKg(const QString& team,
     return kg;
 }
 
-std::optional<QString> AthleteBodyStore::SetBodyMassKg(const QString& team,
-                                                       const QString& athlete,
+std::optional<QString> AthleteBodyStore::SetBodyMassKg(const QString& team, const QString& athlete,
                                                        std::optional<double> kg) {
     const QString path = FilePath(team, athlete);
     if (path.isEmpty())

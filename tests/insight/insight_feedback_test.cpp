@@ -15,9 +15,9 @@
 
 #include "engine/body_share.h"
 #include "engine/load_velocity.h"
-#include "engine/set_file_reader.h"
 #include "engine/set_annotation.h"
 #include "engine/set_file.h"
+#include "engine/set_file_reader.h"
 #include "graphs/graph_window_layout.h"
 #include "graphs/kit/graph.h"
 #include "history/set_rating_editor.h"

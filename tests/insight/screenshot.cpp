@@ -1,7 +1,8 @@
 // The program after a fatigued set streamed by the simulated board, with the set panel shown,
 // drawn into a PNG for a look by eye:
 //   tavrix_insight_screenshot OUTPUT.png [FATIGUE_PCT [BODY_MASS_KG]]
-// (with a body mass the squats count the whole body). Run it under a real X server (Xvfb) or the offscreen platform.
+// (with a body mass the squats count the whole body). Run it under a real X server (Xvfb) or
+// the offscreen platform.
 
 #include <QApplication>
 #include <QSettings>
