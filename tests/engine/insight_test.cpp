@@ -334,10 +334,15 @@ TEST(BodyShare, TheLiftsThatMoveTheBodyStartAtAllOfItTheOthersAtNone) {
     const struct {
         const char* exercise;
         float pct;
-    } cases[] = {
-        {"Squat", 100},       {"  jump   SQUAT ", 100}, {"Lunge", 100},
-        {"Front squat", 100}, {"Bench press", 0},       {"Deadlift", 0},
-        {"Squat jump", 0},    {"Squats", 0},            {"", 0}};
+    } cases[] = {{"Squat", 100},
+                 {"  jump   SQUAT ", 100},
+                 {"Lunge", 100},
+                 {"Front squat", 100},
+                 {"Bench press", 0},
+                 {"Deadlift", 0},
+                 {"Squat jump", 0},
+                 {"Squats", 0},
+                 {"", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(DefaultBodySharePct(c.exercise), c.pct) << '"' << c.exercise << '"';
     // The mass that moves: the load and the share of the body; a share outside 0 to 100 % is
