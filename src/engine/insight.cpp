@@ -176,10 +176,14 @@ std::vector<double> ZeroLagLowPass(const std::vector<double>& signal, double ste
     return y;
 }
 
-double MovingMassKg(const TestParameters& test) {
+double BodyPartKg(const TestParameters& test) {
     const double share = std::clamp(static_cast<double>(test.BodySharePct), 0.0, 100.0) / 100;
     const double body = std::max(0.0, static_cast<double>(test.BodyMassKg));
-    return std::max(0.0, static_cast<double>(test.LoadKg)) + share * body;
+    return share * body;
+}
+
+double MovingMassKg(const TestParameters& test) {
+    return std::max(0.0, static_cast<double>(test.LoadKg)) + BodyPartKg(test);
 }
 
 RepetitionFigures FiguresOf(const std::vector<TracePoint>& trace, double massKg) {
@@ -374,8 +378,9 @@ const SetRow* SetTracker::LastValid() const {
 void InsightDisplay::RepetitionFinished(const FinishedRepetition& repetition) {
     inner_.RepetitionFinished(repetition);
     static const std::vector<TracePoint> kNone;
-    const RepetitionFigures figures =
+    RepetitionFigures figures =
         FiguresOf(repetition.trace ? *repetition.trace : kNone, MovingMassKg(test_));
+    figures.bodyKg = BodyPartKg(test_);
     const SetRow& row =
         set_.Add(repetition.number, figures, repetition.colour, test_.VelocityLossCutoffPct);
     if (listener_)
@@ -406,7 +411,12 @@ void InsightDisplay::StartSet() {
 
 void InsightDisplay::ShowSet(const std::vector<SetRow>& rows) {
     StartSet();
-    for (const SetRow& row : rows) {
+    const double load = std::max(0.0, static_cast<double>(test_.LoadKg));
+    for (SetRow row : rows) {
+        RepetitionFigures& f = row.figures;
+        // Both masses are kept to 0.1 kg: a difference under half of that is rounding.
+        if (f.bodyKg == 0 && f.massKg - load >= 0.05)
+            f.bodyKg = f.massKg - load;
         set_.Append(row);
         if (listener_)
             listener_->RepetitionAdded(set_.Rows().back(), set_);

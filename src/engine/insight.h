@@ -35,6 +35,9 @@ struct RepetitionFigures {
     double eccentricDuration = 0;       // s, the descent alone: no rest before or after it
     double eccentricMeanVelocity = 0;   // m/s, the descent's mean speed (positive)
     double massKg = 0;                  // the mass the powers are worked out for
+    // The part of massKg that is the athlete's body (the rest is the load on the bar); 0 when
+    // the body did not count or, for a set read back from its file, is not known.
+    double bodyKg = 0;
 };
 
 // The smoothing of the speed and acceleration curves: the records, joined by straight lines
@@ -63,6 +66,8 @@ RepetitionFigures FiguresOf(const std::vector<TracePoint>& trace, double massKg)
 
 // The mass that moves with the bar: the load and the body's share of the athlete's mass.
 double MovingMassKg(const TestParameters& test);
+// The body's part of it: the share of the athlete's mass.
+double BodyPartKg(const TestParameters& test);
 
 // The smallest range of motion, as a share of the set's largest, of a valid repetition.
 inline constexpr double kValidRangeShare = 0.70;
@@ -134,7 +139,8 @@ class InsightDisplay : public AnalysisDisplay {
     // A new set: the repetitions so far are forgotten.
     void StartSet();
     // A set brought back from its set file: its repetitions told to the listener one by one,
-    // as they came live.
+    // as they came live. The file keeps the whole mass moved; the part above the test's load
+    // (the set's own while it is shown) is the body's.
     void ShowSet(const std::vector<SetRow>& rows);
     // The coach's choice for repetition `number` (none: the rule decides).
     void DecideByHand(std::int32_t number, std::optional<bool> valid);

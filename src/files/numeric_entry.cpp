@@ -12,6 +12,12 @@ namespace tavrix {
 namespace {
 constexpr double kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr double kInt32Min = std::numeric_limits<std::int32_t>::min();
+// A typed "72.3" is 72.299999... in binary: only a true extra place counts.
+bool HasMorePlaces(double value, int decimals) {
+    const double scaled = value * std::pow(10.0, decimals);
+    return std::abs(scaled - std::round(scaled)) > 1e-6 * std::max(1.0, std::abs(scaled));
+}
+
 }  // namespace
 
 std::optional<std::int32_t> PositiveWholeNumber(const QString& text, const QLocale& locale) {
@@ -37,21 +43,35 @@ std::optional<QString> PositiveEntryText(const QString& text, const QLocale& loc
     const auto value = ParseNumber(text.toLatin1().toStdString(), TextLocaleFrom(locale));
     if (!value || !std::isfinite(*value) || *value <= 0 || *value > kInt32Max)
         return std::nullopt;
-    const double scale = std::pow(10.0, decimals);
-    const double scaled = *value * scale;
-    const double steps = std::round(scaled);
-    // A typed "72.3" is 72.299999... in binary: only a true extra place counts.
-    if (std::abs(scaled - steps) > 1e-6 * std::max(1.0, std::abs(scaled))) {
+    if (HasMorePlaces(*value, decimals)) {
         if (tooManyDecimals)
             *tooManyDecimals = true;
         return std::nullopt;
     }
+    const double scale = std::pow(10.0, decimals);
+    const double steps = std::round(*value * scale);
     QString entry = QString::number(steps / scale, 'f', decimals);
     while (entry.endsWith(QLatin1Char('0')))
         entry.chop(1);
     if (entry.endsWith(QLatin1Char('.')))
         entry.chop(1);
     return entry;
+}
+
+std::optional<double> EntryWithin(const QString& text, const QLocale& locale, int decimals,
+                                  double minimum, double maximum, bool* tooManyDecimals) {
+    if (tooManyDecimals)
+        *tooManyDecimals = false;
+    const auto value = ParseNumber(text.toLatin1().toStdString(), TextLocaleFrom(locale));
+    if (!value || !std::isfinite(*value) || *value < minimum || *value > maximum)
+        return std::nullopt;
+    if (HasMorePlaces(*value, decimals)) {
+        if (tooManyDecimals)
+            *tooManyDecimals = true;
+        return std::nullopt;
+    }
+    const double scale = std::pow(10.0, decimals);
+    return std::round(*value * scale) / scale;
 }
 
 double EntryValue(const QString& text) {

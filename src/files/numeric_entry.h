@@ -24,6 +24,12 @@ std::optional<std::int32_t> PositiveWholeNumber(const QString& text, const QLoca
 std::optional<QString> PositiveEntryText(const QString& text, const QLocale& locale, int decimals,
                                          bool* tooManyDecimals = nullptr);
 
+// A typed value from `minimum` to `maximum` that keeps `decimals` places (a body mass to 0.1 kg,
+// a share from 0 to 100 %), read with the user's locale. Nothing when the text is not such a
+// number; `tooManyDecimals` tells a value with more places, refused rather than rounded.
+std::optional<double> EntryWithin(const QString& text, const QLocale& locale, int decimals,
+                                  double minimum, double maximum, bool* tooManyDecimals = nullptr);
+
 // The leading number of a stored entry ("80" gives 80, "12abc" 12, "" and "abc" 0). Entries
 // are written by the dialog with a decimal point, so they read the same in every locale.
 double EntryValue(const QString& text);

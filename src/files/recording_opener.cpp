@@ -313,6 +313,9 @@ RecordingOpener::Kind RecordingOpener::OpenRepetitionsFile(const QString& path) 
     if (!set)
         return Kind::None;
     s_.reset();
+    // The set's own load while it is shown: its set file's masses are split against it.
+    if (s_.replayLoad)
+        s_.replayLoad(static_cast<float>(set->loadKg));
     LayOutRepetitions(*set, s_.session, s_.test, s_.rowsOnly ? *s_.rowsOnly : s_.display,
                       s_.locale);
     if (s_.showOpenedSet)

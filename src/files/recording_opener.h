@@ -51,8 +51,8 @@ struct RecordingOpenerServices {
     // The figures of a reopened set as its set file holds them, for the set panel and the
     // cut-off mark.
     std::function<void(const std::vector<SetRow>& rows)> showSetFigures{};
-    // The load (kg) a reopened samples file's powers are worked out with, until `opened`:
-    // the set's own, from its repetitions file beside it.
+    // The load (kg) a reopened set's powers are worked out with and its set file's masses are
+    // split against, until `opened`: the set's own, from its repetitions file.
     std::function<void(float loadKg)> replayLoad{};
     // The numbers of the repetitions the set shows now: a replayed samples file takes its
     // set file's figures only when they describe the same repetitions.

@@ -9,6 +9,8 @@
 #include <numeric>
 #include <vector>
 
+#include "files/athlete_body_store.h"
+#include "files/body_share_store.h"
 #include "files/folder_names.h"
 #include "files/last_setup_store.h"
 #include "files/numeric_entry.h"
@@ -40,6 +42,14 @@ const QString kNewValuePrompt = QStringLiteral("New value:");
 const QString kNotPositive = QStringLiteral("Only numeric positve value can be entered!");
 const QString kOneDecimal = QStringLiteral("%1 keeps one decimal: enter the value to 0.1.");
 const QString kTeamNeeded = QStringLiteral("Choose a team for the athlete.");
+const QString kBodyMassCaption = QStringLiteral("Body mass (kg)");
+const QString kBodyShareCaption = QStringLiteral("Body share (%)");
+const QString kBodyMassRefused = QStringLiteral(
+    "Body mass (kg) of %1: enter the athlete's mass to 0.1 kg, or leave it empty when it is not "
+    "known.");
+const QString kBodyShareRefused = QStringLiteral(
+    "Body share (%) of %1: enter the part of the body mass that moves with the bar, from 0 to "
+    "100 %, to 0.1 %.");
 const QString kVmaxNeeded = QStringLiteral(
     "Choose the Maximum speed (mm/s) of the test: the speed graphs, the speed bar "
     "and its MAX and MIN marks are scaled to it.");
@@ -75,6 +85,25 @@ QString BandHelpText(double vmax, double upperPct, double lowerPct) {
 // logical inch, so 15 to a pixel at 96 dpi.
 int Twips(const QWidget* widget, int twips) {
     return qRound(twips * widget->logicalDpiY() / 1440.0);
+}
+
+// A stored mass or share as the user types it: the user's decimal sign, no ".0".
+QString TypedForm(double value) {
+    return QLocale().toString(value, 'f', QLocale::FloatingPointShortest);
+}
+
+// A typed body mass: nothing when refused, an empty optional inside when left empty (unknown).
+std::optional<std::optional<double>> BodyMassEntry(const QString& text) {
+    if (text.trimmed().isEmpty())
+        return std::optional<double>();
+    const auto kg = EntryWithin(text, QLocale(), 1, kLightestBodyKg, kHeaviestBodyKg);
+    if (!kg)
+        return std::nullopt;
+    return std::optional<double>(*kg);
+}
+
+std::optional<double> BodyShareEntry(const QString& text) {
+    return EntryWithin(text, QLocale(), 1, 0, 100);
 }
 
 // Appending to an empty list makes Qt select the new entry; a list here only gains a
@@ -146,6 +175,7 @@ void Frm_utente::BuildRows() {
                            2 * static_cast<int>(notes_->document()->documentMargin()));
     grid->addWidget(notes_, kNotesRow, 1);
     grid->setAlignment(last.label, Qt::AlignTop);
+    BuildBodyFields(*grid);
 
     bandHelp_ = new QLabel(this);
     bandHelp_->setObjectName(QStringLiteral("Lbl_band_help"));
@@ -176,6 +206,136 @@ void Frm_utente::BuildRows() {
     outer->addLayout(buttons);
 }
 
+void Frm_utente::BuildBodyFields(QGridLayout& grid) {
+    // On the rows they belong to: the mass is the athlete's, the share the exercise's.
+    auto field = [&](int row, const QString& caption, const char* name, const QString& tip) {
+        auto* label = new QLabel(caption, this);
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setToolTip(tip);
+        edit->setMaximumWidth(Twips(this, 1000));
+        label->setBuddy(edit);
+        grid.addWidget(label, row, 4);
+        grid.addWidget(edit, row, 5);
+        return edit;
+    };
+    bodyMass_ = field(kAthleteRow, kBodyMassCaption, "Txt_body_mass",
+                      QStringLiteral("The athlete's body mass, to 0.1 kg; empty when not known. "
+                                     "Powers count the part of it that moves with the bar."));
+    bodyMass_->setPlaceholderText(QStringLiteral("not known"));
+    bodyShare_ = field(kExerciseRow, kBodyShareCaption, "Txt_body_share",
+                       QStringLiteral("The part of the body mass that moves with the bar in this "
+                                      "exercise: 100 % in a squat, a jump squat or a lunge, 0 % "
+                                      "in a bench press or a deadlift."));
+    connect(bodyMass_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const auto athlete = SelectedAthlete();
+        if (!athlete.second.isEmpty())
+            typedMasses_[athlete] = text;
+    });
+    connect(bodyShare_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const QString exercise = RowValue(kExerciseRow);
+        if (!exercise.isEmpty())
+            typedShares_[exercise] = text;
+    });
+    for (int row : {kTeamRow, kAthleteRow})
+        connect(rows_[Index(row)].list, &QComboBox::currentIndexChanged, this,
+                &Frm_utente::ShowBodyMass);
+    connect(rows_[Index(kExerciseRow)].list, &QComboBox::currentIndexChanged, this,
+            &Frm_utente::ShowBodyShare);
+    ShowBodyMass();
+    ShowBodyShare();
+}
+
+QPair<QString, QString> Frm_utente::SelectedAthlete() const {
+    const QString team = RowValue(kTeamRow);
+    const QString athlete = RowValue(kAthleteRow);
+    if (AthleteBodyStore(services_.state).FilePath(team, athlete).isEmpty())
+        return {};
+    return {team, athlete};
+}
+
+void Frm_utente::ShowBodyMass() {
+    const auto athlete = SelectedAthlete();
+    bodyMass_->setEnabled(!athlete.second.isEmpty());
+    if (athlete.second.isEmpty()) {
+        bodyMass_->clear();
+    } else if (const auto typed = typedMasses_.constFind(athlete); typed != typedMasses_.cend()) {
+        bodyMass_->setText(*typed);
+    } else {
+        const auto kg = AthleteBodyStore(services_.state).BodyMassKg(athlete.first, athlete.second);
+        bodyMass_->setText(kg ? TypedForm(*kg) : QString());
+    }
+}
+
+void Frm_utente::ShowBodyShare() {
+    const QString exercise = RowValue(kExerciseRow);
+    bodyShare_->setEnabled(!exercise.isEmpty());
+    if (exercise.isEmpty())
+        bodyShare_->clear();
+    else if (const auto typed = typedShares_.constFind(exercise); typed != typedShares_.cend())
+        bodyShare_->setText(*typed);
+    else
+        bodyShare_->setText(TypedForm(BodyShareStore(services_.state).ShareFor(exercise)));
+}
+
+double Frm_utente::SelectedBodyMassKg() const {
+    const auto athlete = SelectedAthlete();
+    if (athlete.second.isEmpty())
+        return 0;
+    if (const auto typed = typedMasses_.constFind(athlete); typed != typedMasses_.cend())
+        return BodyMassEntry(*typed).value_or(std::nullopt).value_or(0);
+    return AthleteBodyStore(services_.state).BodyMassKg(athlete.first, athlete.second).value_or(0);
+}
+
+double Frm_utente::SelectedBodySharePct() const {
+    const QString exercise = RowValue(kExerciseRow);
+    if (exercise.isEmpty())
+        return 0;
+    if (const auto typed = typedShares_.constFind(exercise); typed != typedShares_.cend())
+        return BodyShareEntry(*typed).value_or(0);
+    return BodyShareStore(services_.state).ShareFor(exercise);
+}
+
+bool Frm_utente::BodyEntriesAccepted() {
+    for (auto it = typedMasses_.cbegin(); it != typedMasses_.cend(); ++it) {
+        if (!BodyMassEntry(it.value())) {
+            services_.prompts.Message(kBodyMassRefused.arg(it.key().second),
+                                      MessageIcon::Exclamation);
+            return false;
+        }
+    }
+    for (auto it = typedShares_.cbegin(); it != typedShares_.cend(); ++it) {
+        if (!BodyShareEntry(it.value())) {
+            services_.prompts.Message(kBodyShareRefused.arg(it.key()), MessageIcon::Exclamation);
+            return false;
+        }
+    }
+    return true;
+}
+
+void Frm_utente::SaveBodyEntries() {
+    AthleteBodyStore masses(services_.state);
+    for (auto it = typedMasses_.cbegin(); it != typedMasses_.cend(); ++it) {
+        // An athlete typed in with New and left for another has no folder: nothing to keep.
+        if (!QFileInfo(services_.state.AthleteFolder(it.key().first, it.key().second)).isDir())
+            continue;
+        if (auto refused = masses.SetBodyMassKg(it.key().first, it.key().second,
+                                                BodyMassEntry(it.value()).value_or(std::nullopt)))
+            services_.prompts.Message(*refused, MessageIcon::Exclamation);
+    }
+    BodyShareStore shares(services_.state);
+    for (auto it = typedShares_.cbegin(); it != typedShares_.cend(); ++it) {
+        const auto pct = BodyShareEntry(it.value());
+        if (pct && !shares.SetShare(it.key(), static_cast<float>(*pct)))
+            services_.prompts.Message(
+                QStringLiteral("The body share of %1 could not be written to %2.")
+                    .arg(it.key(), shares.FilePath()),
+                MessageIcon::Exclamation);
+    }
+    typedMasses_.clear();
+    typedShares_.clear();
+}
+
 void Frm_utente::UpdateBandHelp() {
     bandHelp_->setText(BandHelpText(EntryValue(RowValue(kVmaxRow)), EntryValue(RowValue(kUpperRow)),
                                     EntryValue(RowValue(kLowerRow))));
@@ -193,6 +353,8 @@ QString Frm_utente::RowValue(int row) const {
 
 void Frm_utente::Form_Load() {
     opened_.emplace(services_.state, services_.test);
+    typedMasses_.clear();
+    typedShares_.clear();
     Carica_campi();
     Aggiorna_campi(true);
 }
@@ -396,8 +558,15 @@ void Frm_utente::Cmd_ok_Click() {
         services_.prompts.Message(kVmaxNeeded, MessageIcon::Exclamation);
         return;
     }
+    if (!BodyEntriesAccepted())
+        return;
     if (!stores_.MakeAthleteFolders(team, athlete))
         return;
+    // Powers count the athlete's body as far as it moves with the bar; an athlete whose mass
+    // is not known lifts the load alone. Taken as typed, even if it cannot be written.
+    const double bodyMassKg = SelectedBodyMassKg();
+    const double bodySharePct = SelectedBodySharePct();
+    SaveBodyEntries();
 
     for (int i = 0; i < kSetupRows; ++i)
         state.ListPos[Index(i)] = txt_utente(i)->currentIndex();
@@ -409,6 +578,8 @@ void Frm_utente::Cmd_ok_Click() {
     test.UpperLimitPct = static_cast<float>(EntryValue(RowValue(kUpperRow)));
     test.LowerLimitPct = static_cast<float>(EntryValue(RowValue(kLowerRow)));
     test.MinShiftMm = static_cast<float>(EntryValue(RowValue(kMinShiftRow)));
+    test.BodyMassKg = static_cast<float>(bodyMassKg);
+    test.BodySharePct = static_cast<float>(bodySharePct);
     test.TeamName = Latin1(team);
     state.AthleteDir = state.AthleteFolder(team, athlete);
     state.Notes = notes_->toPlainText();

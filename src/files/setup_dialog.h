@@ -3,15 +3,20 @@
 // The test set-up dialog: nine rows of team, athlete, load, exercise, maximum speed, the two
 // limits, minimum shift and notes. Each list offers the values used before; OK turns the
 // picked values into the test parameters, makes the athlete's folders, writes the stores,
-// rescales the speed axes and refreshes the header.
+// rescales the speed axes and refreshes the header. Beside the athlete, the athlete's body
+// mass; beside the exercise, the share of it that moves with the bar: what is typed there is
+// kept for each athlete and exercise browsed, and written at OK.
 
 #include <QComboBox>
 #include <QDialog>
 #include <functional>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QMap>
+#include <QPair>
 #include <array>
 #include <optional>
 
@@ -21,6 +26,8 @@
 #include "files/setup_state.h"
 #include "files/setup_stores.h"
 #include "files/setup_targets.h"
+
+class QGridLayout;
 
 namespace tavrix {
 
@@ -80,6 +87,9 @@ class Frm_utente : public QDialog {
     QPlainTextEdit* Txt_nota() const { return notes_; }
     // The line under the rows that says what the speed band of the limits picked is.
     QLabel* BandHelp() const { return bandHelp_; }
+    // The athlete's body mass in kg (empty: not known) and the exercise's body share in %.
+    QLineEdit* Txt_body_mass() const { return bodyMass_; }
+    QLineEdit* Txt_body_share() const { return bodyShare_; }
     QPushButton* Cmd_ok() const { return ok_; }
     QPushButton* Cmd_annulla() const { return cancel_; }
 
@@ -98,12 +108,31 @@ class Frm_utente : public QDialog {
     // why not.
     bool NameAccepted(int row, const QString& name);
     void UpdateBandHelp();
+    void BuildBodyFields(QGridLayout& grid);
+    // The body mass and share of the athlete and exercise selected: as typed in this dialog,
+    // else as stored. A field with nothing selected for it is empty and disabled.
+    void ShowBodyMass();
+    void ShowBodyShare();
+    // The athlete the body mass field is about; empty names when none can be.
+    QPair<QString, QString> SelectedAthlete() const;
+    // False, after saying whose and why, when a mass or share typed in this dialog is not one.
+    bool BodyEntriesAccepted();
+    // What OK puts in force: the mass (0: not known) and share of the selection, as typed.
+    double SelectedBodyMassKg() const;
+    double SelectedBodySharePct() const;
+    // Writes what was typed; a failure is shown and the set-up goes on.
+    void SaveBodyEntries();
 
     SetupServices services_;
     std::function<bool()> mayApply_;
     SetupStores stores_;
     std::array<Row, kSetupRows> rows_{};
     QPlainTextEdit* notes_ = nullptr;
+    QLineEdit* bodyMass_ = nullptr;
+    QLineEdit* bodyShare_ = nullptr;
+    // Typed in this dialog and not yet written, by team and athlete, and by exercise.
+    QMap<QPair<QString, QString>, QString> typedMasses_;
+    QMap<QString, QString> typedShares_;
     QLabel* bandHelp_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;

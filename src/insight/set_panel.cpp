@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <cmath>
 
 #include "engine/set_annotation.h"
 #include "files/setup_state.h"
@@ -19,6 +20,11 @@ namespace {
 
 QString Fixed(double v, int decimals) {
     return QLocale().toString(v, 'f', decimals);
+}
+
+// A mass to the 0.1 kg loads and body masses are entered to, without a ".0": "80", "72.5".
+QString Kilograms(double kg) {
+    return QLocale().toString(std::round(kg * 10) / 10, 'f', QLocale::FloatingPointShortest);
 }
 
 QString ColourStyle(const QColor& c) {
@@ -72,6 +78,10 @@ SetPanel::SetPanel(QWidget* parent) : QFrame(parent) {
     count_ = label("Count", Qt::AlignLeft | Qt::AlignVCenter);
     bestAndMean_ = label("BestAndMean", Qt::AlignHCenter | Qt::AlignVCenter);
     power_ = label("Power", Qt::AlignRight | Qt::AlignVCenter);
+    mass_ = label("Mass", Qt::AlignRight | Qt::AlignVCenter);
+    mass_->setToolTip(
+        QStringLiteral("The mass the powers are worked out for: the load on the bar, then the "
+                       "part of the athlete's body mass that moves with it in this exercise."));
     banner_ = label("Banner", Qt::AlignCenter);
     banner_->setAutoFillBackground(true);
     QPalette b = banner_->palette();
@@ -118,7 +128,10 @@ SetPanel::SetPanel(QWidget* parent) : QFrame(parent) {
     grid->addWidget(bestAndMean_, 2, 1);
     grid->addWidget(power_, 2, 2);
     grid->addWidget(banner_, 3, 0, 1, 3);
-    grid->addWidget(zone_, 4, 0, 1, 3);
+    // Under the power, the mass it was worked out for; where the velocity sits on today's
+    // profile beside it.
+    grid->addWidget(zone_, 4, 0, 1, 2);
+    grid->addWidget(mass_, 4, 2);
     grid->addWidget(review_, 5, 0, 1, 3);
     grid->setRowStretch(0, 1);
     grid->setRowStretch(1, 6);
@@ -139,6 +152,7 @@ void SetPanel::Clear() {
     count_->setText(QStringLiteral("Rep 0"));
     bestAndMean_->setText(QString());
     power_->setText(QString());
+    mass_->clear();
     banner_->setText(QString());
     banner_->setVisible(false);
     zone_->clear();
@@ -220,8 +234,8 @@ void SetPanel::ShowRepetition(const SetRow& row, const SetTracker& set, float cu
     ShowZone(row.figures.meanVelocity);
     bestAndMean_->setText(QStringLiteral("Best %1  Mean %2 m/s")
                               .arg(Fixed(set.Best(), 2), Fixed(set.MeanOfMeans(), 2)));
-    power_->setText(Fixed(row.figures.meanPower, 0) + QStringLiteral(" W at ") +
-                    Fixed(row.figures.massKg, 1) + QStringLiteral(" kg"));
+    power_->setText(Fixed(row.figures.meanPower, 0) + QStringLiteral(" W"));
+    mass_->setText(MassText(row.figures));
     banner_->setVisible(false);
     for (const SetRow& r : set.Rows()) {
         if (!r.firstCutOff)
@@ -237,6 +251,15 @@ void SetPanel::ShowSet(const SetTracker& set, float cutoffPct) {
         Clear();
     else
         ShowRepetition(set.Rows().back(), set, cutoffPct);
+}
+
+QString SetPanel::MassText(const RepetitionFigures& figures) {
+    if (!(figures.massKg > 0))
+        return {};  // a set file from before the mass was written
+    if (!(figures.bodyKg > 0))
+        return QStringLiteral("at %1 kg").arg(Kilograms(figures.massKg));
+    return QStringLiteral("at %1 + %2 kg")
+        .arg(Kilograms(figures.massKg - figures.bodyKg), Kilograms(figures.bodyKg));
 }
 
 QString SetPanel::VelocityCaption(bool propulsive) {
@@ -290,7 +313,7 @@ void SetPanel::FitFonts() {
         l->setFont(f);
     };
     fit(lossCaption_, h / 16, 2 * third, QStringLiteral("Velocity loss"), false);
-    fit(velocityCaption_, h / 16, third, QStringLiteral("Propulsive velocity"), false);
+    fit(velocityCaption_, h / 16, third, VelocityCaption(true), false);
     fit(loss_, h * 36 / 100, 2 * third, QStringLiteral("88.8 %"), true);
     fit(velocity_, h * 16 / 100, third, QStringLiteral("8.88 m/s"), true);
     fit(count_, h / 10, third, QStringLiteral("Rep 88"), true);
@@ -298,6 +321,7 @@ void SetPanel::FitFonts() {
     fit(power_, h / 10, third, QStringLiteral("8888 W"), true);
     fit(banner_, h / 10, 3 * third, QStringLiteral("Cut-off reached at rep 88: end the set"), true);
     fit(zone_, h / 14, third, QStringLiteral("188 % 1RM"), true);
+    fit(mass_, h / 14, third, QStringLiteral("at 888.8 + 188.8 kg"), false);
 }
 
 }  // namespace tavrix

@@ -3,7 +3,8 @@
 // The set panel, read by a coach from three metres: the velocity loss of the last repetition
 // in large figures coloured by how close it is to the cut-off, that repetition's mean
 // velocity in its band's colour, and below the count, the set's best and mean and the last
-// mean power. At the cut-off a banner says the set should end.
+// mean power with the mass it was worked out for. At the cut-off a banner says the set should
+// end.
 
 #include <QFrame>
 #include <QRectF>
@@ -32,6 +33,9 @@ class SetPanel : public QFrame {
     void ShowRepetition(const SetRow& row, const SetTracker& set, float cutoffPct);
     // The set afresh, from its last repetition (after a choice by hand).
     void ShowSet(const SetTracker& set, float cutoffPct);
+    // The mass the powers were worked out for, shown under the power: "at 80 kg", or with the
+    // part of the athlete's body that moved with the bar, "at 80 + 72.5 kg".
+    static QString MassText(const RepetitionFigures& figures);
     // The caption over the velocity: its phase is timed from rest to rest.
     static QString VelocityCaption(bool propulsive);
     void Clear();
@@ -65,6 +69,7 @@ class SetPanel : public QFrame {
     QLabel* Count() const { return count_; }
     QLabel* BestAndMean() const { return bestAndMean_; }
     QLabel* Power() const { return power_; }
+    QLabel* Mass() const { return mass_; }
     QLabel* Banner() const { return banner_; }
 
   protected:
@@ -83,6 +88,7 @@ class SetPanel : public QFrame {
     QLabel* count_;
     QLabel* bestAndMean_;
     QLabel* power_;
+    QLabel* mass_;
     QLabel* banner_;
     QLabel* zone_;
     QWidget* review_;

@@ -1,5 +1,7 @@
 #include "log/stopped_set.h"
 
+#include <cmath>
+
 namespace tavrix {
 
 namespace {
@@ -28,7 +30,9 @@ LoggedSet LoggedSetOf(const SetAtStop& stopped, const std::string& setId) {
     set.recorded = stopped.recorded;
     set.sourceFile = stopped.repetitionsFile;
     set.notes = stopped.notes;
-    set.bodyMassKg = stopped.bodyMassKg;
+    // The set-up's body mass, when known, to the 0.1 kg it is entered to.
+    if (stopped.test.BodyMassKg > 0)
+        set.bodyMassKg = std::round(static_cast<double>(stopped.test.BodyMassKg) * 10) / 10;
     set.rpe = stopped.rpe;
     set.rir = stopped.rir;
     set.setType = stopped.setType;

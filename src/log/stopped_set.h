@@ -25,8 +25,9 @@ struct SetAtStop {
     DateTime started, ended;
     bool recorded = false;
     std::string repetitionsFile;  // written at this stop, when recording
-    // What the set-up or the set panel carry when they do; empty otherwise.
-    std::optional<double> bodyMassKg, rpe;
+    // What the set panel carries when it does; empty otherwise. (The athlete's body mass,
+    // when known, is the test's.)
+    std::optional<double> rpe;
     std::optional<int> rir;
     std::optional<std::string> setType, tags;
 };

@@ -164,9 +164,10 @@ Application::Application(ProgramOptions options, Seams seams)
         [this](const std::vector<SetRow>& rows) { insight_->Display().ShowSet(rows); },
         [this](float loadKg) {
             // The set's own load for its powers; the set-up's comes back with the replay's end.
-            if (!loadBeforeReplay_)
-                loadBeforeReplay_ = test_.LoadKg;
+            if (!massBeforeReplay_)
+                massBeforeReplay_ = MassInForce{test_.LoadKg, test_.BodyMassKg};
             test_.LoadKg = loadKg;
+            test_.BodyMassKg = 0;
         },
         [this] {
             std::vector<std::int32_t> numbers;
@@ -347,9 +348,10 @@ void Application::EndReplays() {
     graphs_->EndReplay();
     insight_->EndReplay();
     control_->EndReplay();
-    if (loadBeforeReplay_) {
-        test_.LoadKg = *loadBeforeReplay_;
-        loadBeforeReplay_.reset();
+    if (massBeforeReplay_) {
+        test_.LoadKg = massBeforeReplay_->loadKg;
+        test_.BodyMassKg = massBeforeReplay_->bodyMassKg;
+        massBeforeReplay_.reset();
     }
 }
 

@@ -217,7 +217,13 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     // The set the values list shows, as the log knows it; empty once the list shows another.
     std::string shownSetId_;
     QDateTime setStarted_;
-    std::optional<float> loadBeforeReplay_;  // the set-up's load while a file's own is used
+    // The set-up's load and body mass while a reopened set's load is used without a body: a
+    // samples file does not say whose body moved, its set file keeps the mass it was worked
+    // out for.
+    struct MassInForce {
+        float loadKg = 0, bodyMassKg = 0;
+    };
+    std::optional<MassInForce> massBeforeReplay_;
 };
 
 }  // namespace tavrix

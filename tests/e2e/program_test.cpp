@@ -18,6 +18,7 @@
 #include "acquisition/ui/frm_intestazione.h"
 #include "device/ui/port_settings_dialog.h"
 #include "engine/set_annotation.h"
+#include "engine/set_file_reader.h"
 #include "files/cutoff_store.h"
 #include "files/setup_dialog.h"
 #include "files/setup_dialog_host.h"
@@ -48,8 +49,9 @@ namespace {
 
 class ProgramTest : public test::ProgramFixture {
   protected:
-    // The set-up a coach types: one new entry a row, then OK. Files go to Blue/Anna.
-    void ConfirmSetUp(Application& app) {
+    // The set-up a coach types: one new entry a row (and the athlete's body mass when
+    // given), then OK. Files go to Blue/Anna.
+    void ConfirmSetUp(Application& app, const QString& bodyMassKg = {}) {
         Frm_utente* setup = app.SetupHost().ShowSetup();
         ASSERT_NE(setup, nullptr);
         const std::pair<int, const char*> entries[] = {{0, "Blue"},  {1, "Anna"}, {2, "80"},
@@ -59,6 +61,7 @@ class ProgramTest : public test::ProgramFixture {
             prompts.inputAnswers.push_back(QString::fromLatin1(value));
             setup->Cmd_add_Click(row);
         }
+        QTest::keyClicks(setup->Txt_body_mass(), bodyMassKg);
         setup->Cmd_ok_Click();
         ASSERT_TRUE(prompts.messages.empty()) << prompts.messages[0].text.toStdString();
     }
@@ -342,9 +345,12 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     options.port = board.PortPath();
     auto app = Start();
 
-    ASSERT_NO_FATAL_FAILURE(ConfirmSetUp(*app));
+    // A squat moves the athlete's body with the bar: its powers count it.
+    ASSERT_NO_FATAL_FAILURE(ConfirmSetUp(*app, "72.5"));
     EXPECT_EQ(app->Test().AthleteName, "Anna");
     EXPECT_EQ(app->Test().Vmax, 1000);
+    EXPECT_EQ(app->Test().BodyMassKg, 72.5f);
+    EXPECT_EQ(app->Test().BodySharePct, 100);
     const QString athleteDir = data.filePath("Blue/Anna");
     EXPECT_EQ(QDir(app->Setup().AthleteDir).absolutePath(), QDir(athleteDir).absolutePath());
 
@@ -361,10 +367,11 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     auto panelTexts = [&] {
         return QStringList{setPanel.Loss()->text(), setPanel.Velocity()->text(),
                            setPanel.Count()->text(), setPanel.BestAndMean()->text(),
-                           setPanel.Power()->text()};
+                           setPanel.Power()->text(), setPanel.Mass()->text()};
     };
     const QStringList livePanel = panelTexts();
     EXPECT_EQ(livePanel[2], QStringLiteral("Rep %1").arg(live.size()));
+    EXPECT_EQ(livePanel[5], "at 80 + 72.5 kg");
 
     // The athlete's folder has the samples, one line a listed repetition, and the set file.
     ASSERT_TRUE(test::Settled(*app));
@@ -391,6 +398,10 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
         const auto line = ReadSetFileLine(PathBytes(setPath), &reason);
         ASSERT_TRUE(line) << reason;
         EXPECT_EQ(line->Field("Notes"), "") << setLines[setLines.size() - 2].toStdString();
+        const auto written = ReadSetFile(PathBytes(setPath));
+        ASSERT_TRUE(written);
+        for (const SetRow& row : written->rows)
+            EXPECT_DOUBLE_EQ(row.figures.massKg, 152.5) << row.number;
     }
     // The panel offers the stopped set for its type and rating, kept in that set file.
     SetRatingEditor* rating = setPanel.Rating();

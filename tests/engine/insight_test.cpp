@@ -12,6 +12,7 @@
 
 #include "engine/acquisition_session.h"
 #include "engine/board.h"
+#include "engine/body_share.h"
 #include "recording_display.h"
 #include "simulation/captures.h"
 #include "simulation/motion_profile.h"
@@ -325,6 +326,37 @@ TEST(Insight, TableUsesTheLocaleAndItsDecimals) {
               "EccentricMeanVelocity;Valid\r\n"
               "1;0,613;0,700;1,234;400,1;1234,6;0,0;0;0,813;498;0,600;0,828;1\r\n"
               "2;0,450;0,700;1,234;400,1;1234,6;26,5;1;0,813;498;0,600;0,828;1\r\n");
+}
+
+// The body moves with the bar in the lifts named for it, however the coach typed the name; any
+// other name, a variant included, starts at none until the coach sets it.
+TEST(BodyShare, TheLiftsThatMoveTheBodyStartAtAllOfItTheOthersAtNone) {
+    const struct {
+        const char* exercise;
+        float pct;
+    } cases[] = {{"Squat", 100},
+                 {"  jump   SQUAT ", 100},
+                 {"Lunge", 100},
+                 {"Front squat", 100},
+                 {"Bench press", 0},
+                 {"Deadlift", 0},
+                 {"Squat jump", 0},
+                 {"Squats", 0},
+                 {"", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DefaultBodySharePct(c.exercise), c.pct) << '"' << c.exercise << '"';
+    // The mass that moves: the load and the share of the body; a share outside 0 to 100 % is
+    // held to it.
+    TestParameters test;
+    test.LoadKg = 80;
+    test.BodyMassKg = 72.5f;
+    test.BodySharePct = 100;
+    EXPECT_DOUBLE_EQ(MovingMassKg(test), 152.5);
+    EXPECT_DOUBLE_EQ(BodyPartKg(test), 72.5);
+    test.BodySharePct = 150;
+    EXPECT_DOUBLE_EQ(MovingMassKg(test), 152.5);
+    test.BodySharePct = 0;
+    EXPECT_DOUBLE_EQ(MovingMassKg(test), 80);
 }
 
 }  // namespace

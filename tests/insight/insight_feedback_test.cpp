@@ -10,11 +10,14 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <cmath>
+#include <sstream>
 #include <vector>
 
+#include "engine/body_share.h"
 #include "engine/load_velocity.h"
 #include "engine/set_annotation.h"
 #include "engine/set_file.h"
+#include "engine/set_file_reader.h"
 #include "graphs/graph_window_layout.h"
 #include "graphs/kit/graph.h"
 #include "history/set_rating_editor.h"
@@ -93,8 +96,8 @@ TEST_F(FeedbackTest, PanelShowsTheLastRepetitionAndTheSetAndSaysWhenToEnd) {
               QStringLiteral("Best %1  Mean %2 m/s")
                   .arg(QLocale().toString(0.80, 'f', 2), QLocale().toString(0.70, 'f', 2)));
     // The panel says the mass the power was worked out for.
-    EXPECT_EQ(panel.Power()->text(), QLocale().toString(100 * kGravity * 0.6, 'f', 0) +
-                                         " W at " + QLocale().toString(100.0, 'f', 1) + " kg");
+    EXPECT_EQ(panel.Power()->text(), QLocale().toString(100 * kGravity * 0.6, 'f', 0) + " W");
+    EXPECT_EQ(panel.Mass()->text(), "at 100 kg");
     EXPECT_TRUE(panel.Loss()->styleSheet().contains(SetPanel::LossColour(25, 20).name()));
     EXPECT_TRUE(panel.Banner()->isVisibleTo(&panel));
     EXPECT_EQ(panel.Banner()->text(), "Cut-off reached at rep 2: end the set");
@@ -189,6 +192,94 @@ TEST_F(FeedbackTest, PanelPlacesRepetitionsOnTodaysProfileAndRatesTheStoppedSet)
     test::Control<QPushButton>(*rating, "btnSaveRating")->click();
     EXPECT_TRUE(panel.RatingStatus()->text().startsWith("Not saved: "));
     EXPECT_FALSE(QFile::exists(dir.filePath("missing_set.csv")));
+}
+
+class NoDisplay final : public AnalysisDisplay {
+  public:
+    void RepetitionFinished(const FinishedRepetition&) override {}
+    void TimeGraphCleared() override {}
+    void CursorsMoved(float, float) override {}
+};
+
+// A lift from rest to rest: 0.3 s still at the top, down 500 mm in 0.8 s, 0.2 s still, up in
+// 1 s (half-cosine), 0.3 s still; a record every 4 ms.
+std::vector<TracePoint> LiftFromRest() {
+    std::vector<TracePoint> trace;
+    const double top = 1000, depth = 500, step = 0.004;
+    auto phase = [&](double t, double from, double to, double duration) {
+        return from + (to - from) * (1 - std::cos(M_PI * t / duration)) / 2;
+    };
+    for (double t = 0; t < 2.6; t += step) {
+        double y = top;
+        if (t >= 0.3 && t < 1.1)
+            y = phase(t - 0.3, top, top - depth, 0.8);
+        else if (t >= 1.1 && t < 1.3)
+            y = top - depth;
+        else if (t >= 1.3 && t < 2.3)
+            y = phase(t - 1.3, top - depth, top, 1.0);
+        trace.push_back({t, y});
+    }
+    return trace;
+}
+
+// A squat moves the athlete's body with the bar, a bench press does not: the same lift of 80 kg
+// by an athlete of 72.5 kg is worked out for 152.5 kg and for 80 kg, the panel says which, the
+// set file keeps it, and the set brought back from that file shows the same.
+TEST(BodyMass, PowerCountsTheBodyInASquatNotInABenchPressAndThePanelAndSetFileSaySo) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const std::vector<TracePoint> trace = LiftFromRest();
+    const struct {
+        const char* exercise;
+        double massKg;
+        const char* massText;
+        const char* rowEnd;
+    } cases[] = {{"Squat", 152.5, "at 80 + 72.5 kg", ";1;;152.5\r\n"},
+                 {"Bench press", 80, "at 80 kg", ";1;;80.0\r\n"}};
+    std::vector<double> powers;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exercise);
+        TestParameters test;
+        test.ExerciseId = c.exercise;
+        test.LoadKg = 80;
+        test.BodyMassKg = 72.5f;
+        test.BodySharePct = DefaultBodySharePct(c.exercise);
+        NoDisplay inner;
+        InsightDisplay display(inner, test);
+        SetPanel panel;
+        kit::Graph graph;
+        CutOffMarker marker{graph};
+        CountingTones tones;
+        InsightFeedback feedback{test, panel, marker, tones};
+        display.SetListener(&feedback);
+        FinishedRepetition lift;
+        lift.number = 1;
+        lift.colour = kInBand;
+        lift.trace = &trace;
+        display.RepetitionFinished(lift);
+
+        ASSERT_EQ(display.Set().Rows().size(), 1u);
+        const RepetitionFigures& f = display.Set().Rows()[0].figures;
+        // From rest to rest the mean power is the work against gravity over the time.
+        EXPECT_NEAR(f.meanPower, c.massKg * kGravity * 0.5, 0.005 * f.meanPower);
+        powers.push_back(f.meanPower);
+        EXPECT_EQ(panel.Power()->text(), QLocale().toString(f.meanPower, 'f', 0) + " W");
+        EXPECT_EQ(panel.Mass()->text(), c.massText);
+
+        std::ostringstream out;
+        WriteSetCsv(out, display.Set(), "", TextLocale::C());
+        const std::string text = out.str();
+        // The repetition's line: valid by the rule, not by hand, then the mass.
+        const std::size_t rowStart = text.find("\r\n") + 2;
+        const std::string row = text.substr(rowStart, text.find("\r\n", rowStart) + 2 - rowStart);
+        EXPECT_TRUE(row.ends_with(c.rowEnd)) << row;
+        const auto file = ParseSetFile(text);
+        ASSERT_TRUE(file);
+        EXPECT_DOUBLE_EQ(file->rows[0].figures.massKg, c.massKg);
+        display.ShowSet(file->rows);
+        EXPECT_EQ(panel.Mass()->text(), c.massText);
+    }
+    EXPECT_NEAR(powers[0] / powers[1], 152.5 / 80, 1e-9);
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST(LossColour, GreenAmberRedAgainstTheCutOff) {

@@ -1,7 +1,8 @@
 // The program after a fatigued set streamed by the simulated board, with the set panel shown,
 // drawn into a PNG for a look by eye:
-//   tavrix_insight_screenshot OUTPUT.png [FATIGUE_PCT]
-// Run it under a real X server (Xvfb) or the offscreen platform.
+//   tavrix_insight_screenshot OUTPUT.png [FATIGUE_PCT [BODY_MASS_KG]]
+// (with a body mass the squats count the whole body). Run it under a real X server (Xvfb) or
+// the offscreen platform.
 
 #include <QApplication>
 #include <QSettings>
@@ -31,7 +32,7 @@ class NoPorts final : public tavrix::PortEnumerator {
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.png [FATIGUE_PCT]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUTPUT.png [FATIGUE_PCT [BODY_MASS_KG]]\n", argv[0]);
         return 2;
     }
     const QString fatigue = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("7");
@@ -61,6 +62,10 @@ int main(int argc, char** argv) {
     app.MainWindow().resize(1280, 800);
     app.Test().MinShiftMm = 100;
     app.Test().LoadKg = 80;
+    if (argc > 3) {
+        app.Test().BodyMassKg = QString::fromLocal8Bit(argv[3]).toFloat();
+        app.Test().BodySharePct = 100;
+    }
     app.Insight().PanelAction()->trigger();
     QTest::mouseClick(app.CommandPanel().Button_start, Qt::LeftButton);
     tavrix::test::ProcessEventsUntil([&] { return app.GraphWindow().RowCount() >= 6; }, 60000);

@@ -61,7 +61,8 @@ class LogStoreTest : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(LogStoreTest, ASetSentTwiceIsStoredOnceAndReadsBackAsItWentIn) {
-    const LoggedSet set = SampleSet("3f1c-a");
+    LoggedSet set = SampleSet("3f1c-a");
+    set.bodyMassKg = 72.5;
     QString error;
     EXPECT_EQ(store_.Store(set, &error), StoreResult::Added) << error.toStdString();
     EXPECT_EQ(store_.Store(set, &error), StoreResult::AlreadyThere) << error.toStdString();
@@ -81,6 +82,7 @@ TEST_P(LogStoreTest, ASetSentTwiceIsStoredOnceAndReadsBackAsItWentIn) {
     EXPECT_EQ(LogTimeText(back.started), "2026-03-14 09:30:05");
     EXPECT_EQ(LogTimeText(back.ended), "2026-03-14 09:30:41");
     EXPECT_EQ(back.notes, set.notes);  // ";" and line breaks kept as typed
+    EXPECT_EQ(back.bodyMassKg, 72.5);
     EXPECT_FALSE(back.rpe.has_value());
     EXPECT_FALSE(back.setType.has_value());
     ASSERT_EQ(back.repetitions.size(), 4u);

@@ -18,6 +18,7 @@ TEST(SetAtStop, TakesTheListsFiguresAsTheFileHoldsThem) {
     stopped.test.AthleteName = "Ann";
     stopped.test.ExerciseId = "Squat";
     stopped.test.LoadKg = 82.3f;  // a single: 82.30000305...
+    stopped.test.BodyMassKg = 72.3f;
     stopped.locale = comma;
     stopped.repetitions.resize(3);
     stopped.repetitions[1].Note = "first";
@@ -47,6 +48,7 @@ TEST(SetAtStop, TakesTheListsFiguresAsTheFileHoldsThem) {
     EXPECT_EQ(set.station, "rack 3");
     EXPECT_EQ(set.team, "Rowing");
     EXPECT_DOUBLE_EQ(set.loadKg, 82.3);  // as the file writes it, not the single's digits
+    EXPECT_EQ(set.bodyMassKg, 72.3);     // as entered
     ASSERT_EQ(set.repetitions.size(), 2u);
     // The list shows whole mm/s and hundredths of a second, as the file does.
     EXPECT_DOUBLE_EQ(set.repetitions[0].values[kColConcAvgSpeed], 613);
@@ -68,6 +70,9 @@ TEST(SetAtStop, TakesTheListsFiguresAsTheFileHoldsThem) {
     EXPECT_EQ(set.setType, "work");
     EXPECT_EQ(set.rpe, 8);
     EXPECT_FALSE(set.rir.has_value());
+
+    stopped.test.BodyMassKg = 0;  // not known: none, rather than an athlete of 0 kg
+    EXPECT_FALSE(LoggedSetOf(stopped, "id-2").bodyMassKg.has_value());
 }
 
 }  // namespace
