@@ -7,12 +7,12 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <functional>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <array>
+#include <functional>
 #include <optional>
 
 #include "device/prompts.h"

@@ -28,11 +28,11 @@
 #include "history/athlete_history_window.h"
 #include "insight/set_insight.h"
 #include "live/live_view.h"
-#include "shell/about.h"
 #include "log/log_target.h"
 #include "log/stopped_set.h"
 #include "log/training_log.h"
 #include "log/ui/training_log_dialog.h"
+#include "shell/about.h"
 #include "shell/calculator.h"
 #include "shell/frm_apertura.h"
 #include "shell/twips.h"
@@ -209,8 +209,8 @@ Application::Application(ProgramOptions options, Seams seams)
     connect(graphs_, &Frm_grafici::noteEntered, this, [this](int repetition, const QString& note) {
         if (session_.Acquiring() || shownSetId_.empty())
             return;
-        log_->Edit({LogEdit::Kind::RepetitionNote, shownSetId_, repetition, Latin1(note), false,
-                    {}, {}});
+        log_->Edit(
+            {LogEdit::Kind::RepetitionNote, shownSetId_, repetition, Latin1(note), false, {}, {}});
     });
     for (QAction* menu : main_->menuBar()->actions()) {
         if (menu->menu() != nullptr && menu->text() == QStringLiteral("&Settings")) {
@@ -267,17 +267,17 @@ void Application::SerialFallBack(std::function<void()> done) {
         portDialog_->hide();
         done();
     };
-    discovery_.ProbePort(
-        givenPort ? Discovery::RememberPort::No : Discovery::RememberPort::Yes,
-        [this, finish](bool found) {
-            if (found) {
-                finish();
-                return;
-            }
-            // No board on the stored port: the dialog shows the search while it runs.
-            portDialog_->show();
-            portDialog_->RunSearch(finish);
-        });
+    discovery_.ProbePort(givenPort ? Discovery::RememberPort::No : Discovery::RememberPort::Yes,
+                         [this, finish](bool found) {
+                             if (found) {
+                                 finish();
+                                 return;
+                             }
+                             // No board on the stored port: the dialog shows the search while it
+                             // runs.
+                             portDialog_->show();
+                             portDialog_->RunSearch(finish);
+                         });
 }
 
 void Application::QuietAndIdentifyBoard() {

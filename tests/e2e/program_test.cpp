@@ -17,6 +17,7 @@
 
 #include "acquisition/ui/frm_intestazione.h"
 #include "device/ui/port_settings_dialog.h"
+#include "engine/set_annotation.h"
 #include "files/cutoff_store.h"
 #include "files/setup_dialog.h"
 #include "files/setup_dialog_host.h"
@@ -25,7 +26,6 @@
 #include "graphs/frm_grafici.h"
 #include "graphs/graph_designs.h"
 #include "graphs/kit/minmax_envelope.h"
-#include "engine/set_annotation.h"
 #include "history/athlete_history_window.h"
 #include "history/set_rating_editor.h"
 #include "insight/cut_off_marker.h"
@@ -248,10 +248,9 @@ TEST_F(ProgramTest, RecordingSwitchedOffDuringASetStillChartsTheRest) {
     QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
-    ASSERT_TRUE(
-        test::ProcessEventsUntil([&] {
-            return app->GraphWindow().RowCount() >= 1 && app->State().Samples.size() > 300;
-        }, 30000));
+    ASSERT_TRUE(test::ProcessEventsUntil(
+        [&] { return app->GraphWindow().RowCount() >= 1 && app->State().Samples.size() > 300; },
+        30000));
     const std::size_t recorded = app->State().Samples.size();
     ASSERT_GT(recorded, 100u);
     const std::size_t shown = charted();
@@ -263,8 +262,8 @@ TEST_F(ProgramTest, RecordingSwitchedOffDuringASetStillChartsTheRest) {
     const int rows = app->GraphWindow().RowCount();
     ASSERT_LT(rows, 30);
     board.ReleaseStream();
-    ASSERT_TRUE(test::ProcessEventsUntil(
-        [&] { return app->GraphWindow().RowCount() >= rows + 2; }, 30000));
+    ASSERT_TRUE(
+        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= rows + 2; }, 30000));
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     const std::size_t kept = app->State().Samples.size();

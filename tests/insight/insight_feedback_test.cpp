@@ -93,8 +93,8 @@ TEST_F(FeedbackTest, PanelShowsTheLastRepetitionAndTheSetAndSaysWhenToEnd) {
               QStringLiteral("Best %1  Mean %2 m/s")
                   .arg(QLocale().toString(0.80, 'f', 2), QLocale().toString(0.70, 'f', 2)));
     // The panel says the mass the power was worked out for.
-    EXPECT_EQ(panel.Power()->text(), QLocale().toString(100 * kGravity * 0.6, 'f', 0) +
-                                         " W at " + QLocale().toString(100.0, 'f', 1) + " kg");
+    EXPECT_EQ(panel.Power()->text(), QLocale().toString(100 * kGravity * 0.6, 'f', 0) + " W at " +
+                                         QLocale().toString(100.0, 'f', 1) + " kg");
     EXPECT_TRUE(panel.Loss()->styleSheet().contains(SetPanel::LossColour(25, 20).name()));
     EXPECT_TRUE(panel.Banner()->isVisibleTo(&panel));
     EXPECT_EQ(panel.Banner()->text(), "Cut-off reached at rep 2: end the set");
