@@ -192,7 +192,7 @@ QString Frm_utente::RowValue(int row) const {
 }
 
 void Frm_utente::LoadFromStores() {
-    opened_.emplace(services_.state, services_.test);
+    opened_.emplace(InForce{services_.state, services_.test});
     LoadLists();
     SelectStoredPositions(true);
 }
