@@ -129,12 +129,12 @@ struct Link {
         bool typed = false;
         discovery.QueryDeviceType(false, [&](bool) { typed = true; });
         EventsUntil([&] { return typed; });
-        control.StartOrStop(true);
+        control.Button_start_ValueChanged(true);
         Settle();
         return session.Acquiring();
     }
     void Stop() {
-        control.StartOrStop(false);
+        control.Button_start_ValueChanged(false);
         Settle();
     }
     void Settle() {

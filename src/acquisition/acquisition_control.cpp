@@ -113,7 +113,7 @@ void AcquisitionControl::RunQueued() {
     runningQueued_ = false;
 }
 
-void AcquisitionControl::StartOrStop(bool value) {
+void AcquisitionControl::Button_start_ValueChanged(bool value) {
     if (closing_) {
         startButton_.SetStartButtonValue(session_.Acquiring());
         return;
@@ -131,11 +131,11 @@ void AcquisitionControl::StartOrStop(bool value) {
             [this] { StopAcquisition([this](bool) { SetState(ControlState::Idle); }); });
 }
 
-void AcquisitionControl::ZeroPosition() {
+void AcquisitionControl::Button_Segnale_ValueChanged() {
     Request(UserAction::Zero, [this] { Zero(); });
 }
 
-void AcquisitionControl::ResetData() {
+void AcquisitionControl::Button_Reset_ValueChanged() {
     Request(UserAction::Reset, [this] { ResetAcquisitionData(); });
 }
 
@@ -157,7 +157,7 @@ void AcquisitionControl::StartAcquisition() {
     SetState(ControlState::Starting);
     // A port lost earlier is taken up again when it is back; if it cannot be opened, the
     // start says why.
-    if (link_.SerialLink() && !port_.IsOpen() && !port_.OpenPort()) {
+    if (link_.SerialLink() && !port_.IsOpen() && !port_.Open_comm()) {
         AbandonStart(StartRefusedMessage(port_.LastOpenFailure()));
         return;
     }

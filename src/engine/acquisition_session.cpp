@@ -72,7 +72,7 @@ void AcquisitionSession::SetRecording(bool on) {
 std::span<const ChartPoint> AcquisitionSession::TakeBlock(const SampleBlock& block,
                                                           std::size_t backlogBytes,
                                                           bool timeGraphVisible) {
-    return processor_.ProcessBlock(block, backlogBytes, timeGraphVisible);
+    return processor_.Elabora_blocco(block, backlogBytes, timeGraphVisible);
 }
 
 void AcquisitionSession::SetNote(std::int32_t k, std::string note) {
@@ -130,7 +130,7 @@ void AcquisitionSession::ReplaySample(const SampleRecord& row) {
     }
     state_.ElapsedTime = row.Time;
     state_.Samples.push_back(row);
-    analysis_.ProcessSample(row.Position, row.Speed);
+    analysis_.Elabora_dati(row.Position, row.Speed);
 }
 
 void AcquisitionSession::EndReplay() {

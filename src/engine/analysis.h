@@ -89,7 +89,7 @@ class RepetitionAnalysis {
     void FollowClock() { followClock_ = true; }
 
     // One sample, after its period has been added to ElapsedTime.
-    void ProcessSample(double Position, float Speed);
+    void Elabora_dati(double Position, float Speed);
     // The acquisition ended: a lift still rising counts, closed at its last record.
     void Finish();
 
@@ -147,7 +147,7 @@ class RepetitionAnalysis {
 // singles, positions arrive as doubles, and a single minus a double is worked out in double
 // and stored back as a single. Times are differences of doubles, so a duration is as exact
 // after hours as in the first minute.
-inline void RepetitionAnalysis::ProcessSample(double Position, float Speed) {
+inline void RepetitionAnalysis::Elabora_dati(double Position, float Speed) {
     AcquisitionState& s = state_;
     const double p = Position;
     const float v = Speed;

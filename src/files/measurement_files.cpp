@@ -186,7 +186,7 @@ bool MeasurementFilesWriter::SamplesToSave() {
     return false;
 }
 
-void MeasurementFilesWriter::WriteSamplesFile(const QString& fileName) {
+void MeasurementFilesWriter::Save_Full_File_csv(const QString& fileName) {
     auto job = std::make_shared<Job>();
     auto set = std::make_shared<StoppedSet>(Capture());
     job->samplesPath =
@@ -195,7 +195,7 @@ void MeasurementFilesWriter::WriteSamplesFile(const QString& fileName) {
     Queue(std::move(job));
 }
 
-void MeasurementFilesWriter::WriteRepetitionsFile(const QString& fileName) {
+void MeasurementFilesWriter::Save_Data_File_csv(const QString& fileName) {
     auto job = std::make_shared<Job>();
     auto set = std::make_shared<StoppedSet>(Capture());
     set->samples = SampleStore();  // the repetitions file needs none of them

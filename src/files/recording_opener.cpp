@@ -231,7 +231,7 @@ RecordingOpener::~RecordingOpener() {
     delete progress_.data();
 }
 
-RecordingOpener::Kind RecordingOpener::OpenRecording() {
+RecordingOpener::Kind RecordingOpener::mnuFileApri_Click() {
     FileDialogRequest request;
     request.folder = s_.folder ? s_.folder() : QString();
     request.filter = kOpenFilters;

@@ -168,7 +168,7 @@ void SetInsight::AddListener(InsightListener& listener) {
     listeners_->Add(listener);
 }
 
-void SetInsight::FitToMainWindow(double mainInnerWidthTwips, double mainInnerHeightTwips) {
+void SetInsight::riposiziona(double mainInnerWidthTwips, double mainInnerHeightTwips) {
     const TwipsScale scale = TwipsScale::For(panel_);
     const QRectF r = SetPanel::PanelRect(mainInnerWidthTwips, mainInnerHeightTwips);
     panel_->setGeometry(scale.ToPixels(r.left(), r.top(), r.width(), r.height()));

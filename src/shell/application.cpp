@@ -121,7 +121,7 @@ Application::Application(ProgramOptions options, Seams seams)
     connect(insight_->PanelAction(), &QAction::toggled, this, [this](bool shown) {
         if (shown && panel_->Button_Tempo->value()) {
             panel_->Button_Tempo->setValue(false);
-            graphs_->SwitchTimeGraph(false);
+            graphs_->Button_Tempo_ValueChanged(false);
         }
     });
     reception_ = std::make_unique<BlockReception>(session_, *header_, *graphs_, locale_);
@@ -151,7 +151,7 @@ Application::Application(ProgramOptions options, Seams seams)
         locale_,
         [this] {
             control_->ResetAcquisitionData();
-            header_->RefreshHeader();  // the header follows what is shown
+            header_->Aggiorna_intestazione();  // the header follows what is shown
         },
         [this] { return files_->DefaultFolder(); }, main_.get(),
         [this](const QString& caption, const QString& path) {
@@ -257,7 +257,7 @@ void Application::SerialFallBack(std::function<void()> done) {
     link_.Kind = LinkKind::Serial;
     portDialog_->setWindowTitle(QStringLiteral("Testing..."));
     portDialog_->setEnabled(false);
-    store_.LoadPortSettings(port_);
+    store_.Leggi_impostazioni(port_);
     // A port given for this run is not the port of the next start.
     const bool givenPort = !options_.port.isEmpty();
     if (givenPort)
@@ -319,7 +319,7 @@ void Application::ShowMainWindow() {
     emit started();
 }
 
-void Application::OpenRecording() {
+void Application::mnuFileApri_Click() {
     // A recording replayed into the displays of a running acquisition would mix the two.
     if (!control_->BeginReplay())
         return;
@@ -328,7 +328,7 @@ void Application::OpenRecording() {
     insight_->BeginReplay();
     // Ended by `opened` once the file is in, now or after its last slice; until then the
     // control is replaying and refuses what would mix with it.
-    if (opener_->OpenRecording() == RecordingOpener::Kind::None)
+    if (opener_->mnuFileApri_Click() == RecordingOpener::Kind::None)
         EndReplays();
 }
 
@@ -345,24 +345,24 @@ void Application::EndReplays() {
 void Application::LayOut() {
     const double width = main_->InnerWidthTwips();
     const double height = main_->InnerHeightTwips();
-    header_->FitToMainWindow(width, height);
-    graphs_->FitToMainWindow(width, height);
-    insight_->FitToMainWindow(width, height);
+    header_->riposiziona(width, height);
+    graphs_->riposiziona(width, height);
+    insight_->riposiziona(width, height);
     const TwipsScale scale = TwipsScale::For(main_.get());
-    panel_->FitToMainWindow(width, height, scale.ToTwips(graphs_->y() + graphs_->height()));
+    panel_->riposiziona(width, height, scale.ToTwips(graphs_->y() + graphs_->height()));
 }
 
-void Application::StartOrStop(bool value) {
+void Application::Button_start_ValueChanged(bool value) {
     if (value) {
-        header_->RefreshHeader();  // a reopened set's caption gives way to the test
+        header_->Aggiorna_intestazione();  // a reopened set's caption gives way to the test
         setPending_ = true;
         shownSetId_.clear();
         setStarted_ = QDateTime::currentDateTime();
     }
-    control_->StartOrStop(value);
+    control_->Button_start_ValueChanged(value);
 }
 
-void Application::SwitchRecording(bool value) {
+void Application::Button_Memo_ValueChanged(bool value) {
     if (control_->Request(UserAction::Recording, [this, value] { SetRecording(value); }) ==
         Effect::Refused)
         panel_->SetMemoButtonValue(!value);
@@ -381,48 +381,48 @@ void Application::SetRecording(bool value) {
     QDir().mkpath(setup_.programFolder + QStringLiteral("/misure_auto"));
 }
 
-void Application::ZeroPosition() {
-    control_->ZeroPosition();
+void Application::Button_Segnale_ValueChanged() {
+    control_->Button_Segnale_ValueChanged();
 }
 
-void Application::ResetData() {
+void Application::Button_Reset_ValueChanged() {
     control_->Request(UserAction::Reset, [this] {
         shownSetId_.clear();
         insight_->AcquisitionStarting();
         control_->ResetAcquisitionData();
-        header_->RefreshHeader();  // a reopened set's caption goes with the set
+        header_->Aggiorna_intestazione();  // a reopened set's caption goes with the set
     });
 }
 
-void Application::ShowRepetitionGraph() {
-    graphs_->ShowRepetitionGraph();
+void Application::Button_Ripetizioni_Click() {
+    graphs_->Button_Ripetizioni_Click();
 }
 
-void Application::TimeButtonClicked() {
-    graphs_->TimeButtonClicked();
+void Application::Button_Tempo_Click() {
+    graphs_->Button_Tempo_Click();
 }
 
-void Application::SwitchTimeGraph(bool value) {
-    graphs_->SwitchTimeGraph(value);
+void Application::Button_Tempo_ValueChanged(bool value) {
+    graphs_->Button_Tempo_ValueChanged(value);
     if (value)
         insight_->PanelAction()->setChecked(false);
 }
 
-void Application::TimeButtonReleased(Qt::MouseButton button) {
+void Application::Button_Tempo_MouseUp(Qt::MouseButton button) {
     if (button == Qt::RightButton)
         graphs_->TimeView();
 }
 
-void Application::ShowBothGraphs() {
-    graphs_->ShowBothGraphs();
+void Application::Button_Grafici_Click() {
+    graphs_->Button_Grafici_Click();
 }
 
-void Application::ViewTimeGraph() {
+void Application::mnuVisualizzaTempo_Click() {
     // The menu item gives the time view, as the right-button release on TIME does.
     graphs_->TimeView();
 }
 
-void Application::ShowChronometer() {
+void Application::Button_Crono_ValueChanged() {
     if (!crono_) {
         crono_ = new Frm_crono(prompts_, {}, main_.get());
         crono_->setWindowFlag(Qt::Tool);
@@ -432,7 +432,7 @@ void Application::ShowChronometer() {
     crono_->activateWindow();
 }
 
-void Application::ShowAthleteHistory() {
+void Application::mnuStrumentiStorico_Click() {
     // The current set-up's athlete; the window's lists reach every other one.
     if (!history_) {
         history_ = new AthleteHistoryWindow(setup_.programFolder, settings_, prompts_, main_.get());
@@ -444,7 +444,7 @@ void Application::ShowAthleteHistory() {
     history_->activateWindow();
 }
 
-void Application::ShowAbout() {
+void Application::mnuHelpInformazioni_Click() {
     prompts_.Message(AboutText(setup_.programFolder, settings_.fileName()),
                      MessageIcon::Information, QStringLiteral("Info about Tavrix"));
 }
@@ -520,11 +520,11 @@ void Application::TrainingLogSettings() {
     dialog->open();
 }
 
-void Application::LaunchCalculator() {
+void Application::Button_Calcolatrice_Click() {
     RunCalculator(settings_, prompts_);
 }
 
-void Application::SaveSamplesAs() {
+void Application::mnuFileSalva_intero_Click() {
     if (!files_->SamplesToSave())
         return;
     if (control_->Request(UserAction::Save, [] {}) != Effect::Done)
@@ -535,10 +535,10 @@ void Application::SaveSamplesAs() {
     request.fileName = QFileInfo(files_->DefaultSamplesPath()).fileName();
     request.filter = QStringLiteral("*.csv; *.csv");
     if (auto name = prompts_.SaveFileName(request))
-        files_->WriteSamplesFile(*name);
+        files_->Save_Full_File_csv(*name);
 }
 
-void Application::SaveRepetitionsAs() {
+void Application::mnuFileSalva_parziale_Click() {
     if (control_->Request(UserAction::Save, [] {}) != Effect::Done)
         return;
     FileDialogRequest request;
@@ -548,20 +548,20 @@ void Application::SaveRepetitionsAs() {
     request.fileName = QFileInfo(files_->DefaultRepetitionsPath()).fileName();
     request.filter = QStringLiteral("*.csv");
     if (auto name = prompts_.SaveFileName(request))
-        files_->WriteRepetitionsFile(*name);
+        files_->Save_Data_File_csv(*name);
 }
 
-void Application::ShowSetupDialog() {
+void Application::mnuImpostazioniConfigura_Click() {
     setupHost_->ShowSetup();
 }
 
-void Application::ShowPortDialog() {
+void Application::mnuImpostazioniParametri_Porta_Click() {
     portDialog_->show();
     portDialog_->raise();
     portDialog_->activateWindow();
 }
 
-bool Application::AskToClose() {
+bool Application::Form_QueryUnload() {
     // Closing ends a running set as its stop does: the board stops streaming and what was
     // recorded is written; a start under way is let finish and then stopped. The window
     // closes once that is through (readyToClose).
@@ -574,7 +574,7 @@ bool Application::AskToClose() {
     return true;
 }
 
-void Application::ShutDown() {
+void Application::Form_Unload() {
     // The last set's files are finished before the program goes, their failures shown.
     files_->WaitForWrites();
     SaveWindowGeometry(*main_, settings_);

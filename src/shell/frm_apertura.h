@@ -26,7 +26,7 @@ class frm_apertura : public QWidget {
     void showSetupDialog();
 
   public slots:
-    void SplashTick();
+    void Timer1_Timer();
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -24,11 +24,11 @@ Frm_main::Frm_main(MainWindowActions& actions, QString versionCaption, QWidget* 
     using A = MainWindowActions;
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    mnuFileApri = item(file, "mnuFileApri", QStringLiteral("Open..."), &A::OpenRecording);
+    mnuFileApri = item(file, "mnuFileApri", QStringLiteral("Open..."), &A::mnuFileApri_Click);
     mnuFileSalva_parziale = item(file, "mnuFileSalva_parziale", QStringLiteral("Save file As..."),
-                                 &A::SaveRepetitionsAs);
+                                 &A::mnuFileSalva_parziale_Click);
     mnuFileSalva_intero = item(file, "mnuFileSalva_intero", QStringLiteral("Save full file as..."),
-                               &A::SaveSamplesAs);
+                               &A::mnuFileSalva_intero_Click);
     file->addSeparator()->setObjectName(QStringLiteral("mnuSepara"));
     mnuFileEsci = file->addAction(QStringLiteral("Exit"));
     mnuFileEsci->setObjectName(QStringLiteral("mnuFileEsci"));
@@ -36,11 +36,12 @@ Frm_main::Frm_main(MainWindowActions& actions, QString versionCaption, QWidget* 
     connect(mnuFileEsci, &QAction::triggered, this, &QWidget::close);
 
     QMenu* settings = menuBar()->addMenu(QStringLiteral("&Settings"));
-    mnuImpostazioniConfigura = item(settings, "mnuImpostazioniConfigura",
-                                    QStringLiteral("Configure..."), &A::ShowSetupDialog);
+    mnuImpostazioniConfigura =
+        item(settings, "mnuImpostazioniConfigura", QStringLiteral("Configure..."),
+             &A::mnuImpostazioniConfigura_Click);
     mnuImpostazioniParametri_Porta =
         item(settings, "mnuImpostazioniParametri_Porta", QStringLiteral("Comm. Port Param...."),
-             &A::ShowPortDialog);
+             &A::mnuImpostazioniParametri_Porta_Click);
 
     QMenu* show = menuBar()->addMenu(QStringLiteral("&Show"));
     // The views set the check marks themselves: a click must not toggle its own mark first.
@@ -55,24 +56,24 @@ Frm_main::Frm_main(MainWindowActions& actions, QString versionCaption, QWidget* 
         return action;
     };
     mnuVisualizzaRipetizioni = view("mnuVisualizzaRipetizioni", QStringLiteral("Repetition Graph"),
-                                    &A::ViewRepetitionGraph);
+                                    &A::mnuVisualizzaRipetizioni_Click);
     mnuVisualizzaTempo =
-        view("mnuVisualizzaTempo", QStringLiteral("Time Graph"), &A::ViewTimeGraph);
+        view("mnuVisualizzaTempo", QStringLiteral("Time Graph"), &A::mnuVisualizzaTempo_Click);
     mnuVisualizzaGrafico = view("mnuVisualizzaGrafico", QStringLiteral("Repetizions && Time Graph"),
-                                &A::ViewBothGraphs);
+                                &A::mnuVisualizzaGrafico_Click);
     SetViewChecks(false, false, true);
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
-    mnuStrumentiCronometro =
-        item(tools, "mnuStrumentiCronometro", QStringLiteral("Chronometer"), &A::OpenChronometer);
-    mnuStrumentiCalcolatrice =
-        item(tools, "mnuStrumentiCalcolatrice", QStringLiteral("Calculator"), &A::OpenCalculator);
+    mnuStrumentiCronometro = item(tools, "mnuStrumentiCronometro", QStringLiteral("Chronometer"),
+                                  &A::mnuStrumentiCronometro_Click);
+    mnuStrumentiCalcolatrice = item(tools, "mnuStrumentiCalcolatrice", QStringLiteral("Calculator"),
+                                    &A::mnuStrumentiCalcolatrice_Click);
     mnuStrumentiStorico = item(tools, "mnuStrumentiStorico", QStringLiteral("Athlete history..."),
-                               &A::ShowAthleteHistory);
+                               &A::mnuStrumentiStorico_Click);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&?"));
-    mnuHelpInformazioni =
-        item(help, "mnuHelpInformazioni", QStringLiteral("Info about..."), &A::ShowAbout);
+    mnuHelpInformazioni = item(help, "mnuHelpInformazioni", QStringLiteral("Info about..."),
+                               &A::mnuHelpInformazioni_Click);
 
     setWindowTitle(versionCaption_);
 }
@@ -97,19 +98,19 @@ void Frm_main::SetViewChecks(bool timeGraph, bool repetitionGraph, bool both) {
 
 bool Frm_main::eventFilter(QObject* watched, QEvent* event) {
     if (watched == client_ && event->type() == QEvent::Resize)
-        actions_.LayOutChildren();
+        actions_.Form_Resize();
     return QMainWindow::eventFilter(watched, event);
 }
 
 void Frm_main::closeEvent(QCloseEvent* event) {
     // Closing is never refused, only put off while a set is stopped and written.
     if (!closing_) {
-        if (!actions_.AskToClose()) {
+        if (!actions_.Form_QueryUnload()) {
             event->ignore();
             return;
         }
         closing_ = true;
-        actions_.ShutDown();
+        actions_.Form_Unload();
     }
     event->accept();
 }

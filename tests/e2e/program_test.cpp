@@ -54,9 +54,9 @@ class ProgramTest : public test::ProgramFixture {
                                                        {6, "90"},    {7, "100"}};
         for (const auto& [row, value] : entries) {
             prompts.inputAnswers.push_back(QString::fromLatin1(value));
-            setup->AddListEntry(row);
+            setup->Cmd_add_Click(row);
         }
-        setup->ApplySetup();
+        setup->Cmd_ok_Click();
         ASSERT_TRUE(prompts.messages.empty()) << prompts.messages[0].text.toStdString();
     }
     QString AthleteDir() const { return QDir(options.dataDir).filePath("Blue/Anna"); }
@@ -94,7 +94,7 @@ TEST_F(ProgramTest, StartUpFindsTheBoardOnTheGivenPort) {
                      .contains(QStringLiteral("Properties/CommPort")));
 
     // The port settings open on the port in use and the settings it runs at.
-    app->ShowPortDialog();
+    app->mnuImpostazioniParametri_Porta_Click();
     EXPECT_TRUE(app->PortDialog().isVisible());
     EXPECT_EQ(app->PortDialog().cboPort()->currentText(), board.PortPath());
     EXPECT_EQ(app->PortDialog().cboSpeed()->currentText(), QStringLiteral("115200"));
@@ -240,7 +240,7 @@ TEST_F(ProgramTest, RecordingSwitchedOffDuringASetStillChartsTheRest) {
     auto app = Start(std::move(hid));
     ASSERT_TRUE(app->Link().HidLink());
     app->Test().MinShiftMm = 100;
-    app->GraphWindow().SwitchTimeGraph(true);
+    app->GraphWindow().Button_Tempo_ValueChanged(true);
     const kit::Graph& time = *app->GraphWindow().Grafico[0];
     auto charted = [&] { return time.plotData(kTimeSpeedPlot).size(); };
 

@@ -20,7 +20,7 @@ class AnalysisTest : public ::testing::Test {
 
     void Feed(float t, double p, float v) {
         state.ElapsedTime = t;
-        analysis.ProcessSample(p, v);
+        analysis.Elabora_dati(p, v);
     }
 
     // The load at rest at `p` until the set's first movement, which comes at t = 0 of the

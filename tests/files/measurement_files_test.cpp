@@ -59,14 +59,14 @@ TEST_F(MeasurementFilesTest, WithoutANameBothFilesGoToTheAthletesFolder) {
     setup.AthleteDir = dir.filePath("Team/Anna");
     const auto writer = Writer();
     MeasurementFilesWriter& files = *writer;
-    files.WriteSamplesFile({});
+    files.Save_Full_File_csv({});
     files.WaitForWrites();
     // No ":" in a name, which the file systems of USB sticks refuse.
     const QString samples = dir.filePath("Team/Anna/2026  Dec 13  9-05-7.csv");
     EXPECT_EQ(files.lastWritten(), samples);
     EXPECT_TRUE(Read(samples).startsWith("Tavr01;\r\nTime;Position;Speed;dt\r\n0.0100;100;"));
 
-    files.WriteRepetitionsFile({});
+    files.Save_Data_File_csv({});
     files.WaitForWrites();
     const QString repetitions = dir.filePath("Team/Anna/squat_261213_09-05-07.csv");
     EXPECT_EQ(files.lastWritten(), repetitions);
@@ -81,7 +81,7 @@ TEST_F(MeasurementFilesTest, WithoutANameBothFilesGoToTheAthletesFolder) {
 TEST_F(MeasurementFilesTest, BeforeASetUpTheProgramFolderTakesThem) {
     const auto writer = Writer();
     MeasurementFilesWriter& files = *writer;
-    files.WriteSamplesFile({});
+    files.Save_Full_File_csv({});
     files.WaitForWrites();
     EXPECT_EQ(QFileInfo(files.lastWritten()).absolutePath(), QDir(dir.path()).absolutePath());
 }
@@ -126,7 +126,7 @@ TEST_F(MeasurementFilesTest, TheEndOfARecordingPutsTheSetFileBesideTheRepetition
     MeasurementFilesWriter& files = *writer;
     files.SetTrainingSet(&set);
 
-    files.WriteRepetitionsFile({});
+    files.Save_Data_File_csv({});
     files.WaitForWrites();
     const QString setFile = dir.filePath("Team/Anna/squat_261213_09-05-07_set.csv");
     EXPECT_EQ(Read(setFile),
@@ -141,7 +141,7 @@ TEST_F(MeasurementFilesTest, TheEndOfARecordingPutsTheSetFileBesideTheRepetition
 
     // A file saved under a chosen name is only the file asked for.
     const QString chosen = dir.filePath("chosen.csv");
-    files.WriteRepetitionsFile(chosen);
+    files.Save_Data_File_csv(chosen);
     files.WaitForWrites();
     EXPECT_TRUE(QFile::exists(chosen));
     EXPECT_FALSE(QFile::exists(dir.filePath("chosen_set.csv")));
@@ -153,7 +153,7 @@ TEST_F(MeasurementFilesTest, AFailureIsShownWithItsReason) {
     blocker.close();
     const auto writer = Writer();
     MeasurementFilesWriter& files = *writer;
-    files.WriteSamplesFile(dir.filePath("file/inside.csv"));
+    files.Save_Full_File_csv(dir.filePath("file/inside.csv"));
     files.WaitForWrites();
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_TRUE(prompts.messages[0].text.contains("file/inside.csv"))
@@ -222,7 +222,7 @@ TEST_F(MeasurementFilesTest, AnUnrecordedStopIsSavedWithItsOwnTime) {
     now = now.addSecs(3600);
     const QString proposed = files.DefaultRepetitionsPath();
     EXPECT_TRUE(proposed.endsWith("/squat_261213_09-05-07.csv")) << proposed.toStdString();
-    files.WriteRepetitionsFile(dir.filePath("kept.csv"));
+    files.Save_Data_File_csv(dir.filePath("kept.csv"));
     files.WaitForWrites();
     EXPECT_TRUE(Read(dir.filePath("kept.csv")).startsWith("13 12 2026;9:05:7;\r\n"));
     EXPECT_FALSE(files.StoppedSetUnsaved());
@@ -250,7 +250,7 @@ TEST_F(MeasurementFilesTest, AShownFilesSetIsSavedUnderItsOwnNames) {
     EXPECT_EQ(files.DefaultFolder(), dir.filePath("Red/Carl"));
     EXPECT_EQ(files.DefaultRepetitionsPath(),
               dir.filePath("Red/Carl/deadlift_260309_07-15-03.csv"));
-    files.WriteRepetitionsFile(dir.filePath("again.csv"));
+    files.Save_Data_File_csv(dir.filePath("again.csv"));
     files.WaitForWrites();
     const QByteArray text = Read(dir.filePath("again.csv"));
     EXPECT_TRUE(text.startsWith("09 03 2026;7:15:3;\r\n")) << text.toStdString();
@@ -323,7 +323,7 @@ TEST_F(MeasurementFilesTest, ALongSamplesFileIsWrittenWhileTheEventLoopTurns) {
     timer.start();
     QObject::connect(&files, &MeasurementFilesWriter::idle, &loop, &QEventLoop::quit);
     const qint64 writeStart = clock.elapsed();
-    files.WriteSamplesFile(path);
+    files.Save_Full_File_csv(path);
     state.Samples.clear();  // the next set starting: the write has its own copy
     loop.exec();
     timer.stop();

@@ -103,9 +103,9 @@ void SharedXSeries::trimSharedX() {
 }
 
 std::size_t SharedXSeries::bytesHeld() const {
-    std::size_t bytes = xs_.bytesHeld();
+    std::size_t bytes = xs_.bytes_held();
     for (const Column& col : columns_) {
-        bytes += col.ys.bytesHeld() + col.ownX.bytesHeld();
+        bytes += col.ys.bytes_held() + col.ownX.bytes_held();
     }
     return bytes;
 }

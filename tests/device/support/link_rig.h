@@ -90,11 +90,11 @@ class LinkRig {
     // what it set going with the board runs to its end.
     void PressStart() {
         views.startButton = true;
-        control.StartOrStop(true);
+        control.Button_start_ValueChanged(true);
         Settle();
     }
     void PressZero() {
-        control.ZeroPosition();
+        control.Button_Segnale_ValueChanged();
         Settle();
     }
     // The probe and the type query run to their end: whether the board answered.
@@ -123,7 +123,7 @@ class LinkRig {
 
     void PressStop() {
         views.startButton = false;
-        control.StartOrStop(false);
+        control.Button_start_ValueChanged(false);
         Settle();
     }
 
