@@ -15,9 +15,12 @@ const QString kWhatToCheck = QStringLiteral(
 UserAction ActionOf(BoardUse use) {
     switch (use) {
         case BoardUse::StartUp:
-        case BoardUse::Search: return UserAction::BoardSearch;
-        case BoardUse::Test: return UserAction::BoardTest;
-        case BoardUse::ChangeLine: return UserAction::PortSettings;
+        case BoardUse::Search:
+            return UserAction::BoardSearch;
+        case BoardUse::Test:
+            return UserAction::BoardTest;
+        case BoardUse::ChangeLine:
+            return UserAction::PortSettings;
     }
     return UserAction::BoardSearch;
 }
@@ -167,7 +170,8 @@ void AcquisitionControl::StartAcquisition() {
         if (link_.SerialLink()) {
             if (!result.Sent() || result.reply[0] != '$') {
                 AbandonStart(StartRefusedMessage(
-                    result.failure ? *result.failure : QStringLiteral("The board did not answer.")));
+                    result.failure ? *result.failure
+                                   : QStringLiteral("The board did not answer.")));
                 return;
             }
             port_.SetRThreshold(kSerialBlockLength);

@@ -20,8 +20,8 @@ enum class ControlState {
 };
 
 enum class UserAction {
-    Start,         // START pressed on
-    Stop,          // START pressed off
+    Start,  // START pressed on
+    Stop,   // START pressed off
     Zero,
     Reset,         // DATA RESET
     Recording,     // DATA STORAGE on or off
@@ -36,6 +36,8 @@ enum class UserAction {
 
 enum class Effect { Done, Queued, Refused, Ignored };
 
+// The table below is laid out one state to a line, as the architecture page's table reads.
+// clang-format off
 constexpr Effect EffectOf(UserAction action, ControlState state) {
     using S = ControlState;
     using A = UserAction;
@@ -117,6 +119,7 @@ constexpr Effect EffectOf(UserAction action, ControlState state) {
     }
     return Effect::Refused;
 }
+// clang-format on
 
 // What the user is told when the action is refused in the state.
 QString RefusalMessage(UserAction action, ControlState state);

@@ -144,12 +144,13 @@ void CommandLayer::CheckDrained() {
         }
         // A line held by its handshaking: the bytes are thrown away rather than sent later.
         port_.DiscardOutput();
-        result_.failure = QStringLiteral(
-                              "Cannot write to port %1: the line did not take \"%2\" within "
-                              "%3 ms. Check the handshaking in the port settings and the "
-                              "cable.")
-                              .arg(port_.PortName(), QString::fromLatin1(current_->exchange.command))
-                              .arg(TimeoutOf(current_->exchange));
+        result_.failure =
+            QStringLiteral(
+                "Cannot write to port %1: the line did not take \"%2\" within "
+                "%3 ms. Check the handshaking in the port settings and the "
+                "cable.")
+                .arg(port_.PortName(), QString::fromLatin1(current_->exchange.command))
+                .arg(TimeoutOf(current_->exchange));
         Finish();
         return;
     }

@@ -33,12 +33,12 @@ struct Exchange {
         Active,      // the active link(s): the HID link while there is one, the serial port
         SerialOnly,  // the serial port whatever the active link; nothing when it is closed
     };
-    QByteArray command;      // sent unchanged; empty sends nothing
+    QByteArray command;  // sent unchanged; empty sends nothing
     Route route = Route::Active;
-    int settleMs = 0;        // waited before anything else (a line just opened settles)
-    bool flushFirst = false; // bytes waiting on the serial port are thrown away before sending
-    int replyBytes = 0;      // serial reply bytes awaited; none when the serial port is closed
-    int hidAnswerMs = 0;     // how long an input report from the USB board is waited for
+    int settleMs = 0;         // waited before anything else (a line just opened settles)
+    bool flushFirst = false;  // bytes waiting on the serial port are thrown away before sending
+    int replyBytes = 0;       // serial reply bytes awaited; none when the serial port is closed
+    int hidAnswerMs = 0;      // how long an input report from the USB board is waited for
     std::optional<int> timeoutMs;  // the reply time-out; none takes DeviceStatus::ReplyTimeoutMs
 };
 
@@ -112,9 +112,9 @@ class CommandLayer : public QObject {
     std::chrono::nanoseconds drainDeadline_{};
     std::int64_t hidReportsBefore_ = 0;
     bool streamWasOn_ = false;
-    QTimer pump_;     // starts the next exchange from the event loop
+    QTimer pump_;       // starts the next exchange from the event loop
     QTimer stepTimer_;  // the settle time, the drain's polling, the HID answer's wait
-    QTimer timeout_;  // the reply time-out
+    QTimer timeout_;    // the reply time-out
 };
 
 }  // namespace tavrix

@@ -78,8 +78,8 @@ QStringList Discovery::PortsToSearch() const {
 }
 
 void Discovery::Cmd_Auto_Click(PortSearchView& view, CaptionView& caption, Answered found) {
-    auto search = std::make_shared<Search>(Search{view, caption, std::move(found), PortsToSearch(),
-                                                  {}, {}, {}});
+    auto search = std::make_shared<Search>(
+        Search{view, caption, std::move(found), PortsToSearch(), {}, {}, {}});
     SearchFrom(search, 0);
 }
 
@@ -123,8 +123,8 @@ void Discovery::EndSearch(const std::shared_ptr<Search>& search, bool found) {
     };
     if (!found) {
         search->remedies.removeDuplicates();
-        const QStringList lines =
-            QStringList{QStringLiteral("DAQ Board not found")} + search->refusals + search->remedies;
+        const QStringList lines = QStringList{QStringLiteral("DAQ Board not found")} +
+                                  search->refusals + search->remedies;
         view.SetStatusText(lines.join(QLatin1Char('\n')));
         finish();
         return;
@@ -146,11 +146,12 @@ void Discovery::QueryDeviceType(bool quiet, Answered answered) {
         query.replyBytes = 3;
     else if (link_.HidLink())
         query.hidAnswerMs = kHidTypeAnswerMs;
-    commands_.Queue(query, [this, quiet, answered = std::move(answered)](const ExchangeResult& result) {
-        const bool told = TakeType(result, quiet);
-        if (answered)
-            answered(told);
-    });
+    commands_.Queue(query,
+                    [this, quiet, answered = std::move(answered)](const ExchangeResult& result) {
+                        const bool told = TakeType(result, quiet);
+                        if (answered)
+                            answered(told);
+                    });
 }
 
 bool Discovery::TakeType(const ExchangeResult& result, bool quiet) {

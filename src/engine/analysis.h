@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/movement_trace.h"
 #include "engine/model.h"
+#include "engine/movement_trace.h"
 #include "engine/text_format.h"
 
 namespace tavrix {
@@ -133,7 +133,7 @@ class RepetitionAnalysis {
     bool followClock_ = false;
     bool havePosition_ = false;
     double lastPosition_ = 0;
-    double lastTime_ = 0;  // of the last record at rest before the set's first movement
+    double lastTime_ = 0;          // of the last record at rest before the set's first movement
     double liftHigh_ = 0;          // the highest position of the lift in progress
     std::size_t topRecord_ = 0;    // its trace index
     bool liftShown_ = false;       // the lift in progress has a row

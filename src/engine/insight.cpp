@@ -84,8 +84,8 @@ Turn TurnAt(const std::vector<TracePoint>& points, std::size_t at, bool bottom, 
     while (next + 1 < points.size() && near(next))
         ++next;
     const double lo = points[before].time;
-    const double hi = std::max(
-        lo, next < points.size() ? points[next].time : points[at].time + reach);
+    const double hi =
+        std::max(lo, next < points.size() ? points[next].time : points[at].time + reach);
 
     Turn turn{points[at].time, extreme};
     const auto vertex = VertexOf(points, first, last, bottom);
@@ -278,8 +278,8 @@ RepetitionFigures FiguresOf(const std::vector<TracePoint>& trace, double massKg)
     for (std::size_t i = std::max(peak, first + 1); i <= last; ++i) {
         if (a[i] >= -kGravity)
             continue;
-        const double t = Crossing(from + step * static_cast<double>(i - 1), step, a[i - 1], a[i],
-                                  -kGravity);
+        const double t =
+            Crossing(from + step * static_cast<double>(i - 1), step, a[i - 1], a[i], -kGravity);
         const double w = (t - from) / step;
         const auto j = static_cast<std::size_t>(w);
         const double p = x[j] + (x[j + 1] - x[j]) * (w - static_cast<double>(j));

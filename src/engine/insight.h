@@ -56,8 +56,7 @@ inline constexpr double kTurnJitterMm = 3;
 
 // Zero-lag low-pass of a signal sampled every `step` seconds: the filter above, run forwards
 // and backwards from rest at the signal's first and last values.
-std::vector<double> ZeroLagLowPass(const std::vector<double>& signal, double step,
-                                   double cutoffHz);
+std::vector<double> ZeroLagLowPass(const std::vector<double>& signal, double step, double cutoffHz);
 
 // The figures of the repetition whose records `trace` holds: from the top that opened it (or
 // the set's first movement), down to its bottom and up to the top that closed it. massKg is
@@ -76,14 +75,14 @@ inline constexpr double kValidRangeShare = 0.70;
 struct SetRow {
     std::int32_t number = 0;  // as in the values list
     RepetitionFigures figures;
-    BandColour colour;                 // the band of its mean velocity
-    bool autoValid = true;             // range of motion within the set's rule
-    std::optional<bool> validByHand;   // the coach's choice, which wins
-    bool valid = true;                 // what counts: the choice by hand, else the rule
-    double bestSoFar = 0;              // m/s, best valid mean velocity up to this one
-    double velocityLoss = 0;           // %, against bestSoFar
-    bool cutOff = false;               // the cut-off has been reached by now
-    bool firstCutOff = false;          // this is the repetition that reached it
+    BandColour colour;                // the band of its mean velocity
+    bool autoValid = true;            // range of motion within the set's rule
+    std::optional<bool> validByHand;  // the coach's choice, which wins
+    bool valid = true;                // what counts: the choice by hand, else the rule
+    double bestSoFar = 0;             // m/s, best valid mean velocity up to this one
+    double velocityLoss = 0;          // %, against bestSoFar
+    bool cutOff = false;              // the cut-off has been reached by now
+    bool firstCutOff = false;         // this is the repetition that reached it
 };
 
 // The set: the repetitions since the acquisition started. Only valid repetitions count for

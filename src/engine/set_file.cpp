@@ -39,9 +39,8 @@ void WriteSetCsv(std::ostream& out, const SetTracker& set, const std::string& no
             << fixed(r.velocityLoss, 1) << ';' << (r.cutOff ? 1 : 0) << ";;"
             << fixed(f.concentricDuration, 3) << ';' << fixed(f.rangeOfMotion, 0) << ';'
             << fixed(f.eccentricDuration, 3) << ';' << fixed(f.eccentricMeanVelocity, 3) << ';'
-            << (r.valid ? 1 : 0) << ';'
-            << (r.validByHand ? (*r.validByHand ? "1" : "0") : "") << ';' << fixed(f.massKg, 1)
-            << kCrLf;
+            << (r.valid ? 1 : 0) << ';' << (r.validByHand ? (*r.validByHand ? "1" : "0") : "")
+            << ';' << fixed(f.massKg, 1) << kCrLf;
     }
 
     // The set line: the valid repetitions' figures.

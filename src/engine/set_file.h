@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "engine/insight.h"
 #include "engine/text_format.h"

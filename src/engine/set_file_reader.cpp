@@ -89,7 +89,7 @@ std::optional<SetFile> ParseSetFile(std::string_view text) {
     // Written since the rest-to-rest figures exist; an older file reads without them.
     struct Optional {
         std::optional<std::size_t> at;
-        double RepetitionFigures::* field;
+        double RepetitionFigures::*field;
     } const later[] = {
         {ColumnOf(header, "ConcentricDuration"), &RepetitionFigures::concentricDuration},
         {ColumnOf(header, "RangeOfMotion"), &RepetitionFigures::rangeOfMotion},

@@ -1,9 +1,9 @@
 #include "files/measurement_files.h"
 
 #include <QDir>
-#include <QScopeGuard>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QScopeGuard>
 
 #ifdef __linux__
 #include <sys/resource.h>

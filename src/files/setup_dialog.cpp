@@ -352,7 +352,7 @@ QString Frm_utente::RowValue(int row) const {
 }
 
 void Frm_utente::Form_Load() {
-    opened_.emplace(services_.state, services_.test);
+    opened_.emplace(InForce{services_.state, services_.test});
     typedMasses_.clear();
     typedShares_.clear();
     Carica_campi();

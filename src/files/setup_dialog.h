@@ -9,7 +9,6 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <functional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,6 +17,7 @@
 #include <QMap>
 #include <QPair>
 #include <array>
+#include <functional>
 #include <optional>
 
 #include "device/prompts.h"

@@ -178,7 +178,7 @@ class Frm_grafici : public QWidget,
     // The graph holds nothing the session's samples lack (it was reset or cleared with them
     // and the recording has not been switched since), so it may draw from them.
     bool mayFollowSamples_ = false;
-    bool originShown_ = false;  // the reset's point at 0 leads the graph (no clear since)
+    bool originShown_ = false;      // the reset's point at 0 leads the graph (no clear since)
     std::uint64_t listResets_ = 0;  // how often the table has been emptied
     HeldRepetitions held_;
 };

@@ -36,9 +36,10 @@ QString ValueColumnTip(int column) {
         "record faster than 20 mm/s after the bottom.\nThe set panel, the set file and the "
         "history time the descent alone, from rest to rest.");
     if (column == 0)
-        return QStringLiteral("Repetition number: every lift of more than the minimum shift. "
-                              "Greyed: not counted (a partial lift, or excluded by hand: X or "
-                              "the right button)");
+        return QStringLiteral(
+            "Repetition number: every lift of more than the minimum shift. "
+            "Greyed: not counted (a partial lift, or excluded by hand: X or "
+            "the right button)");
     if (column == 1)
         return QStringLiteral("Time the repetition began, from the set's first movement");
     if (column >= 2 && column <= 7)

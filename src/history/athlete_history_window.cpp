@@ -920,8 +920,10 @@ void AthleteHistoryWindow::ExportPlot() {
                           shown_);
     }
     QString error;
-    if (!SavePlot(profile ? *profilePlot : readiness ? *readinessPlot : *trendPlot, *path, title,
-                  &error))
+    if (!SavePlot(profile     ? *profilePlot
+                  : readiness ? *readinessPlot
+                              : *trendPlot,
+                  *path, title, &error))
         prompts_.Message(error, MessageIcon::Exclamation);
 }
 

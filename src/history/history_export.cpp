@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "graphs/kit/plot_picture.h"
 #include "engine/set_annotation.h"
+#include "graphs/kit/plot_picture.h"
 
 namespace tavrix {
 

@@ -8,8 +8,8 @@
 #include <chrono>
 
 #include "engine/bytes.h"
-#include "support/link_rig.h"
 #include "support/exchange_wait.h"
+#include "support/link_rig.h"
 #include "support/raw_pty_peer.h"
 #include "support/wait.h"
 

@@ -47,7 +47,8 @@ TEST_F(BusyLinkTest, ExitDuringAStartLeavesTheBoardStopped) {
         QTimer::singleShot(100, app.get(), [&] { app->MainWindow().mnuFileEsci->trigger(); });
         QTimer::singleShot(400, [&] { board.Resume(); });
         QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
-        ASSERT_TRUE(test::ProcessEventsUntil([&] { return !app->MainWindow().isVisible(); }, 20000));
+        ASSERT_TRUE(
+            test::ProcessEventsUntil([&] { return !app->MainWindow().isVisible(); }, 20000));
         EXPECT_TRUE(test::SettleControl(*app));
         EXPECT_FALSE(app->State().Acquiring);
     }
@@ -100,7 +101,8 @@ TEST_F(BusyLinkTest, ZeroDuringARecordedSetWhoseStopFailsStillWritesTheSet) {
     Frm_cmd& panel = app->CommandPanel();
     QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
-    ASSERT_TRUE(test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 2; }, 30000));
+    ASSERT_TRUE(
+        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 2; }, 30000));
     board.FailCommand('T');
     QTest::mouseClick(panel.Button_Segnale, Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
@@ -126,7 +128,8 @@ TEST_F(BusyLinkTest, AStartAfterTheProbeWaitsTheWholeReplyTimeOut) {
     ASSERT_TRUE(test::SettleControl(*app));
     EXPECT_TRUE(app->State().Acquiring) << Messages().join("\n").toStdString();
     EXPECT_TRUE(prompts.messages.empty());
-    EXPECT_TRUE(test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 1; }, 30000));
+    EXPECT_TRUE(
+        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 1; }, 30000));
     QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
     EXPECT_TRUE(test::SettleControl(*app));
 }

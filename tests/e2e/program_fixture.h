@@ -13,8 +13,8 @@
 #include "files/recording_opener.h"
 #include "shell/application.h"
 #include "support/fake_hid_board.h"
-#include "support/scripted_prompts.h"
 #include "support/program_waits.h"
+#include "support/scripted_prompts.h"
 #include "support/widget_lookup.h"
 
 namespace tavrix::test {

@@ -71,7 +71,7 @@ TEST_F(AnalysisTest, FirstMovementRestartsClockRecordingAndTimeGraph) {
     EXPECT_EQ(state.RepIndex, 1);
     EXPECT_EQ(state.Repetitions[1].StartTime, 0);
     EXPECT_EQ(state.Repetitions[1].StartPos, 600);  // where the bar rested
-    ASSERT_EQ(state.SampleCount(), 2);  // the last at rest, then the one that moved
+    ASSERT_EQ(state.SampleCount(), 2);              // the last at rest, then the one that moved
     EXPECT_EQ(state.Samples[0].Position, 600);
     EXPECT_EQ(state.Samples[1].Position, 590);
     EXPECT_EQ(state.Samples[1].Time, 0);
@@ -132,8 +132,7 @@ TEST_F(AnalysisTest, TouchAndGoLiftsEachCountAndTheLastOneAtTheStop) {
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(display.finished[static_cast<std::size_t>(k)].number, k + 1);
         // Closed at the first record going down, or at the stop at the last one.
-        EXPECT_EQ(display.finished[static_cast<std::size_t>(k)].columns[3],
-                  k < 3 ? "445" : "450");
+        EXPECT_EQ(display.finished[static_cast<std::size_t>(k)].columns[3], k < 3 ? "445" : "450");
     }
     analysis.Finish();  // nothing more to close
     EXPECT_EQ(display.finished.size(), 4u);

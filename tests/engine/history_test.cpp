@@ -9,10 +9,10 @@
 #include "engine/analysis.h"
 #include "engine/csv_files.h"
 #include "engine/history.h"
-#include "engine/set_file.h"
-#include "engine/set_file_reader.h"
 #include "engine/load_velocity.h"
 #include "engine/repetitions_reader.h"
+#include "engine/set_file.h"
+#include "engine/set_file_reader.h"
 
 namespace tavrix {
 namespace {
@@ -187,8 +187,8 @@ TEST_F(HistoryFolder, ASetFileGivesTheValidRepetitionsFiguresFromRestToRest) {
     std::string error;
     TextLocale comma;
     comma.decimalPoint = ',';
-    ASSERT_TRUE(SaveSetCsv((dir / "squat_c_set.csv").string(), set, "belt;\r\nwraps", comma,
-                           &error))
+    ASSERT_TRUE(
+        SaveSetCsv((dir / "squat_c_set.csv").string(), set, "belt;\r\nwraps", comma, &error))
         << error;
 
     const auto back = ReadSetFile((dir / "squat_c_set.csv").string());
@@ -198,9 +198,9 @@ TEST_F(HistoryFolder, ASetFileGivesTheValidRepetitionsFiguresFromRestToRest) {
     ASSERT_EQ(back->rows.size(), 4u);
     EXPECT_EQ(back->rows[1].validByHand, std::optional<bool>(false));
     EXPECT_FALSE(back->rows[1].valid);
-    EXPECT_TRUE(back->rows[1].autoValid);  // the rule alone would count it
+    EXPECT_TRUE(back->rows[1].autoValid);             // the rule alone would count it
     EXPECT_DOUBLE_EQ(back->rows[2].bestSoFar, 0.70);  // the excluded 0.90 is no best
-    EXPECT_FALSE(back->rows[3].valid);  // 150 mm against 505: under 70 %
+    EXPECT_FALSE(back->rows[3].valid);                // 150 mm against 505: under 70 %
     EXPECT_EQ(back->rows[3].validByHand, std::nullopt);
     EXPECT_DOUBLE_EQ(back->rows[2].figures.rangeOfMotion, 498);
     EXPECT_DOUBLE_EQ(back->rows[0].figures.massKg, 142.5);

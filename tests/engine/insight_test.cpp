@@ -142,9 +142,9 @@ TEST(Insight, HalfSineLiftsFromRestToRestMatchTheirClosedForms) {
     // durations and eccentric speed within 1 % over USB and 2 % over serial; the propulsive
     // and peak velocities and the peak power within 2 %; the range within one record's step.
     double worst[2][8] = {};
-    const char* names[8] = {"mean velocity", "concentric duration", "eccentric duration",
+    const char* names[8] = {"mean velocity",   "concentric duration", "eccentric duration",
                             "eccentric speed", "propulsive velocity", "peak velocity",
-                            "peak power", "mean power - m g v"};
+                            "peak power",      "mean power - m g v"};
     for (const SineLift& lift : kSineLifts) {
         for (double pause : {0.5, 0.0}) {
             const sim::MotionProfile profile = ProfileOf(lift, pause);
@@ -204,9 +204,8 @@ TEST(Insight, ABarsVibrationStaysOutOfTheFigures) {
     double worst[4] = {};
     for (const SineLift& lift : lifts) {
         SCOPED_TRACE(testing::Message() << "peak " << lift.peak << " m/s");
-        const auto rows =
-            InsightOf(ProfileOf(lift, 0.5, {0.8, 20}), static_cast<float>(lift.loadKg),
-                      LinkKind::Hid);
+        const auto rows = InsightOf(ProfileOf(lift, 0.5, {0.8, 20}),
+                                    static_cast<float>(lift.loadKg), LinkKind::Hid);
         const Analytic a = AnalyticOf(lift);
         ASSERT_EQ(rows.size(), static_cast<std::size_t>(kLifts));
         for (const SetRow& row : rows) {
@@ -228,9 +227,10 @@ TEST(Insight, ABarsVibrationStaysOutOfTheFigures) {
             }
         }
     }
-    std::printf("with a vibration, worst relative errors: mean %.2f %%, propulsive %.2f %%, "
-                "peak velocity %.2f %%, peak power %.2f %%\n",
-                100 * worst[0], 100 * worst[1], 100 * worst[2], 100 * worst[3]);
+    std::printf(
+        "with a vibration, worst relative errors: mean %.2f %%, propulsive %.2f %%, "
+        "peak velocity %.2f %%, peak power %.2f %%\n",
+        100 * worst[0], 100 * worst[1], 100 * worst[2], 100 * worst[3]);
 }
 
 TEST(Insight, ZeroLagLowPassKeepsSlowMovementsInPlaceAndStopsFastOnes) {

@@ -442,7 +442,8 @@ TEST(SetAnnotations, AnnotatingASetFileKeepsEveryOtherColumn) {
     EXPECT_EQ(line->Field("Tags"), "heavy; day belt");
     EXPECT_EQ(AnnotationOf(*line).tags, "heavy; day belt");
     // The repetition lines are untouched.
-    const std::string firstRow = text.substr(text.find("\r\n1;"), text.find("\r\n2;") - text.find("\r\n1;"));
+    const std::string firstRow =
+        text.substr(text.find("\r\n1;"), text.find("\r\n2;") - text.find("\r\n1;"));
     EXPECT_NE(once->find("\r\n1;0,613;0,700;1,200;400,0;1200,0;0,0;0;"), std::string::npos);
     EXPECT_NE(once->find(firstRow + "\r\n2;"), std::string::npos);
 

@@ -345,9 +345,9 @@ TEST_F(MeasurementFilesTest, ALongSamplesFileIsWrittenWhileTheEventLoopTurns) {
     }
     EXPECT_EQ(lines, static_cast<qint64>(kSamples) + 2);
     const float lastTime = static_cast<float>(kSamples - 1) * 0.001f;
-    EXPECT_EQ(last3.toStdString(),
-              FormatFixed(lastTime, 4, TextLocale::C()) + ";" +
-                  std::to_string((kSamples - 1) % 700) + ";123.4567;0.00100\r\n");
+    EXPECT_EQ(last3.toStdString(), FormatFixed(lastTime, 4, TextLocale::C()) + ";" +
+                                       std::to_string((kSamples - 1) % 700) +
+                                       ";123.4567;0.00100\r\n");
 }
 
 }  // namespace

@@ -107,7 +107,8 @@ TEST_F(LiveBrowserTest, TheAthletesDisplayAndTheTeamBoardShowTheSetAsTheValuesLi
     // The training figure, timed from rest to rest, not the list's column between the speed
     // thresholds.
     const SetRow& last = app->Insight().Set().Rows().back();
-    EXPECT_NEAR(QLocale().toDouble(shown), last.figures.meanVelocity, 0.0051) << shown.toStdString();
+    EXPECT_NEAR(QLocale().toDouble(shown), last.figures.meanVelocity, 0.0051)
+        << shown.toStdString();
     EXPECT_EQ(
         browser.Evaluate("getComputedStyle(document.getElementById('velocity')).color").toString(),
         QStringLiteral("rgb(%1, %2, %3)")

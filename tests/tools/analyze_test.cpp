@@ -287,8 +287,8 @@ TEST_F(AnalyzeTool, InsightListsTheFiguresAndTheCutOffOfAFatiguedSet) {
             // From rest to rest the mean power is the moving mass (60 kg and half of 80 kg)
             // lifted at the mean velocity.
             EXPECT_NEAR(std::stod(f[4]), 100 * 9.81 * mean, 0.6);  // mean to 3 decimals
-            EXPECT_GT(std::stod(f[5]), std::stod(f[4]));  // peak power above the mean
-            EXPECT_EQ(f[1].size() - f[1].find('.'), 4u);  // three decimals
+            EXPECT_GT(std::stod(f[5]), std::stod(f[4]));           // peak power above the mean
+            EXPECT_EQ(f[1].size() - f[1].find('.'), 4u);           // three decimals
             EXPECT_EQ(f[7], firstCut > 0 && rep >= firstCut ? "1" : "0");
             // The lift over its own duration, the descent at 400 mm/s: a half sine each.
             EXPECT_NEAR(std::stod(f[9]), 500, 7.7);

@@ -218,9 +218,11 @@ TEST_F(ProfileTool, TheAthletesOwnThresholdIsInForceUnlessMvtIsGiven) {
         athlete.setValue("MinimumVelocity/Bench%20Pull", 0.5);
     }
     run = Profile({"--locale", "C", dir.path()});
-    EXPECT_EQ(Lines(run.out)[1], "Bench Pull;2026-01-03;3;3;-0.01000;1.300;1.000;0.50;80.0;80.0;80.0");
+    EXPECT_EQ(Lines(run.out)[1],
+              "Bench Pull;2026-01-03;3;3;-0.01000;1.300;1.000;0.50;80.0;80.0;80.0");
     run = Profile({"--locale", "C", "--mvt", "0.4", dir.path()});
-    EXPECT_EQ(Lines(run.out)[1], "Bench Pull;2026-01-03;3;3;-0.01000;1.300;1.000;0.40;90.0;90.0;90.0");
+    EXPECT_EQ(Lines(run.out)[1],
+              "Bench Pull;2026-01-03;3;3;-0.01000;1.300;1.000;0.40;90.0;90.0;90.0");
 }
 
 TEST_F(ProfileTool, UsageErrorsAndUnreadableFolders) {

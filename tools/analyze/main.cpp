@@ -142,10 +142,14 @@ int main(int argc, char** argv) {
     struct NumberParam {
         const char* name;
         float* target;
-    } numbers[] = {{"vmax", &test.Vmax},           {"upper", &test.UpperLimitPct},
-                   {"lower", &test.LowerLimitPct}, {"min-shift", &test.MinShiftMm},
-                   {"load", &test.LoadKg},         {"cutoff", &test.VelocityLossCutoffPct},
-                   {"body-mass", &test.BodyMassKg}, {"body-share", &test.BodySharePct}};
+    } numbers[] = {{"vmax", &test.Vmax},
+                   {"upper", &test.UpperLimitPct},
+                   {"lower", &test.LowerLimitPct},
+                   {"min-shift", &test.MinShiftMm},
+                   {"load", &test.LoadKg},
+                   {"cutoff", &test.VelocityLossCutoffPct},
+                   {"body-mass", &test.BodyMassKg},
+                   {"body-share", &test.BodySharePct}};
     for (const auto& n : numbers) {
         const auto v = NumberOption(parser, QString::fromLatin1(n.name));
         if (!v)

@@ -18,8 +18,8 @@
 #include "device/qt_serial_port_io.h"
 #include "device/serial_receiver.h"
 #include "engine/acquisition_session.h"
-#include "support/scripted_prompts.h"
 #include "support/exchange_wait.h"
+#include "support/scripted_prompts.h"
 #include "support/wait.h"
 
 namespace tavrix::test {
@@ -99,8 +99,7 @@ class LinkRig {
     }
     // The probe and the type query run to their end: whether the board answered.
     bool Probe(Discovery::RememberPort remember = Discovery::RememberPort::Yes) {
-        return Await<bool>([&](auto done) { discovery.ProbePort(remember, done); })
-            .value_or(false);
+        return Await<bool>([&](auto done) { discovery.ProbePort(remember, done); }).value_or(false);
     }
     bool QueryType(bool quiet = false) {
         return Await<bool>([&](auto done) { discovery.QueryDeviceType(quiet, done); })
