@@ -24,6 +24,7 @@
 #include "graphs/frm_edit_grafici.h"
 #include "graphs/frm_grafici.h"
 #include "graphs/graph_designs.h"
+#include "graphs/values_table_model.h"
 #include "graphs/kit/minmax_envelope.h"
 #include "engine/set_annotation.h"
 #include "history/athlete_history_window.h"
@@ -424,6 +425,86 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
         << header->text().toStdString();
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
+}
+
+// DATA STORAGE pressed in the middle of a set: the samples file begins where the repetition
+// then in progress opened and says which it was, so "Open..." brings back every row as the set
+// showed it, numbered as it was: those before the recording from the repetitions file beside
+// it, the rest worked out again from the samples.
+TEST_F(ProgramTest, ARecordingSwitchedOnDuringASetReopensWithItsRowsNumberedAsLive) {
+    test::BoardSimProcess board({"--fast", "--reps", "7", "--pause", "0.3"});
+    ASSERT_FALSE(board.PortPath().isEmpty());
+    options.port = board.PortPath();
+    auto app = Start();
+    ASSERT_NO_FATAL_FAILURE(ConfirmSetUp(*app));
+    Frm_cmd& panel = app->CommandPanel();
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
+    ASSERT_TRUE(
+        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 2; }, 30000));
+    QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
+    ASSERT_TRUE(app->State().MemoOn);
+    const std::int32_t first = app->State().FirstRecordedRepetition;
+    ASSERT_GT(first, 1);
+    ASSERT_TRUE(
+        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 7; }, 30000));
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
+    ASSERT_TRUE(test::Settled(*app));
+    const auto live = app->GraphWindow().ValueRows();
+    ASSERT_EQ(live.size(), 7u);
+    ASSERT_LT(first, 7);
+    const SetPanel& setPanel = app->Insight().Panel();
+    auto panelTexts = [&] {
+        return QStringList{setPanel.Loss()->text(), setPanel.Velocity()->text(),
+                           setPanel.Count()->text(), setPanel.BestAndMean()->text()};
+    };
+    const QStringList livePanel = panelTexts();
+
+    const QString athleteDir = AthleteDir();
+    QString samples, repetitions;
+    for (const QString& name : CsvFilesIn(athleteDir)) {
+        if (name.startsWith("Squat_") && !name.endsWith("_set.csv"))
+            repetitions = athleteDir + "/" + name;
+        else if (!name.startsWith("Squat_"))
+            samples = athleteDir + "/" + name;
+    }
+    ASSERT_FALSE(samples.isEmpty());
+    ASSERT_FALSE(repetitions.isEmpty());
+    QFile samplesFile(samples);
+    ASSERT_TRUE(samplesFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(samplesFile.readLine(), QStringLiteral("Tavr01;FirstRep;%1;\r\n").arg(first).toLatin1());
+    samplesFile.close();
+
+    auto reopen = [&] {
+        QTest::mouseClick(panel.Button_Reset, Qt::LeftButton);
+        prompts.fileAnswers.push_back(samples);
+        app->MainWindow().mnuFileApri->trigger();
+        return test::Settled(*app);
+    };
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(app->GraphWindow().ValueRows(), live);
+    EXPECT_EQ(panelTexts(), livePanel);
+    EXPECT_TRUE(prompts.messages.empty());
+
+    // Without its repetitions file the rows before the recording stand empty, noted as such;
+    // those recorded are as live.
+    ASSERT_TRUE(QFile::rename(repetitions, repetitions + ".away"));
+    ASSERT_TRUE(reopen());
+    const auto alone = app->GraphWindow().ValueRows();
+    ASSERT_EQ(alone.size(), live.size());
+    for (std::size_t r = 0; r < live.size(); ++r) {
+        SCOPED_TRACE(r);
+        if (static_cast<std::int32_t>(r) + 1 >= first) {
+            EXPECT_EQ(alone[r], live[r]);
+        } else {
+            EXPECT_EQ(alone[r][0], live[r][0]);
+            EXPECT_EQ(alone[r][ValuesTableModel::kNoteColumn], "before the recording");
+        }
+    }
+    // The panel has the figures of what was recorded alone.
+    EXPECT_EQ(setPanel.Count()->text(), QStringLiteral("Rep %1").arg(8 - first));
+    EXPECT_EQ(app->State().FirstRecordedRepetition, first);
 }
 
 class CountingTones : public ToneOutput {
