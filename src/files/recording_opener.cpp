@@ -332,7 +332,8 @@ void RecordingOpener::ShowWrittenFigures(const QString& repetitionsPath,
                                          std::optional<std::vector<std::int32_t>> replayed) {
     if (!s_.showSetFigures)
         return;
-    auto file = ReadSetFile(PathBytes(MeasurementFilesWriter::SetFilePathFor(repetitionsPath)));
+    const QString setPath = MeasurementFilesWriter::SetFilePathFor(repetitionsPath);
+    auto file = ReadSetFile(PathBytes(setPath));
     if (!file)
         return;
     if (replayed) {
@@ -348,6 +349,8 @@ void RecordingOpener::ShowWrittenFigures(const QString& repetitionsPath,
     for (SetRow& row : file->rows)
         row.colour = BandColourOf(static_cast<float>(row.figures.meanVelocity * 1000), s_.test);
     s_.showSetFigures(file->rows);
+    if (s_.setFileShown)
+        s_.setFileShown(setPath);
 }
 
 std::optional<RepetitionsFile> RecordingOpener::TakeSamplesFileLoad(const QString& path) {

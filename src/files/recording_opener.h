@@ -57,6 +57,9 @@ struct RecordingOpenerServices {
     // The numbers of the repetitions the set shows now: a replayed samples file takes its
     // set file's figures only when they describe the same repetitions.
     std::function<std::vector<std::int32_t>()> shownRepetitions{};
+    // The set file whose figures `showSetFigures` was just given: the coach's choices of the
+    // repetitions that count go back into it.
+    std::function<void(const QString& setPath)> setFileShown{};
 };
 
 // A samples file or a capture is replayed in slices of a few milliseconds from the event

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <sstream>
+#include <cmath>
+#include <QApplication>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -14,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <numbers>
 
 #include "acquisition/ui/frm_intestazione.h"
 #include "device/ui/port_settings_dialog.h"
@@ -27,6 +33,10 @@
 #include "graphs/values_table_model.h"
 #include "graphs/kit/minmax_envelope.h"
 #include "engine/set_annotation.h"
+#include "files/setup_state.h"
+#include "simulation/motion_profile.h"
+#include "graphs/values_table_view.h"
+#include "engine/set_file_reader.h"
 #include "history/athlete_history_window.h"
 #include "history/set_rating_editor.h"
 #include "insight/cut_off_marker.h"
@@ -505,6 +515,140 @@ TEST_F(ProgramTest, ARecordingSwitchedOnDuringASetReopensWithItsRowsNumberedAsLi
     // The panel has the figures of what was recorded alone.
     EXPECT_EQ(setPanel.Count()->text(), QStringLiteral("Rep %1").arg(8 - first));
     EXPECT_EQ(app->State().FirstRecordedRepetition, first);
+}
+
+// A lift of the values list counts or not: a partial lift is greyed, X excludes or includes the
+// row picked and the right button's menu does the same; the set panel counts what counts, the
+// set file keeps the coach's choices, and a set reopened from it shows them and keeps new ones.
+TEST_F(ProgramTest, TheValuesListExcludesAndIncludesRowsAndTheSetFileKeepsTheChoice) {
+    // Three full squats and a half one between them, over USB.
+    std::ostringstream csv;
+    double t = 0, at = 500;
+    auto move = [&](double to, double seconds) {
+        for (int i = 1; i <= static_cast<int>(seconds * 1000); ++i) {
+            const double s = i / (seconds * 1000);
+            csv << t + seconds * s << ',' << at + (to - at) * (1 - std::cos(std::numbers::pi * s)) / 2 << '\n';
+        }
+        t += seconds;
+        at = to;
+    };
+    csv << "0,500\n";
+    move(500, 2);
+    for (const double bottom : {0.0, 350.0, 0.0, 0.0}) {
+        move(bottom, bottom == 0 ? 1.2 : 0.6);
+        move(bottom, 0.4);
+        move(500, 1.0);
+        move(500, 1.0);
+    }
+    std::string error;
+    const auto profile = sim::MotionProfile::FromCsvText(csv.str(), "set", &error);
+    ASSERT_TRUE(profile) << error;
+    auto hid = std::make_unique<test::FakeHidBoard>(1, *profile);
+    hid->Plug();
+    auto app = Start(std::move(hid));
+    ASSERT_TRUE(app->Link().HidLink());
+    ASSERT_NO_FATAL_FAILURE(ConfirmSetUp(*app));
+    Frm_grafici& graphs = app->GraphWindow();
+    ValuesTableModel& model = *graphs.ValuesModel();
+    ValuesTableView& table = *graphs.ValuesTable();
+    const SetPanel& setPanel = app->Insight().Panel();
+    auto greyed = [&](int row) { return !model.Counted(row); };
+    auto pressX = [&](int row) {
+        table.SelectRow(row);
+        QTest::keyClick(&table, Qt::Key_X);
+    };
+    // The right button on a row: its menu names what a click does, and does it.
+    auto menuOn = [&](int row, const QString& expected) {
+        const QPoint pos = table.CellRect(row, 3).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, table.viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(table.viewport(), &event);
+        auto* menu = table.findChild<QMenu*>("ValuesListMenu");
+        ASSERT_NE(menu, nullptr);
+        auto* toggle = menu->findChild<QAction*>("mnuEscludiRipetizione");
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_EQ(toggle->text(), expected);
+        EXPECT_EQ(toggle->shortcut(), QKeySequence(Qt::Key_X));
+        toggle->trigger();
+        menu->close();
+        delete menu;
+    };
+
+    // What the list's titles and the panel say of where their phases begin and end.
+    for (int c = 2; c <= 7; ++c)
+        EXPECT_TRUE(graphs.Txt_dettaglio[c]->toolTip().contains("faster than 20 mm/s")) << c;
+    for (int c = 8; c <= 13; ++c)
+        EXPECT_TRUE(graphs.Txt_dettaglio[c]->toolTip().startsWith("Lowering: from the top")) << c;
+    EXPECT_TRUE(graphs.Txt_dettaglio[0]->toolTip().contains("Greyed: not counted"));
+    auto* caption = setPanel.findChild<QLabel*>("VelocityCaption");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), "Mean velocity, from rest");
+
+    QTest::mouseClick(app->CommandPanel().Button_Memo, Qt::LeftButton);
+    QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return graphs.RowCount() >= 4; }, 30000));
+    // Live: the half lift is greyed by the rule.
+    EXPECT_EQ((std::vector<bool>{greyed(0), greyed(1), greyed(2), greyed(3)}),
+              (std::vector<bool>{false, true, false, false}));
+    EXPECT_EQ(setPanel.Count()->text(), "Rep 3 (1 not counted)");
+    EXPECT_EQ(model.data(model.index(1, 4), Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+    pressX(0);
+    EXPECT_TRUE(greyed(0));
+    EXPECT_EQ(setPanel.Count()->text(), "Rep 2 (2 not counted)");
+    ASSERT_NO_FATAL_FAILURE(menuOn(1, "Include Repetition"));
+    EXPECT_FALSE(greyed(1));
+    ASSERT_NO_FATAL_FAILURE(menuOn(2, "Exclude Repetition"));
+    EXPECT_TRUE(greyed(2));
+    pressX(2);  // and back: included by hand now
+    EXPECT_FALSE(greyed(2));
+    EXPECT_EQ(setPanel.Count()->text(), "Rep 3 (1 not counted)");
+    QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
+    ASSERT_TRUE(test::Settled(*app));
+
+    QString setPath;
+    for (const QString& name : CsvFilesIn(AthleteDir()))
+        if (name.endsWith("_set.csv"))
+            setPath = AthleteDir() + "/" + name;
+    ASSERT_FALSE(setPath.isEmpty());
+    auto byHand = [&] {
+        std::vector<std::optional<bool>> choices;
+        if (const auto file = ReadSetFile(PathBytes(setPath)))
+            for (const SetRow& row : file->rows)
+                choices.push_back(row.validByHand);
+        return choices;
+    };
+    using Choices = std::vector<std::optional<bool>>;
+    EXPECT_EQ(byHand(), (Choices{false, true, true, std::nullopt}));
+
+    // Reopened: the choices as written, and a new one kept in the file, its rating too.
+    ASSERT_TRUE(AnnotateSetFile(PathBytes(setPath), {SetType::Test, 8.5, 1, "belt"}, &error))
+        << error;
+    QTest::mouseClick(app->CommandPanel().Button_Reset, Qt::LeftButton);
+    prompts.fileAnswers.push_back(setPath);
+    app->MainWindow().mnuFileApri->trigger();
+    ASSERT_TRUE(test::Settled(*app));
+    ASSERT_EQ(graphs.RowCount(), 4);
+    EXPECT_EQ((std::vector<bool>{greyed(0), greyed(1), greyed(2), greyed(3)}),
+              (std::vector<bool>{true, false, false, false}));
+    EXPECT_EQ(setPanel.Count()->text(), "Rep 3 (1 not counted)");
+    pressX(3);
+    EXPECT_TRUE(greyed(3));
+    EXPECT_EQ(byHand(), (Choices{false, true, true, false}));
+    std::string reason;
+    const auto line = ReadSetFileLine(PathBytes(setPath), &reason);
+    ASSERT_TRUE(line) << reason;
+    EXPECT_EQ(AnnotationOf(*line).type, SetType::Test);
+    EXPECT_EQ(AnnotationOf(*line).tags, "belt");
+    ASSERT_NO_FATAL_FAILURE(menuOn(0, "Include Repetition"));
+    EXPECT_EQ(byHand(), (Choices{true, true, true, false}));
+    QTest::mouseClick(app->CommandPanel().Button_Reset, Qt::LeftButton);
+    prompts.fileAnswers.push_back(setPath);
+    app->MainWindow().mnuFileApri->trigger();
+    ASSERT_TRUE(test::Settled(*app));
+    EXPECT_EQ((std::vector<bool>{greyed(0), greyed(1), greyed(2), greyed(3)}),
+              (std::vector<bool>{false, false, false, true}));
+    EXPECT_TRUE(prompts.messages.empty());
 }
 
 class CountingTones : public ToneOutput {
