@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QProcess>
 #include <sstream>
 #include <cmath>
 #include <QApplication>
@@ -32,6 +33,7 @@
 #include "graphs/graph_designs.h"
 #include "graphs/values_table_model.h"
 #include "graphs/kit/minmax_envelope.h"
+#include "engine/insight.h"
 #include "engine/set_annotation.h"
 #include "files/setup_state.h"
 #include "simulation/motion_profile.h"
@@ -698,6 +700,74 @@ TEST_F(ProgramTest, AFatiguedSetReachesTheCutOffWithOneAlarm) {
     const QWidget* table = app->GraphWindow().ValuesTable();
     const QRect r(table->mapTo(app->MainWindow().ClientArea(), QPoint(0, 0)), table->size());
     EXPECT_FALSE(panel.intersects(r));
+}
+
+// The set panel of a fatiguing set streamed by the simulated board shows what
+// `tavrix-analyze --insight` finds in the capture of the same stream, for the same set-up: each
+// repetition's figures to the digit the tool writes, and the panel's texts from them.
+TEST_F(ProgramTest, TheSetPanelShowsWhatTheAnalysisToolFindsInTheSetsCapture) {
+    const QStringList set = {"--reps", "6", "--pause", "0.3", "--fatigue", "5"};
+    const QString capture = data.filePath("set.bin");
+    QProcess sim;
+    sim.start(QStringLiteral(TAVRIX_BOARD_SIM), set + QStringList{"--capture", capture});
+    ASSERT_TRUE(sim.waitForFinished(60000));
+    ASSERT_EQ(sim.exitCode(), 0) << sim.readAllStandardError().toStdString();
+
+    test::BoardSimProcess board(QStringList{"--fast"} + set);
+    ASSERT_FALSE(board.PortPath().isEmpty());
+    options.port = board.PortPath();
+    auto app = Start();
+    ASSERT_NO_FATAL_FAILURE(ConfirmSetUp(*app));
+    app->Insight().PanelAction()->trigger();
+    QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
+    ASSERT_TRUE(
+        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 6; }, 30000));
+    QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
+
+    const TestParameters& t = app->Test();
+    auto number = [](double v) { return QString::number(v, 'g', 10); };
+    QProcess tool;
+    tool.start(QStringLiteral(TAVRIX_ANALYZE),
+               {"--insight", "--locale", "C", "--board-type", "1", "--vmax", number(t.Vmax),
+                "--upper", number(t.UpperLimitPct), "--lower", number(t.LowerLimitPct),
+                "--min-shift", number(t.MinShiftMm), "--load", number(t.LoadKg), "--cutoff",
+                number(t.VelocityLossCutoffPct), "--body-mass", number(t.BodyMassKg),
+                "--body-share", number(t.BodySharePct), capture});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QString expected = QString::fromLatin1(tool.readAllStandardOutput()).remove('\r');
+
+    const SetTracker& shown = app->Insight().Display().Set();
+    ASSERT_EQ(shown.Rows().size(), 6u);
+    std::ostringstream table;
+    WriteInsightTable(table, shown.Rows(), TextLocale::C(), "\n");
+    EXPECT_EQ(QString::fromStdString(table.str()), expected);
+
+    // The panel's texts, from the tool's lines.
+    const QStringList lines = expected.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 7);
+    const QStringList header = lines[0].split(';');
+    auto field = [&](int row, const char* column) {
+        return lines[row].split(';')[header.indexOf(QLatin1String(column))].toDouble();
+    };
+    const SetPanel& panel = app->Insight().Panel();
+    EXPECT_EQ(panel.Count()->text(), "Rep 6");
+    EXPECT_EQ(panel.Velocity()->text(), QString::number(field(6, "MeanVelocity"), 'f', 2) + " m/s");
+    EXPECT_EQ(panel.Loss()->text(), QString::number(field(6, "VelocityLoss"), 'f', 1) + " %");
+    EXPECT_EQ(panel.Power()->text().section(' ', 0, 0),
+              QString::number(field(6, "MeanPower"), 'f', 0));
+    double best = 0, sum = 0;
+    for (int r = 1; r <= 6; ++r) {
+        EXPECT_EQ(field(r, "CutOff"), r == 6 ? 1 : 0) << r;
+        best = std::max(best, field(r, "MeanVelocity"));
+        sum += field(r, "MeanVelocity");
+    }
+    EXPECT_EQ(panel.BestAndMean()->text(), QStringLiteral("Best %1  Mean %2 m/s")
+                                               .arg(QString::number(best, 'f', 2),
+                                                    QString::number(sum / 6, 'f', 2)));
+    EXPECT_EQ(panel.Banner()->text(), "Cut-off reached at rep 6: end the set");
 }
 
 TEST_F(ProgramTest, TheCutOffIsSetPerTestFromTheSettingsMenu) {
