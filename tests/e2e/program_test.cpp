@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QProcess>
 #include <sstream>
 #include <cmath>
@@ -444,7 +445,8 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
 // showed it, numbered as it was: those before the recording from the repetitions file beside
 // it, the rest worked out again from the samples.
 TEST_F(ProgramTest, ARecordingSwitchedOnDuringASetReopensWithItsRowsNumberedAsLive) {
-    test::BoardSimProcess board({"--fast", "--reps", "7", "--pause", "0.3"});
+    // In real time, so the press comes during the set whatever the machine's load.
+    test::BoardSimProcess board({"--reps", "4", "--pause", "0.3"});
     ASSERT_FALSE(board.PortPath().isEmpty());
     options.port = board.PortPath();
     auto app = Start();
@@ -459,13 +461,13 @@ TEST_F(ProgramTest, ARecordingSwitchedOnDuringASetReopensWithItsRowsNumberedAsLi
     const std::int32_t first = app->State().FirstRecordedRepetition;
     ASSERT_GT(first, 1);
     ASSERT_TRUE(
-        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 7; }, 30000));
+        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 4; }, 60000));
     QTest::mouseClick(panel.Button_start, Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(test::Settled(*app));
     const auto live = app->GraphWindow().ValueRows();
-    ASSERT_EQ(live.size(), 7u);
-    ASSERT_LT(first, 7);
+    ASSERT_EQ(live.size(), 4u);
+    ASSERT_LT(first, 4);
     const SetPanel& setPanel = app->Insight().Panel();
     auto panelTexts = [&] {
         return QStringList{setPanel.Loss()->text(), setPanel.Velocity()->text(),
@@ -515,7 +517,7 @@ TEST_F(ProgramTest, ARecordingSwitchedOnDuringASetReopensWithItsRowsNumberedAsLi
         }
     }
     // The panel has the figures of what was recorded alone.
-    EXPECT_EQ(setPanel.Count()->text(), QStringLiteral("Rep %1").arg(8 - first));
+    EXPECT_EQ(setPanel.Count()->text(), QStringLiteral("Rep %1").arg(5 - first));
     EXPECT_EQ(app->State().FirstRecordedRepetition, first);
 }
 
@@ -768,6 +770,22 @@ TEST_F(ProgramTest, TheSetPanelShowsWhatTheAnalysisToolFindsInTheSetsCapture) {
                                                .arg(QString::number(best, 'f', 2),
                                                     QString::number(sum / 6, 'f', 2)));
     EXPECT_EQ(panel.Banner()->text(), "Cut-off reached at rep 6: end the set");
+
+    // Every text whole, at the common window sizes: the captions, the count and the mass the
+    // power is for are the longest.
+    for (const QSize size : {QSize(1280, 800), QSize(1024, 700), QSize(1920, 1080)}) {
+        app->MainWindow().resize(size);
+        QApplication::sendPostedEvents();
+        for (const char* name : {"LossCaption", "VelocityCaption", "Loss", "Velocity", "Count",
+                                 "BestAndMean", "Power", "Banner"}) {
+            const auto* label = panel.findChild<QLabel*>(name);
+            ASSERT_NE(label, nullptr) << name;
+            EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()),
+                      label->contentsRect().width())
+                << name << " \"" << label->text().toStdString() << "\" at " << size.width()
+                << "x" << size.height();
+        }
+    }
 }
 
 TEST_F(ProgramTest, TheCutOffIsSetPerTestFromTheSettingsMenu) {
