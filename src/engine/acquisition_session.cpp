@@ -1,6 +1,7 @@
 #include "engine/acquisition_session.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace tavrix {
@@ -67,6 +68,14 @@ void AcquisitionSession::Reset() {
 
 void AcquisitionSession::SetRecording(bool on) {
     state_.SetRecording(on);
+    if (!on || !state_.Acquiring)
+        return;
+    const std::int32_t first = analysis_.KeptFirstRepetition();
+    if (first < 1)
+        return;  // the set has not begun: the recording begins with it
+    for (const SampleRecord& sample : analysis_.KeptSamples())
+        state_.Samples.push_back(sample);
+    state_.FirstRecordedRepetition = first;
 }
 
 std::span<const ChartPoint> AcquisitionSession::TakeBlock(const SampleBlock& block,
@@ -115,18 +124,34 @@ void AcquisitionSession::EndCaptureReplay() {
     EndReplay();
 }
 
-void AcquisitionSession::BeginSamplesReplay() {
+void AcquisitionSession::BeginSamplesReplay(std::int32_t firstRepetition,
+                                            std::vector<RepetitionRecord> earlier) {
     Reset();
     analysis_.Restart();
     analysis_.FollowClock();
     state_.LivePlot = true;
     replayStarted_ = false;
+    replayFirst_ = std::max<std::int32_t>(firstRepetition, 1);
+    state_.FirstRecordedRepetition = replayFirst_;
+    if (replayFirst_ > 1) {
+        earlier.resize(static_cast<std::size_t>(replayFirst_) - 1);
+        state_.Repetitions.resize(1);
+        state_.Repetitions.insert(state_.Repetitions.end(), std::make_move_iterator(earlier.begin()),
+                                  std::make_move_iterator(earlier.end()));
+    }
 }
 
 void AcquisitionSession::ReplaySample(const SampleRecord& row) {
     if (!replayStarted_) {
         replayStarted_ = true;
         state_.PhaseState[0] = state_.PhaseState[1] = 1;
+        if (replayFirst_ > 1) {
+            // Where the repetition opened: a top the file begins at, not a movement.
+            state_.ElapsedTime = row.Time;
+            state_.Samples.push_back(row);
+            analysis_.OpenRecordingAt(replayFirst_, row.Position);
+            return;
+        }
     }
     state_.ElapsedTime = row.Time;
     state_.Samples.push_back(row);

@@ -74,6 +74,8 @@ class AcquisitionSession {
     void Reset();
     // The recording switch. Turning it on starts a new recording: the samples of an earlier
     // one are dropped and the count restarts at 0, so no row of zeros can reach a file.
+    // Switched on during a set, the recording begins where the repetition in progress opened
+    // (State().FirstRecordedRepetition says which), so its row comes back whole from the file.
     void SetRecording(bool on);
     // Whether received serial bytes are sample records; off while a reply is awaited.
     void SetSerialStream(bool on) { state_.SerialStreamOn = on; }
@@ -101,8 +103,12 @@ class AcquisitionSession {
                                      const BlockCallback& onBlock = {});
     void EndCaptureReplay();
     // A samples file, row by row. Begin resets the data; the file starts at the set's first
-    // movement, where the clock restarted, so its first row opens repetition 1 there.
-    void BeginSamplesReplay();
+    // movement, where the clock restarted, so its first row opens repetition 1 there. A file
+    // recorded from repetition `firstRepetition` on starts where that repetition opened: its
+    // first row opens it, and `earlier` (those before, as listed live, as many as known) stand
+    // as repetitions 1 to firstRepetition - 1.
+    void BeginSamplesReplay(std::int32_t firstRepetition = 1,
+                            std::vector<RepetitionRecord> earlier = {});
     void ReplaySample(const SampleRecord& row);
     // Ends a replay: a lift still rising at the file's end counts; nothing is charted until
     // the next start.
@@ -123,6 +129,7 @@ class AcquisitionSession {
     RepetitionAnalysis analysis_;
     BlockProcessor processor_;
     bool replayStarted_ = false;
+    std::int32_t replayFirst_ = 1;  // the repetition a samples file's first row opens
     AcquisitionRunListener* runListener_ = nullptr;
 };
 

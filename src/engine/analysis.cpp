@@ -44,6 +44,50 @@ void RepetitionAnalysis::Restart() {
     liftShown_ = false;
     liftNumber_ = 0;
     trace_.Clear();
+    kept_.clear();
+    keptComplete_ = true;
+}
+
+void RepetitionAnalysis::KeepSample(const SampleRecord& sample) {
+    if (kept_.size() < MovementTrace::kCapacity) {
+        kept_.push_back(sample);
+        return;
+    }
+    // Hours without a descent: start again, and wait for the next top to be whole.
+    kept_.clear();
+    kept_.push_back(sample);
+    keptComplete_ = false;
+    ++keptGeneration_;
+}
+
+std::int32_t RepetitionAnalysis::KeptFirstRepetition() const {
+    if (!clockStarted_ || followClock_ || !keptComplete_ || kept_.empty())
+        return 0;
+    return stage_ == Stage::AtTop ? liftNumber_ : state_.RepIndex;
+}
+
+void RepetitionAnalysis::OpenRecordingAt(std::int32_t k, double Position) {
+    AcquisitionState& s = state_;
+    clockStarted_ = true;
+    havePosition_ = true;
+    lastPosition_ = Position;
+    trace_.Clear();
+    trace_.Feed(s.ElapsedTime, Position);
+    s.RepIndex = k;
+    s.Repetitions.resize(static_cast<std::size_t>(k) + 1);
+    RepetitionRecord& R = s.Repetitions[static_cast<std::size_t>(k)];
+    R = RepetitionRecord{};
+    R.StartPos = static_cast<float>(Position);
+    R.StartTime = static_cast<float>(s.ElapsedTime);
+    s.RepStartPos = R.StartPos;
+    s.RepStartTime = s.ElapsedTime;
+    s.UpStartTime = s.ElapsedTime;
+    // As live after the top that opened it: the bar not rising, no peak yet.
+    s.PhaseState[0] = s.PhaseState[1] = 1;
+    MaxSpeedSoFar_ = MinSpeedSoFar_ = 0;
+    stage_ = Stage::Waiting;
+    liftShown_ = false;
+    liftNumber_ = k;
 }
 
 void RepetitionAnalysis::StartClock(double Position) {
@@ -66,6 +110,16 @@ void RepetitionAnalysis::StartClock(double Position) {
             if (havePosition_)
                 s.Samples.push_back({static_cast<float>(Position), 0, 0, 0});
             s.Samples.push_back(first);
+        }
+        // The same for the samples kept whether recording or not.
+        if (!kept_.empty()) {
+            SampleRecord first = kept_.back();
+            first.Time = 0;
+            kept_.clear();
+            if (havePosition_)
+                kept_.push_back({static_cast<float>(Position), 0, 0, 0});
+            kept_.push_back(first);
+            keptComplete_ = true;
         }
         display_->TimeGraphCleared();
     }
@@ -129,6 +183,8 @@ void RepetitionAnalysis::Top(double Position) {
 
     const bool replaces = liftShown_;
     liftShown_ = true;
+    topKept_ = kept_.empty() ? 0 : kept_.size() - 1;
+    topGeneration_ = keptGeneration_;
     // The following repetition opens here.
     s.RepIndex = liftNumber_ + 1;
     s.RepStartPos = static_cast<float>(Position);
@@ -172,6 +228,10 @@ void RepetitionAnalysis::LiftEnded() {
         if (crept && topRecord_ < points.size())
             Publish(liftNumber_, true);
         trace_.DropBefore(topRecord_);
+        if (topGeneration_ == keptGeneration_ && topKept_ < kept_.size()) {
+            kept_.erase(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(topKept_));
+            keptComplete_ = true;
+        }
     }
     liftShown_ = false;
 }

@@ -90,6 +90,20 @@ class RepetitionAnalysis {
 
     // One sample, after its period has been added to ElapsedTime.
     void Elabora_dati(double Position, float Speed);
+    // The sample about to be given to Elabora_dati as block processing has it, recorded or
+    // not: the analysis keeps those of the repetition that may still change (the one in
+    // progress, or the lift just shown, which may go on), so a recording switched on in the
+    // middle of a set can begin where that repetition began.
+    void KeepSample(const SampleRecord& sample);
+    // The samples from where the repetition that may still change opened, and its number;
+    // 0 when there is none to begin a recording with (the set has not begun, or more samples
+    // came since its opening than are kept).
+    const std::vector<SampleRecord>& KeptSamples() const { return kept_; }
+    std::int32_t KeptFirstRepetition() const;
+    // A recording's first sample opens repetition k (a recording switched on during a set
+    // begins where the repetition then in progress opened): the clock is the recording's own,
+    // repetitions 1 to k - 1 stay as they are.
+    void OpenRecordingAt(std::int32_t k, double Position);
     // The acquisition ended: a lift still rising counts, closed at its last record.
     void Finish();
 
@@ -140,6 +154,12 @@ class RepetitionAnalysis {
     std::int32_t liftNumber_ = 0;  // the repetition the lift in progress closes
     double liftStartTime_ = 0;     // when that repetition opened
     double liftBottomTime_ = 0;    // when the lift left its bottom
+
+    std::vector<SampleRecord> kept_;  // see KeepSample
+    bool keptComplete_ = true;        // no sample since the opening was left out
+    std::uint64_t keptGeneration_ = 0;  // counts the times kept_ was given up, full
+    std::size_t topKept_ = 0;           // the sample of the last shown top in kept_
+    std::uint64_t topGeneration_ = 0;   // kept_'s generation then
 };
 
 // Inline: it runs for every sample, thousands of times a second.
@@ -163,6 +183,9 @@ inline void RepetitionAnalysis::Elabora_dati(double Position, float Speed) {
         // nothing.
         const bool moved = v != 0 || (havePosition_ && p != lastPosition_);
         if (!moved) {
+            // Only the last record at rest matters for the set that begins.
+            if (kept_.size() > 1)
+                kept_.erase(kept_.begin(), kept_.end() - 1);
             havePosition_ = true;
             lastPosition_ = p;
             lastTime_ = s.ElapsedTime;

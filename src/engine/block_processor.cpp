@@ -34,10 +34,11 @@ std::span<const ChartPoint> BlockProcessor::Elabora_blocco(const SampleBlock& bl
     for (int m = 0; m < n; ++m) {
         const float dt = block.Periods[m] / 1000;
         s.ElapsedTime = s.ElapsedTime + std::fabs(dt);
-        if (s.MemoOn) {
-            s.Samples.push_back({static_cast<float>(block.Positions[m]), dt,
-                                 static_cast<float>(s.ElapsedTime), static_cast<float>(speed[m])});
-        }
+        const SampleRecord sample{static_cast<float>(block.Positions[m]), dt,
+                                  static_cast<float>(s.ElapsedTime), static_cast<float>(speed[m])};
+        if (s.MemoOn)
+            s.Samples.push_back(sample);
+        analysis_->KeepSample(sample);
         analysis_->Elabora_dati(block.Positions[m], static_cast<float>(speed[m]));
     }
 

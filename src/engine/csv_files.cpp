@@ -1,5 +1,7 @@
 #include "engine/csv_files.h"
 
+#include <charconv>
+
 #include "engine/atomic_file.h"
 
 namespace tavrix {
@@ -20,9 +22,13 @@ std::string OneLine(std::string text) {
 }  // namespace
 
 void WriteSamplesCsv(std::ostream& out, const SampleStore& samples, const TextLocale& locale,
-                     const SampleProgress& progress) {
+                     const SampleProgress& progress, std::int32_t firstRepetition) {
     constexpr std::size_t kSamplesPerReport = 1 << 16;
-    out << kSamplesFileSignature << kCrLf << "Time;Position;Speed;dt" << kCrLf;
+    out << kSamplesFileSignature;
+    // A recording of a whole set keeps the first line every reader has always seen.
+    if (firstRepetition > 1)
+        out << kFirstRepetitionField << ';' << firstRepetition << ';';
+    out << kCrLf << "Time;Position;Speed;dt" << kCrLf;
     std::string line;
     std::size_t written = 0;
     samples.for_each([&](const SampleRecord& s) {
@@ -39,6 +45,21 @@ void WriteSamplesCsv(std::ostream& out, const SampleStore& samples, const TextLo
         line += kCrLf;
         out << line;
     });
+}
+
+std::int32_t SamplesFileFirstRepetition(std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    const std::string prefix = std::string(kSamplesFileSignature) + kFirstRepetitionField + ';';
+    if (!line.starts_with(prefix) || !line.ends_with(';'))
+        return 1;
+    const std::string_view digits = line.substr(prefix.size(), line.size() - prefix.size() - 1);
+    std::int32_t k = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), k);
+    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty() ||
+        digits[0] == '+' || k < 2 || k > kMaxFirstRepetition)
+        return 1;
+    return k;
 }
 
 void WriteRepetitionsCsv(std::ostream& out, std::span<const ValueRow> rows,
@@ -77,11 +98,12 @@ void WriteRepetitionsCsv(std::ostream& out, std::span<const ValueRow> rows,
 }
 
 bool SaveSamplesCsv(const std::string& path, const SampleStore& samples, const TextLocale& locale,
-                    std::string* error, const SampleProgress& progress) {
+                    std::string* error, const SampleProgress& progress,
+                    std::int32_t firstRepetition) {
     AtomicFile file(path);
     if (!file.Open(error))
         return false;
-    WriteSamplesCsv(file.stream(), samples, locale, progress);
+    WriteSamplesCsv(file.stream(), samples, locale, progress, firstRepetition);
     return file.Commit(error);
 }
 

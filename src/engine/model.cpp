@@ -4,6 +4,7 @@ namespace tavrix {
 
 void AcquisitionState::ResetAcquisitionData() {
     Samples.clear();
+    FirstRecordedRepetition = 1;
     UpStartPos = 1024.0f;
     RepStartPos = 0;
     RepIndex = 0;

@@ -48,6 +48,11 @@ struct AcquisitionState {
     SampleStore Samples;  // recorded samples; Samples.size() is the sample count
     bool MemoOn = false;  // recording switch
 
+    // The repetition the recorded samples begin with: 1, or, for a recording switched on
+    // during a set, the repetition then in progress, whose samples from where it opened are
+    // recorded too (the samples file says so, and a replay numbers its rows from there).
+    std::int32_t FirstRecordedRepetition = 1;
+
     std::vector<RepetitionRecord> Repetitions = std::vector<RepetitionRecord>(2);
     std::int32_t RepIndex = 0;  // repetition in progress; RepIndex - 1 is the last listed
 
@@ -76,8 +81,10 @@ struct AcquisitionState {
     // The recording switch. Turning it on starts a new recording: the samples of an earlier
     // one are dropped and the count restarts at 0, so no row of zeros can reach a file.
     void SetRecording(bool on) {
-        if (on)
+        if (on) {
             Samples.clear();
+            FirstRecordedRepetition = 1;
+        }
         MemoOn = on;
     }
 

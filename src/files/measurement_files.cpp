@@ -137,6 +137,7 @@ void MeasurementFilesWriter::SetStoppedUnsaved(bool unsaved) {
 StoppedSet MeasurementFilesWriter::Capture() const {
     StoppedSet set;
     set.samples = state_.Samples.Snapshot();
+    set.firstRecordedRepetition = state_.FirstRecordedRepetition;
     if (rows_)
         set.rows = rows_();
     set.repetitions = state_.Repetitions;
@@ -236,7 +237,8 @@ void MeasurementFilesWriter::Queue(std::shared_ptr<Job> job) {
                                               &error, [&](std::size_t written) {
                                                   done->fetch_add(written - reported);
                                                   reported = written;
-                                              });
+                                              },
+                                              set.firstRecordedRepetition);
             done->fetch_add(set.samples.size() - reported);
             if (saved)
                 outcome.written.push_back(job->samplesPath);

@@ -58,6 +58,7 @@ struct ShownSetIdentity {
 // memory (no sample is copied); the rest is small.
 struct StoppedSet {
     SampleStore samples;
+    std::int32_t firstRecordedRepetition = 1;  // the repetition the samples begin with
     std::vector<ValueRow> rows;
     std::vector<RepetitionRecord> repetitions;
     TestParameters test;

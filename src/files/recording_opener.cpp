@@ -75,8 +75,13 @@ const QString kOpenFilters = QStringLiteral(
     "Recordings (*.csv *.bin *.hid *.dat);;Samples, repetitions and set files (*.csv);;"
     "Board captures (*.bin *.hid);;Saved data files (*.dat);;All Files (*)");
 
-// Enough of a file's start for every signature and the blanks or quote before one.
+// Enough of a file's start for every signature and the blanks or quote before one, and for
+// the first line of a samples file.
 constexpr qint64 kRecognisedBytes = 64;
+
+// The note of a row listed before a samples file's recording began, when no repetitions file
+// beside it says what the row held.
+const char* const kBeforeTheRecording = "before the recording";
 
 // The first field of a saved data file as its reader takes it: blanks before it skipped,
 // ended by a comma or a line end, a quoted field without its quotes.
@@ -123,8 +128,8 @@ class RecordingOpener::SamplesReplay : public RecordingOpener::Replay {
 
     bool IsOpen() const { return rows_.IsOpen(); }
 
-    void Begin() {
-        session_.BeginSamplesReplay();
+    void Begin(std::int32_t firstRepetition, std::vector<RepetitionRecord> earlier) {
+        session_.BeginSamplesReplay(firstRepetition, std::move(earlier));
         // The rows are the session's samples as they stand: a graph that can draw from them
         // keeps no second copy of an hour, and has them whether it is shown now or later.
         fromSamples_ = graph_.ChartFromSamples(session_.Samples());
@@ -330,25 +335,30 @@ void RecordingOpener::ShowWrittenFigures(const QString& repetitionsPath,
                                          std::optional<std::vector<std::int32_t>> replayed) {
     if (!s_.showSetFigures)
         return;
-    auto file = ReadSetFile(PathBytes(MeasurementFilesWriter::SetFilePathFor(repetitionsPath)));
+    const QString setPath = MeasurementFilesWriter::SetFilePathFor(repetitionsPath);
+    auto file = ReadSetFile(PathBytes(setPath));
     if (!file)
         return;
     if (replayed) {
         std::vector<std::int32_t> written;
         for (const SetRow& row : file->rows)
             written.push_back(row.number);
+        // A recording switched on during the set replays its repetitions from there on; the
+        // set file has those before too, as the values list does.
+        std::erase_if(written, [this](std::int32_t n) { return n < samplesFirst_; });
         if (written != *replayed)
             return;  // another set, or the file was edited: the replay's figures stand
     }
     for (SetRow& row : file->rows)
         row.colour = BandColourOf(static_cast<float>(row.figures.meanVelocity * 1000), s_.test);
     s_.showSetFigures(file->rows);
+    if (s_.setFileShown)
+        s_.setFileShown(setPath);
 }
 
-void RecordingOpener::TakeSamplesFileLoad(const QString& path) {
+std::optional<RepetitionsFile> RecordingOpener::TakeSamplesFileLoad(const QString& path) {
     const auto repetitionsPath = RepetitionsFileOfSamplesFile(path, s_.locale);
-    const auto repetitions =
-        repetitionsPath ? ReadRepetitionsFileAt(*repetitionsPath) : std::nullopt;
+    auto repetitions = repetitionsPath ? ReadRepetitionsFileAt(*repetitionsPath) : std::nullopt;
     QString caption;
     replayedRepetitionsFile_ = repetitions ? *repetitionsPath : QString();
     if (repetitions) {
@@ -364,6 +374,7 @@ void RecordingOpener::TakeSamplesFileLoad(const QString& path) {
     }
     if (s_.showOpenedSet)
         s_.showOpenedSet(caption, path);
+    return repetitions;
 }
 
 RecordingOpener::Kind RecordingOpener::OpenDataFile(const QString& path) {
@@ -386,9 +397,28 @@ RecordingOpener::Kind RecordingOpener::OpenSamplesFile(const QString& path) {
     auto replay = std::make_unique<SamplesReplay>(path, s_.session, s_.graph);
     if (!replay->IsOpen())
         return Kind::None;
+    QFile file(path);
+    samplesFirst_ = file.open(QIODevice::ReadOnly)
+                        ? SamplesFileFirstRepetition(file.readLine(kRecognisedBytes).toStdString())
+                        : 1;
+    file.close();
     s_.reset();
-    TakeSamplesFileLoad(path);
-    replay->Begin();
+    const auto repetitions = TakeSamplesFileLoad(path);
+    // A recording switched on during the set: the rows listed before it began come from the
+    // set's repetitions file, as the list showed them; without one they stand empty, noted.
+    std::vector<RepetitionRecord> earlier;
+    for (std::int32_t k = 1; k < samplesFirst_; ++k) {
+        const auto line = static_cast<std::size_t>(k) - 1;
+        if (repetitions && line < repetitions->lines.size()) {
+            earlier.push_back(RecordOfLine(repetitions->lines[line]));
+        } else {
+            earlier.emplace_back();
+            earlier.back().Note = kBeforeTheRecording;
+        }
+    }
+    replay->Begin(samplesFirst_, std::move(earlier));
+    PublishListed(s_.session.Repetitions(), 1, samplesFirst_ - 1, s_.test,
+                  s_.rowsOnly ? *s_.rowsOnly : s_.display, s_.locale);
     return Begin(std::move(replay), Kind::SamplesFile);
 }
 

@@ -57,6 +57,9 @@ struct RecordingOpenerServices {
     // The numbers of the repetitions the set shows now: a replayed samples file takes its
     // set file's figures only when they describe the same repetitions.
     std::function<std::vector<std::int32_t>()> shownRepetitions{};
+    // The set file whose figures `showSetFigures` was just given: the coach's choices of the
+    // repetitions that count go back into it.
+    std::function<void(const QString& setPath)> setFileShown{};
 };
 
 // A samples file or a capture is replayed in slices of a few milliseconds from the event
@@ -123,8 +126,9 @@ class RecordingOpener : public QObject {
     // only when the file holds exactly those repetitions.
     void ShowWrittenFigures(const QString& repetitionsPath,
                             std::optional<std::vector<std::int32_t>> replayed);
-    // A samples file's load and the caption that says where it comes from.
-    void TakeSamplesFileLoad(const QString& path);
+    // A samples file's load and the caption that says where it comes from; the repetitions
+    // file of its set, when it is beside it.
+    std::optional<RepetitionsFile> TakeSamplesFileLoad(const QString& path);
     Kind OpenSamplesFile(const QString& path);
     Kind OpenCapture(const QString& path, Kind kind);
     // Runs the replay for one slice; schedules the next or ends it.
@@ -137,6 +141,7 @@ class RecordingOpener : public QObject {
     QPointer<QDialog> progress_;  // the bar of a replay that runs past its first slice
     Kind replayKind_ = Kind::None;
     QString replayedRepetitionsFile_;  // beside the samples file being replayed, if any
+    std::int32_t samplesFirst_ = 1;    // the repetition the samples file replayed begins with
     int sliceBudgetMs_ = 25;
     std::uint64_t sliceGeneration_ = 0;  // a slice scheduled for a replay since ended runs not
 };

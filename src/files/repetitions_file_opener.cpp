@@ -25,44 +25,54 @@ std::optional<RepetitionsFile> ReadRepetitionsFileAt(const QString& path) {
     return ReadRepetitionsFile(PathBytes(path), nullptr);
 }
 
-void LayOutRepetitions(const RepetitionsFile& file, AcquisitionSession& session,
-                       const TestParameters& test, AnalysisDisplay& display,
-                       const TextLocale& locale) {
-    std::vector<RepetitionRecord> listed(1);  // element 0, before the first listed
-    listed.reserve(file.lines.size() + 2);
-    for (const RepetitionLine& line : file.lines) {
-        auto v = [&](RepetitionColumn c) { return static_cast<float>(line.values[c]); };
-        RepetitionRecord r;
-        r.StartTime = v(kColStartTime);
-        r.ConcLasting = v(kColConcLasting);
-        r.ConcShift = v(kColConcShift);
-        r.ConcAvgSpeed = v(kColConcAvgSpeed);
-        r.ConcMaxSpeed = v(kColConcMaxSpeed);
-        r.ConcTimeOnMaxSpeed = v(kColConcTimeOnMaxSpeed);
-        r.ConcShiftOnMaxSpeed = v(kColConcShiftOnMaxSpeed);
-        r.EccDuration = v(kColEccDuration);
-        r.EccShift = v(kColEccShift);
-        r.EccAvgSpeed = v(kColEccAvgSpeed);
-        r.EccMaxSpeed = v(kColEccMaxSpeed);
-        r.EccTimeOnMaxSpeed = v(kColEccTimeOnMaxSpeed);
-        r.EccShiftOnMaxSpeed = v(kColEccShiftOnMaxSpeed);
-        r.Note = line.note;
-        listed.push_back(std::move(r));
-    }
-    // As after the last listed repetition of a live set: the next one would be in progress.
-    listed.emplace_back();
-    session.LoadRepetitions(std::move(listed));
-    const std::vector<RepetitionRecord>& repetitions = session.Repetitions();
-    for (std::size_t k = 1; k + 1 < repetitions.size(); ++k) {
-        const RepetitionRecord& r = repetitions[k];
+RepetitionRecord RecordOfLine(const RepetitionLine& line) {
+    auto v = [&](RepetitionColumn c) { return static_cast<float>(line.values[c]); };
+    RepetitionRecord r;
+    r.StartTime = v(kColStartTime);
+    r.ConcLasting = v(kColConcLasting);
+    r.ConcShift = v(kColConcShift);
+    r.ConcAvgSpeed = v(kColConcAvgSpeed);
+    r.ConcMaxSpeed = v(kColConcMaxSpeed);
+    r.ConcTimeOnMaxSpeed = v(kColConcTimeOnMaxSpeed);
+    r.ConcShiftOnMaxSpeed = v(kColConcShiftOnMaxSpeed);
+    r.EccDuration = v(kColEccDuration);
+    r.EccShift = v(kColEccShift);
+    r.EccAvgSpeed = v(kColEccAvgSpeed);
+    r.EccMaxSpeed = v(kColEccMaxSpeed);
+    r.EccTimeOnMaxSpeed = v(kColEccTimeOnMaxSpeed);
+    r.EccShiftOnMaxSpeed = v(kColEccShiftOnMaxSpeed);
+    r.Note = line.note;
+    return r;
+}
+
+void PublishListed(const std::vector<RepetitionRecord>& repetitions, std::int32_t first,
+                   std::int32_t last, const TestParameters& test, AnalysisDisplay& display,
+                   const TextLocale& locale) {
+    for (std::int32_t k = first; k <= last && static_cast<std::size_t>(k) < repetitions.size();
+         ++k) {
+        const RepetitionRecord& r = repetitions[static_cast<std::size_t>(k)];
         FinishedRepetition f;
-        f.number = static_cast<std::int32_t>(k);
+        f.number = k;
         f.columns = ValueRowOf(f.number, r, locale);
         f.concAvgSpeed = r.ConcAvgSpeed;
         f.colour = BandColourOf(r.ConcAvgSpeed, test);
         f.repetitionGraph = {r.ConcLasting, r.ConcAvgSpeed, 0.0f};
         display.RepetitionFinished(f);
     }
+}
+
+void LayOutRepetitions(const RepetitionsFile& file, AcquisitionSession& session,
+                       const TestParameters& test, AnalysisDisplay& display,
+                       const TextLocale& locale) {
+    std::vector<RepetitionRecord> listed(1);  // element 0, before the first listed
+    listed.reserve(file.lines.size() + 2);
+    for (const RepetitionLine& line : file.lines)
+        listed.push_back(RecordOfLine(line));
+    // As after the last listed repetition of a live set: the next one would be in progress.
+    listed.emplace_back();
+    session.LoadRepetitions(std::move(listed));
+    const auto last = static_cast<std::int32_t>(session.Repetitions().size()) - 2;
+    PublishListed(session.Repetitions(), 1, last, test, display, locale);
 }
 
 namespace {

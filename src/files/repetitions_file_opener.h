@@ -29,6 +29,15 @@ void LayOutRepetitions(const RepetitionsFile& file, AcquisitionSession& session,
                        const TestParameters& test, AnalysisDisplay& display,
                        const TextLocale& locale);
 
+// The record a line of the file stands for, as the values list showed it.
+RepetitionRecord RecordOfLine(const RepetitionLine& line);
+
+// Publishes repetitions first to last (1 for the first) of `repetitions` to the display, as
+// rows of the values list and points of the repetition graph.
+void PublishListed(const std::vector<RepetitionRecord>& repetitions, std::int32_t first,
+                   std::int32_t last, const TestParameters& test, AnalysisDisplay& display,
+                   const TextLocale& locale);
+
 // The repetitions file written with a samples file at the same stop, beside it: the one whose
 // date and time give the samples file's name. Nothing when there is none.
 std::optional<QString> RepetitionsFileOfSamplesFile(const QString& samplesPath,

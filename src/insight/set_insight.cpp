@@ -6,12 +6,20 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStatusBar>
 #include <QPointer>
 #include <QThread>
 #include <algorithm>
 
 #include "engine/history.h"
 #include "engine/load_velocity.h"
+#include "engine/set_annotation.h"
+#include "engine/set_file.h"
+#include "engine/set_file_reader.h"
+#include "files/setup_state.h"
+#include "files/text_locale.h"
 #include "graphs/frm_grafici.h"
 #include "graphs/values_table_model.h"
 #include "history/threshold_store.h"
@@ -72,8 +80,10 @@ SetInsight::SetInsight(Frm_grafici& graphs, TestParameters& test, const SetupSta
         graphs_.ValuesModel()->SetCounted(counted);
     });
     connect(&graphs_, &Frm_grafici::countToggled, this, [this](std::int32_t number) {
-        if (const SetRow* row = display_->Set().Find(number))
+        if (const SetRow* row = display_->Set().Find(number)) {
             display_->DecideByHand(number, !row->valid);
+            KeepChoicesInSetFile();
+        }
     });
     test_.VelocityLossCutoffPct = cutoffs_.CutoffFor(test_.ExerciseId);
 
@@ -116,8 +126,30 @@ SetInsight::~SetInsight() {
 }
 
 void SetInsight::SetFileWritten(const QString& setFilePath) {
+    shownSetFile_ = setFilePath;
     panel_->SetStoppedSet(setFilePath);
     LoadProfile();
+}
+
+void SetInsight::KeepChoicesInSetFile() {
+    if (shownSetFile_.isEmpty())
+        return;
+    const std::string path = PathBytes(shownSetFile_);
+    const auto file = ReadSetFile(path);
+    if (!file)
+        return;  // gone or replaced meanwhile: nothing of another set is overwritten
+    std::string reason;
+    const auto line = ReadSetFileLine(path, &reason);
+    std::string error;
+    if (!SaveSetCsv(path, display_->Set(), file->notes, TextLocaleFrom(QLocale()), &error)) {
+        main_.statusBar()->showMessage(
+            QStringLiteral("The choice could not be kept in %1: %2")
+                .arg(QFileInfo(shownSetFile_).fileName(), QString::fromLocal8Bit(error.c_str())));
+        return;
+    }
+    // The rating the coach gave the set stays on its set line.
+    if (line)
+        AnnotateSetFile(path, AnnotationOf(*line), &reason);
 }
 
 void SetInsight::LoadProfile() {
@@ -183,6 +215,7 @@ void SetInsight::ShowPanel(bool shown) {
 }
 
 void SetInsight::AcquisitionStarting() {
+    shownSetFile_.clear();
     test_.VelocityLossCutoffPct = cutoffs_.CutoffFor(test_.ExerciseId);
     display_->StartSet();
     // The athlete or the exercise may have changed since the last set.

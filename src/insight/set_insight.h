@@ -69,6 +69,9 @@ class SetInsight : public QObject, public AcquisitionDisplays {
     // The set just stopped was written with its set file: the panel offers to type and rate
     // it, and today's profile is read again with it.
     void SetFileWritten(const QString& setFilePath);
+    // The set shown comes from this set file (a set reopened): the coach's choices of the
+    // repetitions that count are kept in it from now on, as in the file of a set just stopped.
+    void SetFileShown(const QString& setFilePath) { shownSetFile_ = setFilePath; }
     // Reads today's profile of the athlete in the exercise off the user-interface thread and
     // gives it to the panel when read. The profile of an earlier request that comes late is
     // dropped.
@@ -81,6 +84,9 @@ class SetInsight : public QObject, public AcquisitionDisplays {
 
   private:
     void ShowPanel(bool shown);
+    // Writes the set's validity choices into the set file of the set shown, if it has one,
+    // keeping its notes and the coach's rating of the set.
+    void KeepChoicesInSetFile();
 
     Frm_grafici& graphs_;
     TestParameters& test_;
@@ -100,6 +106,7 @@ class SetInsight : public QObject, public AcquisitionDisplays {
     QAction* propulsiveAction_ = nullptr;
     std::vector<QThread*> loaders_;  // readings of the profile under way
     int profileRequest_ = 0;
+    QString shownSetFile_;  // the set file of the set shown, once it has one
 };
 
 }  // namespace tavrix

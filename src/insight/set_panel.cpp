@@ -316,9 +316,9 @@ void SetPanel::FitFonts() {
     fit(velocityCaption_, h / 16, third, VelocityCaption(true), false);
     fit(loss_, h * 36 / 100, 2 * third, QStringLiteral("88.8 %"), true);
     fit(velocity_, h * 16 / 100, third, QStringLiteral("8.88 m/s"), true);
-    fit(count_, h / 10, third, QStringLiteral("Rep 88"), true);
+    fit(count_, h / 10, third, QStringLiteral("Rep 88 (88 not counted)"), true);
     fit(bestAndMean_, h / 10, third, QStringLiteral("Best 8.88  Mean 8.88 m/s"), false);
-    fit(power_, h / 10, third, QStringLiteral("8888 W"), true);
+    fit(power_, h / 10, third, QStringLiteral("8888 W at 188.8 kg"), true);
     fit(banner_, h / 10, 3 * third, QStringLiteral("Cut-off reached at rep 88: end the set"), true);
     fit(zone_, h / 14, third, QStringLiteral("188 % 1RM"), true);
     fit(mass_, h / 14, third, QStringLiteral("at 888.8 + 188.8 kg"), false);

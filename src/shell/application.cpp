@@ -174,7 +174,8 @@ Application::Application(ProgramOptions options, Seams seams)
             for (const SetRow& row : insight_->Display().Set().Rows())
                 numbers.push_back(row.number);
             return numbers;
-        }});
+        },
+        [this](const QString& setPath) { insight_->SetFileShown(setPath); }});
     connect(opener_.get(), &RecordingOpener::opened, this, [this] { EndReplays(); });
     connect(files_.get(), &MeasurementFilesWriter::stoppedSetUnsavedChanged, this,
             [this](bool unsaved) {

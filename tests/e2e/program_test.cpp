@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QProcess>
+#include <sstream>
+#include <cmath>
+#include <QApplication>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -14,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <numbers>
 
 #include "acquisition/ui/frm_intestazione.h"
 #include "device/ui/port_settings_dialog.h"
@@ -26,7 +34,12 @@
 #include "graphs/frm_edit_grafici.h"
 #include "graphs/frm_grafici.h"
 #include "graphs/graph_designs.h"
+#include "graphs/values_table_model.h"
 #include "graphs/kit/minmax_envelope.h"
+#include "engine/insight.h"
+#include "files/setup_state.h"
+#include "simulation/motion_profile.h"
+#include "graphs/values_table_view.h"
 #include "history/athlete_history_window.h"
 #include "history/set_rating_editor.h"
 #include "insight/cut_off_marker.h"
@@ -494,6 +507,221 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     ASSERT_TRUE(test::SettleControl(*app));
 }
 
+// DATA STORAGE pressed in the middle of a set: the samples file begins where the repetition
+// then in progress opened and says which it was, so "Open..." brings back every row as the set
+// showed it, numbered as it was: those before the recording from the repetitions file beside
+// it, the rest worked out again from the samples.
+TEST_F(ProgramTest, ARecordingSwitchedOnDuringASetReopensWithItsRowsNumberedAsLive) {
+    // In real time, so the press comes during the set whatever the machine's load.
+    test::BoardSimProcess board({"--reps", "4", "--pause", "0.3"});
+    ASSERT_FALSE(board.PortPath().isEmpty());
+    options.port = board.PortPath();
+    auto app = Start();
+    ASSERT_NO_FATAL_FAILURE(ConfirmSetUp(*app));
+    Frm_cmd& panel = app->CommandPanel();
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
+    ASSERT_TRUE(
+        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 2; }, 30000));
+    QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
+    ASSERT_TRUE(app->State().MemoOn);
+    const std::int32_t first = app->State().FirstRecordedRepetition;
+    ASSERT_GT(first, 1);
+    ASSERT_TRUE(
+        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 4; }, 60000));
+    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
+    ASSERT_TRUE(test::Settled(*app));
+    const auto live = app->GraphWindow().ValueRows();
+    ASSERT_EQ(live.size(), 4u);
+    ASSERT_LT(first, 4);
+    const SetPanel& setPanel = app->Insight().Panel();
+    auto panelTexts = [&] {
+        return QStringList{setPanel.Loss()->text(), setPanel.Velocity()->text(),
+                           setPanel.Count()->text(), setPanel.BestAndMean()->text()};
+    };
+    const QStringList livePanel = panelTexts();
+
+    const QString athleteDir = AthleteDir();
+    QString samples, repetitions;
+    for (const QString& name : CsvFilesIn(athleteDir)) {
+        if (name.startsWith("Squat_") && !name.endsWith("_set.csv"))
+            repetitions = athleteDir + "/" + name;
+        else if (!name.startsWith("Squat_"))
+            samples = athleteDir + "/" + name;
+    }
+    ASSERT_FALSE(samples.isEmpty());
+    ASSERT_FALSE(repetitions.isEmpty());
+    QFile samplesFile(samples);
+    ASSERT_TRUE(samplesFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(samplesFile.readLine(), QStringLiteral("Tavr01;FirstRep;%1;\r\n").arg(first).toLatin1());
+    samplesFile.close();
+
+    auto reopen = [&] {
+        QTest::mouseClick(panel.Button_Reset, Qt::LeftButton);
+        prompts.fileAnswers.push_back(samples);
+        app->MainWindow().mnuFileApri->trigger();
+        return test::Settled(*app);
+    };
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(app->GraphWindow().ValueRows(), live);
+    EXPECT_EQ(panelTexts(), livePanel);
+    EXPECT_TRUE(prompts.messages.empty());
+
+    // Without its repetitions file the rows before the recording stand empty, noted as such;
+    // those recorded are as live.
+    ASSERT_TRUE(QFile::rename(repetitions, repetitions + ".away"));
+    ASSERT_TRUE(reopen());
+    const auto alone = app->GraphWindow().ValueRows();
+    ASSERT_EQ(alone.size(), live.size());
+    for (std::size_t r = 0; r < live.size(); ++r) {
+        SCOPED_TRACE(r);
+        if (static_cast<std::int32_t>(r) + 1 >= first) {
+            EXPECT_EQ(alone[r], live[r]);
+        } else {
+            EXPECT_EQ(alone[r][0], live[r][0]);
+            EXPECT_EQ(alone[r][ValuesTableModel::kNoteColumn], "before the recording");
+        }
+    }
+    // The panel has the figures of what was recorded alone.
+    EXPECT_EQ(setPanel.Count()->text(), QStringLiteral("Rep %1").arg(5 - first));
+    EXPECT_EQ(app->State().FirstRecordedRepetition, first);
+}
+
+// A lift of the values list counts or not: a partial lift is greyed, X excludes or includes the
+// row picked and the right button's menu does the same; the set panel counts what counts, the
+// set file keeps the coach's choices, and a set reopened from it shows them and keeps new ones.
+TEST_F(ProgramTest, TheValuesListExcludesAndIncludesRowsAndTheSetFileKeepsTheChoice) {
+    // Three full squats and a half one between them, over USB.
+    std::ostringstream csv;
+    double t = 0, at = 500;
+    auto move = [&](double to, double seconds) {
+        for (int i = 1; i <= static_cast<int>(seconds * 1000); ++i) {
+            const double s = i / (seconds * 1000);
+            csv << t + seconds * s << ',' << at + (to - at) * (1 - std::cos(std::numbers::pi * s)) / 2 << '\n';
+        }
+        t += seconds;
+        at = to;
+    };
+    csv << "0,500\n";
+    move(500, 2);
+    for (const double bottom : {0.0, 350.0, 0.0, 0.0}) {
+        move(bottom, bottom == 0 ? 1.2 : 0.6);
+        move(bottom, 0.4);
+        move(500, 1.0);
+        move(500, 1.0);
+    }
+    std::string error;
+    const auto profile = sim::MotionProfile::FromCsvText(csv.str(), "set", &error);
+    ASSERT_TRUE(profile) << error;
+    auto hid = std::make_unique<test::FakeHidBoard>(1, *profile);
+    hid->Plug();
+    auto app = Start(std::move(hid));
+    ASSERT_TRUE(app->Link().HidLink());
+    ASSERT_NO_FATAL_FAILURE(ConfirmSetUp(*app));
+    Frm_grafici& graphs = app->GraphWindow();
+    ValuesTableModel& model = *graphs.ValuesModel();
+    ValuesTableView& table = *graphs.ValuesTable();
+    const SetPanel& setPanel = app->Insight().Panel();
+    auto greyed = [&](int row) { return !model.Counted(row); };
+    auto pressX = [&](int row) {
+        table.SelectRow(row);
+        QTest::keyClick(&table, Qt::Key_X);
+    };
+    // The right button on a row: its menu names what a click does, and does it.
+    auto menuOn = [&](int row, const QString& expected) {
+        const QPoint pos = table.CellRect(row, 3).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, table.viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(table.viewport(), &event);
+        auto* menu = table.findChild<QMenu*>("ValuesListMenu");
+        ASSERT_NE(menu, nullptr);
+        auto* toggle = menu->findChild<QAction*>("mnuEscludiRipetizione");
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_EQ(toggle->text(), expected);
+        EXPECT_EQ(toggle->shortcut(), QKeySequence(Qt::Key_X));
+        toggle->trigger();
+        menu->close();
+        delete menu;
+    };
+
+    // What the list's titles and the panel say of where their phases begin and end.
+    for (int c = 2; c <= 7; ++c)
+        EXPECT_TRUE(graphs.Txt_dettaglio[c]->toolTip().contains("faster than 20 mm/s")) << c;
+    for (int c = 8; c <= 13; ++c)
+        EXPECT_TRUE(graphs.Txt_dettaglio[c]->toolTip().startsWith("Lowering: from the top")) << c;
+    EXPECT_TRUE(graphs.Txt_dettaglio[0]->toolTip().contains("Greyed: not counted"));
+    auto* caption = setPanel.findChild<QLabel*>("VelocityCaption");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), "Mean velocity, from rest");
+
+    QTest::mouseClick(app->CommandPanel().Button_Memo, Qt::LeftButton);
+    QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return graphs.RowCount() >= 4; }, 30000));
+    // Live: the half lift is greyed by the rule.
+    EXPECT_EQ((std::vector<bool>{greyed(0), greyed(1), greyed(2), greyed(3)}),
+              (std::vector<bool>{false, true, false, false}));
+    EXPECT_EQ(setPanel.Count()->text(), "Rep 3 (1 not counted)");
+    EXPECT_EQ(model.data(model.index(1, 4), Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+    pressX(0);
+    EXPECT_TRUE(greyed(0));
+    EXPECT_EQ(setPanel.Count()->text(), "Rep 2 (2 not counted)");
+    ASSERT_NO_FATAL_FAILURE(menuOn(1, "Include Repetition"));
+    EXPECT_FALSE(greyed(1));
+    ASSERT_NO_FATAL_FAILURE(menuOn(2, "Exclude Repetition"));
+    EXPECT_TRUE(greyed(2));
+    pressX(2);  // and back: included by hand now
+    EXPECT_FALSE(greyed(2));
+    EXPECT_EQ(setPanel.Count()->text(), "Rep 3 (1 not counted)");
+    QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
+    ASSERT_TRUE(test::Settled(*app));
+
+    QString setPath;
+    for (const QString& name : CsvFilesIn(AthleteDir()))
+        if (name.endsWith("_set.csv"))
+            setPath = AthleteDir() + "/" + name;
+    ASSERT_FALSE(setPath.isEmpty());
+    auto byHand = [&] {
+        std::vector<std::optional<bool>> choices;
+        if (const auto file = ReadSetFile(PathBytes(setPath)))
+            for (const SetRow& row : file->rows)
+                choices.push_back(row.validByHand);
+        return choices;
+    };
+    using Choices = std::vector<std::optional<bool>>;
+    EXPECT_EQ(byHand(), (Choices{false, true, true, std::nullopt}));
+
+    // Reopened: the choices as written, and a new one kept in the file, its rating too.
+    ASSERT_TRUE(AnnotateSetFile(PathBytes(setPath), {SetType::Test, 8.5, 1, "belt"}, &error))
+        << error;
+    QTest::mouseClick(app->CommandPanel().Button_Reset, Qt::LeftButton);
+    prompts.fileAnswers.push_back(setPath);
+    app->MainWindow().mnuFileApri->trigger();
+    ASSERT_TRUE(test::Settled(*app));
+    ASSERT_EQ(graphs.RowCount(), 4);
+    EXPECT_EQ((std::vector<bool>{greyed(0), greyed(1), greyed(2), greyed(3)}),
+              (std::vector<bool>{true, false, false, false}));
+    EXPECT_EQ(setPanel.Count()->text(), "Rep 3 (1 not counted)");
+    pressX(3);
+    EXPECT_TRUE(greyed(3));
+    EXPECT_EQ(byHand(), (Choices{false, true, true, false}));
+    std::string reason;
+    const auto line = ReadSetFileLine(PathBytes(setPath), &reason);
+    ASSERT_TRUE(line) << reason;
+    EXPECT_EQ(AnnotationOf(*line).type, SetType::Test);
+    EXPECT_EQ(AnnotationOf(*line).tags, "belt");
+    ASSERT_NO_FATAL_FAILURE(menuOn(0, "Include Repetition"));
+    EXPECT_EQ(byHand(), (Choices{true, true, true, false}));
+    QTest::mouseClick(app->CommandPanel().Button_Reset, Qt::LeftButton);
+    prompts.fileAnswers.push_back(setPath);
+    app->MainWindow().mnuFileApri->trigger();
+    ASSERT_TRUE(test::Settled(*app));
+    EXPECT_EQ((std::vector<bool>{greyed(0), greyed(1), greyed(2), greyed(3)}),
+              (std::vector<bool>{false, false, false, true}));
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
 class CountingTones : public ToneOutput {
   public:
     void Play(Tone tone) override { played.push_back(tone); }
@@ -541,6 +769,90 @@ TEST_F(ProgramTest, AFatiguedSetReachesTheCutOffWithOneAlarm) {
     const QWidget* table = app->GraphWindow().ValuesTable();
     const QRect r(table->mapTo(app->MainWindow().ClientArea(), QPoint(0, 0)), table->size());
     EXPECT_FALSE(panel.intersects(r));
+}
+
+// The set panel of a fatiguing set streamed by the simulated board shows what
+// `tavrix-analyze --insight` finds in the capture of the same stream, for the same set-up: each
+// repetition's figures to the digit the tool writes, and the panel's texts from them.
+TEST_F(ProgramTest, TheSetPanelShowsWhatTheAnalysisToolFindsInTheSetsCapture) {
+    const QStringList set = {"--reps", "6", "--pause", "0.3", "--fatigue", "5"};
+    const QString capture = data.filePath("set.bin");
+    QProcess sim;
+    sim.start(QStringLiteral(TAVRIX_BOARD_SIM), set + QStringList{"--capture", capture});
+    ASSERT_TRUE(sim.waitForFinished(60000));
+    ASSERT_EQ(sim.exitCode(), 0) << sim.readAllStandardError().toStdString();
+
+    test::BoardSimProcess board(QStringList{"--fast"} + set);
+    ASSERT_FALSE(board.PortPath().isEmpty());
+    options.port = board.PortPath();
+    auto app = Start();
+    ASSERT_NO_FATAL_FAILURE(ConfirmSetUp(*app));
+    app->Insight().PanelAction()->trigger();
+    QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
+    ASSERT_TRUE(
+        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 6; }, 30000));
+    QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    ASSERT_TRUE(test::SettleControl(*app));
+
+    const TestParameters& t = app->Test();
+    auto number = [](double v) { return QString::number(v, 'g', 10); };
+    QProcess tool;
+    tool.start(QStringLiteral(TAVRIX_ANALYZE),
+               {"--insight", "--locale", "C", "--board-type", "1", "--vmax", number(t.Vmax),
+                "--upper", number(t.UpperLimitPct), "--lower", number(t.LowerLimitPct),
+                "--min-shift", number(t.MinShiftMm), "--load", number(t.LoadKg), "--cutoff",
+                number(t.VelocityLossCutoffPct), "--body-mass", number(t.BodyMassKg),
+                "--body-share", number(t.BodySharePct), capture});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QString expected = QString::fromLatin1(tool.readAllStandardOutput()).remove('\r');
+
+    const SetTracker& shown = app->Insight().Display().Set();
+    ASSERT_EQ(shown.Rows().size(), 6u);
+    std::ostringstream table;
+    WriteInsightTable(table, shown.Rows(), TextLocale::C(), "\n");
+    EXPECT_EQ(QString::fromStdString(table.str()), expected);
+
+    // The panel's texts, from the tool's lines.
+    const QStringList lines = expected.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 7);
+    const QStringList header = lines[0].split(';');
+    auto field = [&](int row, const char* column) {
+        return lines[row].split(';')[header.indexOf(QLatin1String(column))].toDouble();
+    };
+    const SetPanel& panel = app->Insight().Panel();
+    EXPECT_EQ(panel.Count()->text(), "Rep 6");
+    EXPECT_EQ(panel.Velocity()->text(), QString::number(field(6, "MeanVelocity"), 'f', 2) + " m/s");
+    EXPECT_EQ(panel.Loss()->text(), QString::number(field(6, "VelocityLoss"), 'f', 1) + " %");
+    EXPECT_EQ(panel.Power()->text().section(' ', 0, 0),
+              QString::number(field(6, "MeanPower"), 'f', 0));
+    double best = 0, sum = 0;
+    for (int r = 1; r <= 6; ++r) {
+        EXPECT_EQ(field(r, "CutOff"), r == 6 ? 1 : 0) << r;
+        best = std::max(best, field(r, "MeanVelocity"));
+        sum += field(r, "MeanVelocity");
+    }
+    EXPECT_EQ(panel.BestAndMean()->text(), QStringLiteral("Best %1  Mean %2 m/s")
+                                               .arg(QString::number(best, 'f', 2),
+                                                    QString::number(sum / 6, 'f', 2)));
+    EXPECT_EQ(panel.Banner()->text(), "Cut-off reached at rep 6: end the set");
+
+    // Every text whole, at the common window sizes: the captions, the count and the mass the
+    // power is for are the longest.
+    for (const QSize size : {QSize(1280, 800), QSize(1024, 700), QSize(1920, 1080)}) {
+        app->MainWindow().resize(size);
+        QApplication::sendPostedEvents();
+        for (const char* name : {"LossCaption", "VelocityCaption", "Loss", "Velocity", "Count",
+                                 "BestAndMean", "Power", "Banner"}) {
+            const auto* label = panel.findChild<QLabel*>(name);
+            ASSERT_NE(label, nullptr) << name;
+            EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()),
+                      label->contentsRect().width())
+                << name << " \"" << label->text().toStdString() << "\" at " << size.width()
+                << "x" << size.height();
+        }
+    }
 }
 
 TEST_F(ProgramTest, TheCutOffIsSetPerTestFromTheSettingsMenu) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -133,6 +135,72 @@ TEST_F(AcquisitionSessionTest, ASamplesFileReplaysIntoTheSameRepetitionsAsItsCap
     ASSERT_EQ(display.finished.size(), live.size());
     for (std::size_t i = 0; i < live.size(); ++i)
         EXPECT_EQ(display.finished[i].columns, live[i].columns) << i;
+}
+
+// The rows as last shown, by number: a lift that went on after a stall replaces its row.
+std::map<std::int32_t, ValueRow> ShownRows(const std::vector<FinishedRepetition>& finished) {
+    std::map<std::int32_t, ValueRow> rows;
+    for (const FinishedRepetition& f : finished)
+        rows[f.number] = f.columns;
+    return rows;
+}
+
+// A recording switched on at any moment of a set begins where the repetition then in progress
+// opened: replayed, its samples give that repetition's row and every later one as they were
+// shown live, numbered as they were, with the rows before it left as they were listed.
+TEST_F(AcquisitionSessionTest, ARecordingSwitchedOnDuringASetReplaysItsRowsAsShownLive) {
+    for (const LinkKind kind : {LinkKind::Serial, LinkKind::Hid}) {
+        link.Kind = kind;
+        const auto bytes = FourSquats(kind);
+        const std::size_t blockBytes = kind == LinkKind::Serial ? 12 : 64;
+        const std::size_t blocks = bytes.size() / blockBytes;
+        std::set<std::int32_t> firsts;
+        for (std::size_t at = 1; at < blocks; at += blocks / 40) {
+            SCOPED_TRACE(testing::Message() << (kind == LinkKind::Serial ? "serial" : "usb")
+                                            << ", recording from block " << at);
+            display.finished.clear();
+            session.SetRecording(false);
+            session.Begin();
+            std::size_t block = 0;
+            std::istringstream in(std::string(bytes.begin(), bytes.end()));
+            session.ReplayCapture(in, kind, {}, [&](const SampleBlock&) {
+                if (block++ == at)
+                    session.SetRecording(true);
+            });
+            session.Stop();
+            const auto live = ShownRows(display.finished);
+            ASSERT_EQ(live.size(), 4u);
+            const std::int32_t first = session.State().FirstRecordedRepetition;
+            ASSERT_GE(first, 1);
+            ASSERT_LE(first, 4);
+            firsts.insert(first);
+            std::vector<SampleRecord> rows;
+            session.Samples().for_each([&](const SampleRecord& s) { rows.push_back(s); });
+            const std::vector<RepetitionRecord> earlier(session.Repetitions().begin() + 1,
+                                                        session.Repetitions().begin() + first);
+
+            display.finished.clear();
+            session.BeginSamplesReplay(first, earlier);
+            for (const SampleRecord& row : rows)
+                session.ReplaySample(row);
+            session.EndReplay();
+            const auto replayed = ShownRows(display.finished);
+            ASSERT_FALSE(replayed.empty());
+            EXPECT_EQ(replayed.begin()->first, first);
+            for (const auto& [number, columns] : live) {
+                if (number >= first) {
+                    ASSERT_TRUE(replayed.contains(number)) << number;
+                    EXPECT_EQ(replayed.at(number), columns) << number;
+                } else {
+                    EXPECT_EQ(ValueRowOf(number, session.Repetitions()[number], locale), columns)
+                        << number;
+                }
+            }
+            EXPECT_EQ(replayed.size(), live.size() - static_cast<std::size_t>(first - 1));
+            EXPECT_EQ(session.State().FirstRecordedRepetition, first);
+        }
+        EXPECT_EQ(firsts, (std::set<std::int32_t>{1, 2, 3, 4}));
+    }
 }
 
 TEST_F(AcquisitionSessionTest, LoadedRepetitionsAndNotesStayWithinTheList) {

@@ -68,6 +68,40 @@ TEST_F(FilesTest, SamplesFileHoldsEveryRecordedSample) {
               "0,0232;-8;0,0000;0,00000\r\n");
 }
 
+// A recording switched on during a set names its first repetition after the signature, where
+// readers that take the signature alone still find it; anything else there reads as 1.
+TEST_F(FilesTest, SamplesFileNamesTheRepetitionARecordingBeganWith) {
+    SampleStore samples;
+    samples.push_back({100, 0, 12.5f, 0});
+    std::ostringstream out;
+    WriteSamplesCsv(out, samples, TextLocale{}, {}, 4);
+    EXPECT_EQ(out.str(),
+              "Tavr01;FirstRep;4;\r\nTime;Position;Speed;dt\r\n12.5000;100;0.0000;0.00000\r\n");
+    const struct {
+        const char* line;
+        std::int32_t first;
+    } cases[] = {
+        {"Tavr01;FirstRep;4;\r\n", 4},
+        {"Tavr01;FirstRep;100000;", 100000},
+        {"Tavr01;", 1},
+        {"Tavr01;\r\n", 1},
+        {"Tavr01;FirstRep;1;", 1},
+        {"Tavr01;FirstRep;0;", 1},
+        {"Tavr01;FirstRep;-3;", 1},
+        {"Tavr01;FirstRep;+3;", 1},
+        {"Tavr01;FirstRep;100001;", 1},
+        {"Tavr01;FirstRep;99999999999999;", 1},
+        {"Tavr01;FirstRep;4", 1},
+        {"Tavr01;FirstRep;;", 1},
+        {"Tavr01;FirstRep;4x;", 1},
+        {"tavr01;FirstRep;4;", 1},
+        {"Tavr01;Firstrep;4;", 1},
+        {"", 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SamplesFileFirstRepetition(c.line), c.first) << c.line;
+}
+
 TEST_F(FilesTest, RepetitionsFileReadsTheValuesListBack) {
     TestParameters test;
     test.AthleteName = "Anna Rossi";

@@ -1,12 +1,14 @@
 // The samples file reader: any bytes are read without fault; the rows it gives are the lines
 // from the third on up to the first that is not a row, and every number in them is the one the
-// standard library reads from the field, whichever of the reader's two ways parsed it.
+// standard library reads from the field, whichever of the reader's two ways parsed it; the
+// repetition its first line names is 1 or one a replay can lay out.
 
 #include <charconv>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "engine/csv_files.h"
 #include "files/samples_file_rows.h"
 #include "fuzz_input.h"
 
@@ -78,5 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       "progress stays within the file");
     }
     fuzz::Require(given == expected.size(), "every row up to the first line that is none");
+
+    // The repetition the first line names is one a replay can lay out.
+    const std::int32_t first = SamplesFileFirstRepetition(text.substr(0, text.find('\n')));
+    fuzz::Require(first >= 1 && first <= kMaxFirstRepetition,
+                  "the first repetition is within its bounds");
     return 0;
 }

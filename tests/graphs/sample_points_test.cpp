@@ -183,14 +183,14 @@ TEST_F(SamplesGraphWindow, TheTimeGraphShowsTheRecordedSamplesAndReadsThemAtItsC
     const kit::EnvelopePlottable* drawn = time.plottable(kTimePositionPlot);
     EXPECT_GT(drawn->drawnBars() + drawn->drawnLinePoints(), 100);
 
-    // Before the samples go (a new recording empties them), the graph takes a copy of its own,
-    // as the points would have come: each sample at its time (the first lift cleared the
-    // graph of the reset's point at 0).
+    // Before the samples go (a new recording empties them, keeping only the repetition in
+    // progress), the graph takes a copy of its own, as the points would have come: each
+    // sample at its time (the first lift cleared the graph of the reset's point at 0).
     std::vector<SampleRecord> shown;
     store.for_each([&](const SampleRecord& sample) { shown.push_back(sample); });
     w->DetachSamples(true);
     session.SetRecording(true);
-    ASSERT_TRUE(store.empty());
+    ASSERT_LT(store.size(), shown.size());
     for (const int plot : {kTimePositionPlot, kTimeSpeedPlot}) {
         const MinMaxEnvelope& data = time.plotData(plot);
         ASSERT_EQ(data.size(), shown.size()) << "plot " << plot;
@@ -274,8 +274,8 @@ TEST_F(SamplesGraphWindow, ARecordingSetIsDrawnFromItsSamplesAsItsPointsWouldBe)
     }
 }
 
-// The recording switched on in the middle of a set empties the samples: the graph goes on with
-// points of its own and loses none of those it showed.
+// The recording switched on in the middle of a set begins anew, where the repetition in
+// progress opened: the graph goes on with points of its own and loses none of those it showed.
 TEST_F(SamplesGraphWindow, RecordingSwitchedOnDuringASetKeepsWhatTheGraphShows) {
     w->Button_Tempo_ValueChanged(true);
     kit::Graph& time = *w->Grafico[0];
@@ -284,7 +284,7 @@ TEST_F(SamplesGraphWindow, RecordingSwitchedOnDuringASetKeepsWhatTheGraphShows) 
     const auto unrecorded = PlotPoints(time, kTimeSpeedPlot);
 
     // Recording from the start, then switched on again in the second repetition as the
-    // program does it: the graph takes a copy, then the samples are emptied.
+    // program does it: the graph takes a copy, then the samples begin anew.
     session.SetRecording(true);
     sim::SquatSet set;
     set.reps = 3;
@@ -308,7 +308,10 @@ TEST_F(SamplesGraphWindow, RecordingSwitchedOnDuringASetKeepsWhatTheGraphShows) 
     ASSERT_TRUE(switched);
     const auto drawn = PlotPoints(time, kTimeSpeedPlot);
     ExpectSamePicture(drawn, unrecorded);
-    EXPECT_LT(session.Samples().size() + 100, drawn.size());  // the samples began anew
+    // The samples began anew, where the repetition that could still change opened: switched
+    // on at the first lift's top, which could still go on, that is the set's first movement.
+    EXPECT_EQ(state.FirstRecordedRepetition, 1);
+    EXPECT_EQ(session.Samples()[0].Time, 0.0f);
 }
 
 }  // namespace
