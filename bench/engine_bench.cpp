@@ -194,7 +194,7 @@ void BM_RecordingMemory(benchmark::State& st) {
         st.counters["resident_bytes_per_sample"] =
             static_cast<double>(ResidentBytes() - residentBefore) / n;
         st.counters["store_bytes_per_sample"] =
-            static_cast<double>(samples.bytes_held()) / static_cast<double>(samples.size());
+            static_cast<double>(samples.bytesHeld()) / static_cast<double>(samples.size());
     }
 }
 

@@ -125,10 +125,10 @@ int Run(const std::string& capture, std::uint64_t records, bool window, bool sam
         graphs =
             new Frm_grafici(setup.test, setup.session, setup.prompts, folder.path(), main.get());
         const TwipsScale scale = TwipsScale::For(graphs);
-        graphs->riposiziona(scale.ToTwips(1200), scale.ToTwips(800));
-        graphs->ripristina_grafico();
-        graphs->Button_Grafici_Click();
-        graphs->Button_Tempo_ValueChanged(true);  // the time graph takes every point
+        graphs->FitToMainWindow(scale.ToTwips(1200), scale.ToTwips(800));
+        graphs->LoadGraphFiles();
+        graphs->ShowBothGraphs();
+        graphs->SwitchTimeGraph(true);  // the time graph takes every point
         main->show();
         QCoreApplication::processEvents();
         display = graphs;

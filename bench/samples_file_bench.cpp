@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     test::MachinePauseWatch machine;
     clock.start();
     timer.start();
-    writer.Save_Full_File_csv(path);
+    writer.WriteSamplesFile(path);
     const qint64 handedOver = clock.elapsed();  // the copy taken on the event loop's thread
 
     state.Samples.clear();  // the next set: the write has its own copy

@@ -129,12 +129,12 @@ struct Link {
         bool typed = false;
         discovery.QueryDeviceType(false, [&](bool) { typed = true; });
         EventsUntil([&] { return typed; });
-        control.Button_start_ValueChanged(true);
+        control.StartOrStop(true);
         Settle();
         return session.Acquiring();
     }
     void Stop() {
-        control.Button_start_ValueChanged(false);
+        control.StartOrStop(false);
         Settle();
     }
     void Settle() {

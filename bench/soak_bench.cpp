@@ -528,7 +528,7 @@ int Run(double minutes, bool hid, int stuckClients) {
     test.LowerLimitPct = 40;
     test.MinShiftMm = 100;
     // The time graph in view, so that it takes every point charted.
-    app->GraphWindow().Button_Tempo_ValueChanged(true);
+    app->GraphWindow().SwitchTimeGraph(true);
 
     Frm_cmd& panel = app->CommandPanel();
     QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);

@@ -113,7 +113,7 @@ void AcquisitionControl::RunQueued() {
     runningQueued_ = false;
 }
 
-void AcquisitionControl::Button_start_ValueChanged(bool value) {
+void AcquisitionControl::StartOrStop(bool value) {
     if (closing_) {
         startButton_.SetStartButtonValue(session_.Acquiring());
         return;
@@ -131,11 +131,11 @@ void AcquisitionControl::Button_start_ValueChanged(bool value) {
             [this] { StopAcquisition([this](bool) { SetState(ControlState::Idle); }); });
 }
 
-void AcquisitionControl::Button_Segnale_ValueChanged() {
+void AcquisitionControl::ZeroPosition() {
     Request(UserAction::Zero, [this] { Zero(); });
 }
 
-void AcquisitionControl::Button_Reset_ValueChanged() {
+void AcquisitionControl::ResetData() {
     Request(UserAction::Reset, [this] { ResetAcquisitionData(); });
 }
 
@@ -157,7 +157,7 @@ void AcquisitionControl::StartAcquisition() {
     SetState(ControlState::Starting);
     // A port lost earlier is taken up again when it is back; if it cannot be opened, the
     // start says why.
-    if (link_.SerialLink() && !port_.IsOpen() && !port_.Open_comm()) {
+    if (link_.SerialLink() && !port_.IsOpen() && !port_.OpenPort()) {
         AbandonStart(StartRefusedMessage(port_.LastOpenFailure()));
         return;
     }

@@ -59,9 +59,9 @@ class AcquisitionControl : public QObject, public BoardUseGate {
     Effect Request(UserAction action, std::function<void()> run);
 
     // The command panel's buttons. START's value is put back when its press is refused.
-    void Button_start_ValueChanged(bool value);
-    void Button_Segnale_ValueChanged();
-    void Button_Reset_ValueChanged();
+    void StartOrStop(bool value);
+    void ZeroPosition();
+    void ResetData();
     void ResetAcquisitionData();
 
     // A recording being opened into the displays: from BeginReplay until EndReplay the state

@@ -36,7 +36,7 @@ bool CommPort::SetHandshaking(Handshaking handshaking, QString* failure) {
     return true;
 }
 
-bool CommPort::Open_comm() {
+bool CommPort::OpenPort() {
     if (io_.IsOpen() && io_.Name() == portName_)
         return true;
     lastOpenRemedy_.clear();

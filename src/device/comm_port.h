@@ -31,7 +31,7 @@ class CommPort {
 
     // Opens the port with the current settings; true when it is open afterwards (an already
     // open port counts as success). Says nothing; the reason of a failure is kept.
-    bool Open_comm();
+    bool OpenPort();
     void Close() { io_.Close(); }
     bool IsOpen() const { return io_.IsOpen(); }
     // Why the last open failed, with the way to access when the user may not use the port.

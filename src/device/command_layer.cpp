@@ -88,7 +88,7 @@ void CommandLayer::Begin() {
 }
 
 std::optional<QString> CommandLayer::SendOverHid(const QByteArray& command) {
-    if (hid_ != nullptr && hid_->HID_invia_stringa(command.toStdString()))
+    if (hid_ != nullptr && hid_->WriteCommand(command.toStdString()))
         return std::nullopt;
     QString failure = QStringLiteral("The board cannot be reached over USB");
     const std::string problem = hid_ != nullptr ? hid_->Problem() : std::string();

@@ -30,7 +30,7 @@ void Discovery::ProbePort(RememberPort remember, Answered found) {
 }
 
 void Discovery::Probe(RememberPort remember, ProbeDone done) {
-    if (!port_.Open_comm()) {
+    if (!port_.OpenPort()) {
         commands_.After(0, [done] { done(false, QString()); });
         return;
     }
@@ -77,7 +77,7 @@ QStringList Discovery::PortsToSearch() const {
     return names;
 }
 
-void Discovery::Cmd_Auto_Click(PortSearchView& view, CaptionView& caption, Answered found) {
+void Discovery::SearchPorts(PortSearchView& view, CaptionView& caption, Answered found) {
     auto search = std::make_shared<Search>(
         Search{view, caption, std::move(found), PortsToSearch(), {}, {}, {}});
     SearchFrom(search, 0);
@@ -90,7 +90,7 @@ void Discovery::SearchFrom(std::shared_ptr<Search> search, qsizetype index) {
         port_.Close();
         if (!port_.SetPortName(name))
             continue;
-        if (!port_.Open_comm()) {
+        if (!port_.OpenPort()) {
             search->refusals << port_.LastOpenReason();
             if (!port_.LastOpenRemedy().isEmpty())
                 search->remedies << port_.LastOpenRemedy();

@@ -69,7 +69,7 @@ class Discovery {
     // board that answers. When none does, the status says why each port that could not be
     // opened was refused, and a command that could not be sent is reported once for the
     // whole search, not for every port.
-    void Cmd_Auto_Click(PortSearchView& view, CaptionView& caption, Answered found = {});
+    void SearchPorts(PortSearchView& view, CaptionView& caption, Answered found = {});
     // The ports the search tries, in order.
     QStringList PortsToSearch() const;
 
@@ -77,7 +77,7 @@ class Discovery {
     // LinkStatus. answered(true) when the board answered. A missing answer is reported unless
     // quiet, and leaves the scales and BoardType as they were.
     void QueryDeviceType(bool quiet, Answered answered = {});
-    void Cmd_test_Click(Answered answered = {}) { QueryDeviceType(false, std::move(answered)); }
+    void TestBoard(Answered answered = {}) { QueryDeviceType(false, std::move(answered)); }
     // Asks the board which channels it has; silent on any shortfall.
     void QueryDeviceInfo(std::function<void()> done = {});
     // Another port, or the same one back after a loss, may hold another board: its type is

@@ -14,7 +14,7 @@ class HidDevice {
   public:
     virtual ~HidDevice() = default;
     // False when the command could not be written (no board open, the write failed).
-    virtual bool HID_invia_stringa(const std::string& command) = 0;
+    virtual bool WriteCommand(const std::string& command) = 0;
     // The last input report, report ID at index 0.
     virtual const HidReportBuffer& HidInBuffer() const = 0;
     // Input reports read so far: a count that grew across a wait means the board answered.

@@ -161,7 +161,7 @@ void HidTransport::OnRead(const QByteArray& data) {
     receiver_.TakeReport(in_);
 }
 
-bool HidTransport::HID_invia_stringa(const std::string& command) {
+bool HidTransport::WriteCommand(const std::string& command) {
     if (command.size() > kHidOutBufferBytes - 1)
         return false;
     out_[0] = 0;

@@ -52,7 +52,7 @@ class HidTransport : public QObject, public HidDevice {
     void OnRead(const QByteArray& data);
 
     // HidDevice: the command's characters after the report ID 0, at most 8 of them.
-    bool HID_invia_stringa(const std::string& command) override;
+    bool WriteCommand(const std::string& command) override;
     const HidReportBuffer& HidInBuffer() const override { return in_; }
     std::int64_t ReportsRead() const override { return reportsRead_; }
     std::string Problem() const override { return problem_.toStdString(); }

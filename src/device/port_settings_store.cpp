@@ -9,7 +9,7 @@ const QString kHandshakingKey = QStringLiteral("Properties/Handshaking");
 const QString kEchoKey = QStringLiteral("Properties/Echo");
 }  // namespace
 
-void PortSettingsStore::Leggi_impostazioni(CommPort& port) {
+void PortSettingsStore::LoadPortSettings(CommPort& port) {
     QString failure;
     const QString text = settings_.value(kSettingsKey, QString()).toString();
     if (!text.isEmpty() && !port.SetSettings(text, &failure)) {

@@ -19,7 +19,7 @@ class PortSettingsStore {
 
     // Applies the stored settings text and port to the port (not opened here) and turns
     // handshaking off. An invalid stored value is reported and stops the rest.
-    void Leggi_impostazioni(CommPort& port);
+    void LoadPortSettings(CommPort& port);
 
     // Remembers the port where the board answered.
     void StoreCommPort(const QString& portName);

@@ -81,7 +81,7 @@ void AcquisitionSession::SetRecording(bool on) {
 std::span<const ChartPoint> AcquisitionSession::TakeBlock(const SampleBlock& block,
                                                           std::size_t backlogBytes,
                                                           bool timeGraphVisible) {
-    return processor_.Elabora_blocco(block, backlogBytes, timeGraphVisible);
+    return processor_.ProcessBlock(block, backlogBytes, timeGraphVisible);
 }
 
 void AcquisitionSession::SetNote(std::int32_t k, std::string note) {
@@ -136,7 +136,8 @@ void AcquisitionSession::BeginSamplesReplay(std::int32_t firstRepetition,
     if (replayFirst_ > 1) {
         earlier.resize(static_cast<std::size_t>(replayFirst_) - 1);
         state_.Repetitions.resize(1);
-        state_.Repetitions.insert(state_.Repetitions.end(), std::make_move_iterator(earlier.begin()),
+        state_.Repetitions.insert(state_.Repetitions.end(),
+                                  std::make_move_iterator(earlier.begin()),
                                   std::make_move_iterator(earlier.end()));
     }
 }
@@ -155,7 +156,7 @@ void AcquisitionSession::ReplaySample(const SampleRecord& row) {
     }
     state_.ElapsedTime = row.Time;
     state_.Samples.push_back(row);
-    analysis_.Elabora_dati(row.Position, row.Speed);
+    analysis_.ProcessSample(row.Position, row.Speed);
 }
 
 void AcquisitionSession::EndReplay() {

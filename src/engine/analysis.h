@@ -89,8 +89,8 @@ class RepetitionAnalysis {
     void FollowClock() { followClock_ = true; }
 
     // One sample, after its period has been added to ElapsedTime.
-    void Elabora_dati(double Position, float Speed);
-    // The sample about to be given to Elabora_dati as block processing has it, recorded or
+    void ProcessSample(double Position, float Speed);
+    // The sample about to be given to ProcessSample as block processing has it, recorded or
     // not: the analysis keeps those of the repetition that may still change (the one in
     // progress, or the lift just shown, which may go on), so a recording switched on in the
     // middle of a set can begin where that repetition began.
@@ -155,8 +155,8 @@ class RepetitionAnalysis {
     double liftStartTime_ = 0;     // when that repetition opened
     double liftBottomTime_ = 0;    // when the lift left its bottom
 
-    std::vector<SampleRecord> kept_;  // see KeepSample
-    bool keptComplete_ = true;        // no sample since the opening was left out
+    std::vector<SampleRecord> kept_;    // see KeepSample
+    bool keptComplete_ = true;          // no sample since the opening was left out
     std::uint64_t keptGeneration_ = 0;  // counts the times kept_ was given up, full
     std::size_t topKept_ = 0;           // the sample of the last shown top in kept_
     std::uint64_t topGeneration_ = 0;   // kept_'s generation then
@@ -167,7 +167,7 @@ class RepetitionAnalysis {
 // singles, positions arrive as doubles, and a single minus a double is worked out in double
 // and stored back as a single. Times are differences of doubles, so a duration is as exact
 // after hours as in the first minute.
-inline void RepetitionAnalysis::Elabora_dati(double Position, float Speed) {
+inline void RepetitionAnalysis::ProcessSample(double Position, float Speed) {
     AcquisitionState& s = state_;
     const double p = Position;
     const float v = Speed;

@@ -21,9 +21,9 @@ double SpeedOf(float periodMs, const LinkState& link) {
     return v;
 }
 
-std::span<const ChartPoint> BlockProcessor::Elabora_blocco(const SampleBlock& block,
-                                                           std::size_t backlogBytes,
-                                                           bool timeGraphVisible) {
+std::span<const ChartPoint> BlockProcessor::ProcessBlock(const SampleBlock& block,
+                                                         std::size_t backlogBytes,
+                                                         bool timeGraphVisible) {
     AcquisitionState& s = state_;
     const int n = block.size();
 
@@ -39,7 +39,7 @@ std::span<const ChartPoint> BlockProcessor::Elabora_blocco(const SampleBlock& bl
         if (s.MemoOn)
             s.Samples.push_back(sample);
         analysis_->KeepSample(sample);
-        analysis_->Elabora_dati(block.Positions[m], static_cast<float>(speed[m]));
+        analysis_->ProcessSample(block.Positions[m], static_cast<float>(speed[m]));
     }
 
     // Live charting is the one thing dropped when data pile up: it stops at a backlog of

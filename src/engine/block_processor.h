@@ -44,8 +44,8 @@ class BlockProcessor {
     // block was read (0 when the port is not open); timeGraphVisible tells whether the time
     // graph can be drawn on. Returns the points to chart, empty when the block is not
     // charted; they stay valid until the next call.
-    std::span<const ChartPoint> Elabora_blocco(const SampleBlock& block, std::size_t backlogBytes,
-                                               bool timeGraphVisible);
+    std::span<const ChartPoint> ProcessBlock(const SampleBlock& block, std::size_t backlogBytes,
+                                             bool timeGraphVisible);
 
     // The speed of one sample of the given period (ms, signed) on the current link.
     double SpeedOf(float periodMs) const { return tavrix::SpeedOf(periodMs, *link_); }

@@ -19,7 +19,7 @@ ReplayOutcome ReplayCapture(std::istream& in, LinkKind kind, const LinkState& li
     auto feed = [&](const SampleBlock& block) {
         if (onBlock)
             onBlock(block);
-        const auto points = processor.Elabora_blocco(block, 0, static_cast<bool>(onChart));
+        const auto points = processor.ProcessBlock(block, 0, static_cast<bool>(onChart));
         if (onChart && !points.empty())
             onChart(points);
         outcome.records += static_cast<std::uint64_t>(block.size());

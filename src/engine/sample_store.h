@@ -123,7 +123,7 @@ class ChunkedStore {
     }
 
     // Bytes held by the store itself, chunk table included.
-    std::size_t bytes_held() const {
+    std::size_t bytesHeld() const {
         return chunks_.capacity() * sizeof(Chunk) + chunks_.size() * detail::kChunkBytes;
     }
 

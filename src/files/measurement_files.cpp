@@ -187,7 +187,7 @@ bool MeasurementFilesWriter::SamplesToSave() {
     return false;
 }
 
-void MeasurementFilesWriter::Save_Full_File_csv(const QString& fileName) {
+void MeasurementFilesWriter::WriteSamplesFile(const QString& fileName) {
     auto job = std::make_shared<Job>();
     auto set = std::make_shared<StoppedSet>(Capture());
     job->samplesPath =
@@ -196,7 +196,7 @@ void MeasurementFilesWriter::Save_Full_File_csv(const QString& fileName) {
     Queue(std::move(job));
 }
 
-void MeasurementFilesWriter::Save_Data_File_csv(const QString& fileName) {
+void MeasurementFilesWriter::WriteRepetitionsFile(const QString& fileName) {
     auto job = std::make_shared<Job>();
     auto set = std::make_shared<StoppedSet>(Capture());
     set->samples = SampleStore();  // the repetitions file needs none of them
@@ -233,12 +233,13 @@ void MeasurementFilesWriter::Queue(std::shared_ptr<Job> job) {
         if (!job->samplesPath.isEmpty()) {
             QDir().mkpath(QFileInfo(job->samplesPath).absolutePath());
             std::size_t reported = 0;
-            const bool saved = SaveSamplesCsv(PathBytes(job->samplesPath), set.samples, job->locale,
-                                              &error, [&](std::size_t written) {
-                                                  done->fetch_add(written - reported);
-                                                  reported = written;
-                                              },
-                                              set.firstRecordedRepetition);
+            const bool saved = SaveSamplesCsv(
+                PathBytes(job->samplesPath), set.samples, job->locale, &error,
+                [&](std::size_t written) {
+                    done->fetch_add(written - reported);
+                    reported = written;
+                },
+                set.firstRecordedRepetition);
             done->fetch_add(set.samples.size() - reported);
             if (saved)
                 outcome.written.push_back(job->samplesPath);

@@ -86,8 +86,8 @@ class MeasurementFilesWriter : public QObject, public MeasurementFiles {
     void SaveStoppedSet(std::function<void()> finished) override;
     void DataReset() override { ShowSet(std::nullopt); }
     // What is shown now, copied now and written on the worker.
-    void Save_Full_File_csv(const QString& fileName);
-    void Save_Data_File_csv(const QString& fileName);
+    void WriteSamplesFile(const QString& fileName);
+    void WriteRepetitionsFile(const QString& fileName);
     // Whether the samples file would hold any sample; when not, says so and that DATA STORAGE
     // keeps them, so "Save full file as..." never leaves a file of headers alone unexplained.
     bool SamplesToSave();

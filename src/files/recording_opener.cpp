@@ -236,7 +236,7 @@ RecordingOpener::~RecordingOpener() {
     delete progress_.data();
 }
 
-RecordingOpener::Kind RecordingOpener::mnuFileApri_Click() {
+RecordingOpener::Kind RecordingOpener::OpenRecording() {
     FileDialogRequest request;
     request.folder = s_.folder ? s_.folder() : QString();
     request.filter = kOpenFilters;

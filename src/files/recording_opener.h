@@ -84,7 +84,7 @@ class RecordingOpener : public QObject {
     ~RecordingOpener() override;
 
     // Asks for a file and opens it; a cancelled dialog changes nothing.
-    Kind mnuFileApri_Click();
+    Kind OpenRecording();
     // Opens the file as the kind Recognise finds. A file of no known kind is refused with
     // " File non compatibile!" and leaves the current set as it was; None then, and when the
     // file could not be read at all. Otherwise the kind, and `opened` is signalled once the

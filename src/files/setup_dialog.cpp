@@ -148,9 +148,9 @@ void Frm_utente::BuildRows() {
         if (i != kNotesRow && text.tooltip != nullptr)
             row.list->setToolTip(QString::fromLatin1(text.tooltip));
 
-        connect(row.list, &QComboBox::activated, this, [this, i] { txt_utente_Click(i); });
-        connect(row.add, &QPushButton::clicked, this, [this, i] { Cmd_add_Click(i); });
-        connect(row.remove, &QPushButton::clicked, this, [this, i] { Cmd_elimina_Click(i); });
+        connect(row.list, &QComboBox::activated, this, [this, i] { ListEntryPicked(i); });
+        connect(row.add, &QPushButton::clicked, this, [this, i] { AddListEntry(i); });
+        connect(row.remove, &QPushButton::clicked, this, [this, i] { RemoveListEntry(i); });
 
         grid->addWidget(row.label, i, 0);
         if (i == kNotesRow)
@@ -191,8 +191,8 @@ void Frm_utente::BuildRows() {
     cancel_ = new QPushButton(QStringLiteral("&Cancel"), this);
     ok_->setDefault(true);
     cancel_->setAutoDefault(false);
-    connect(ok_, &QPushButton::clicked, this, &Frm_utente::Cmd_ok_Click);
-    connect(cancel_, &QPushButton::clicked, this, &Frm_utente::Cmd_annulla_Click);
+    connect(ok_, &QPushButton::clicked, this, &Frm_utente::ApplySetup);
+    connect(cancel_, &QPushButton::clicked, this, &Frm_utente::CancelSetup);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(ok_);
@@ -351,15 +351,15 @@ QString Frm_utente::RowValue(int row) const {
     return list->currentIndex() < 0 ? QString() : list->currentText();
 }
 
-void Frm_utente::Form_Load() {
+void Frm_utente::LoadFromStores() {
     opened_.emplace(InForce{services_.state, services_.test});
     typedMasses_.clear();
     typedShares_.clear();
-    Carica_campi();
-    Aggiorna_campi(true);
+    LoadLists();
+    SelectStoredPositions(true);
 }
 
-void Frm_utente::Carica_campi() {
+void Frm_utente::LoadLists() {
     SetupState& state = services_.state;
     TestParameters& test = services_.test;
 
@@ -383,18 +383,18 @@ void Frm_utente::Carica_campi() {
             AppendEntry(*txt_utente(i), FromLatin1(entry));
     }
 
-    Carica_atleti(FromLatin1(test.TeamName));
+    LoadAthletes(FromLatin1(test.TeamName));
 
     const QString team = FromLatin1(test.TeamName);
     const QString athlete = FromLatin1(test.AthleteName);
     if (!team.isEmpty() && !athlete.isEmpty() && !FolderNameProblem(team, FolderKind::Team) &&
         !FolderNameProblem(athlete, FolderKind::Athlete)) {
         if (QFileInfo::exists(state.ConfigFilePath(team, athlete)))
-            Leggi_File_Config(team, athlete);
+            ReadAthleteConfig(team, athlete);
     }
 }
 
-void Frm_utente::Carica_atleti(const QString& team) {
+void Frm_utente::LoadAthletes(const QString& team) {
     QComboBox& athletes = *txt_utente(kAthleteRow);
     athletes.clear();
     // Without a team there is no team folder: the program folder itself is not one.
@@ -409,11 +409,11 @@ void Frm_utente::Carica_atleti(const QString& team) {
         AppendEntry(athletes, name);
     if (athletes.count() > 0) {
         athletes.setCurrentIndex(0);
-        txt_utente_Click(kAthleteRow);
+        ListEntryPicked(kAthleteRow);
     }
 }
 
-void Frm_utente::Aggiorna_campi(bool completa) {
+void Frm_utente::SelectStoredPositions(bool completa) {
     updating_ = true;
     for (int i = 0; i < kSetupRows; ++i) {
         if (i == kAthleteRow && !completa)
@@ -426,7 +426,7 @@ void Frm_utente::Aggiorna_campi(bool completa) {
     updating_ = false;
 }
 
-void Frm_utente::Sort_numeric_combo(QComboBox& lista) {
+void Frm_utente::SortNumericList(QComboBox& lista) {
     std::vector<int> order(static_cast<std::size_t>(lista.count()));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&lista](int a, int b) {
@@ -455,20 +455,20 @@ SetupLists Frm_utente::Lists() const {
     return lists;
 }
 
-bool Frm_utente::Salva_File_Config(const QString& filename) {
+bool Frm_utente::SaveAthleteConfig(const QString& filename) {
     return stores_.Save(Lists(), FromLatin1(services_.test.AthleteName), filename);
 }
 
-ConfigRead Frm_utente::Leggi_File_Config(const QString& team, const QString& athlete) {
+ConfigRead Frm_utente::ReadAthleteConfig(const QString& team, const QString& athlete) {
     return stores_.ReadConfig(team, athlete);
 }
 
-void Frm_utente::txt_utente_Click(int index) {
+void Frm_utente::ListEntryPicked(int index) {
     if (updating_)
         return;
     if (index == kTeamRow) {
         // Browsing reads; only OK changes the set-up in force, which a stop files under.
-        Carica_atleti(RowValue(kTeamRow));
+        LoadAthletes(RowValue(kTeamRow));
     } else if (index == kAthleteRow) {
         const QString team = RowValue(kTeamRow);
         const QString athlete = RowValue(kAthleteRow);
@@ -476,8 +476,8 @@ void Frm_utente::txt_utente_Click(int index) {
             FolderNameProblem(athlete, FolderKind::Athlete))
             return;
         if (QFileInfo::exists(services_.state.ConfigFilePath(team, athlete))) {
-            Leggi_File_Config(team, athlete);
-            Aggiorna_campi(false);
+            ReadAthleteConfig(team, athlete);
+            SelectStoredPositions(false);
         }
     }
 }
@@ -492,7 +492,7 @@ bool Frm_utente::NameAccepted(int row, const QString& name) {
     return !problem;
 }
 
-void Frm_utente::Cmd_add_Click(int index) {
+void Frm_utente::AddListEntry(int index) {
     QComboBox& list = *txt_utente(index);
     // The row is named above the prompt: the box hides the dialog's row it was opened from.
     QString text = services_.prompts.InputBox(RowName(index) + QLatin1Char('\n') + kNewValuePrompt)
@@ -519,13 +519,13 @@ void Frm_utente::Cmd_add_Click(int index) {
         if (present < 0)
             list.addItem(text);
         list.setCurrentIndex(present < 0 ? list.count() - 1 : present);
-        txt_utente_Click(index);
+        ListEntryPicked(index);
     }
     if (IsNumericRow(index))
-        Sort_numeric_combo(list);
+        SortNumericList(list);
 }
 
-void Frm_utente::Cmd_elimina_Click(int index) {
+void Frm_utente::RemoveListEntry(int index) {
     QComboBox& list = *txt_utente(index);
     const int selected = list.currentIndex();
     if (selected < 0)
@@ -533,10 +533,10 @@ void Frm_utente::Cmd_elimina_Click(int index) {
     list.removeItem(selected);
     // The entry that followed takes the place; after the last one nothing is selected.
     list.setCurrentIndex(selected < list.count() ? selected : -1);
-    txt_utente_Click(index);
+    ListEntryPicked(index);
 }
 
-void Frm_utente::Cmd_ok_Click() {
+void Frm_utente::ApplySetup() {
     if (mayApply_ && !mayApply_())
         return;
     SetupState& state = services_.state;
@@ -585,7 +585,7 @@ void Frm_utente::Cmd_ok_Click() {
     state.Notes = notes_->toPlainText();
 
     const double limit = RoundHalfEven(1.2 * static_cast<double>(test.Vmax));
-    services_.axes.Update_graph(0, 3, -limit, limit);
+    services_.axes.ApplyAxisRange(0, 3, -limit, limit);
 
     const auto refused =
         LastSetupStore(services_.settings)
@@ -593,13 +593,13 @@ void Frm_utente::Cmd_ok_Click() {
     if (refused)
         services_.prompts.Message(*refused, MessageIcon::Exclamation);
 
-    Salva_File_Config();
-    services_.header.Aggiorna_intestazione();
+    SaveAthleteConfig();
+    services_.header.RefreshHeader();
     opened_.reset();
     accept();
 }
 
-void Frm_utente::Cmd_annulla_Click() {
+void Frm_utente::CancelSetup() {
     reject();
 }
 

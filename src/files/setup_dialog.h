@@ -11,11 +11,11 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
+#include <QPair>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QMap>
-#include <QPair>
 #include <array>
 #include <functional>
 #include <optional>
@@ -50,28 +50,28 @@ class Frm_utente : public QDialog {
     explicit Frm_utente(const SetupServices& services, QWidget* parent = nullptr);
 
     // Fills the dialog from the stores and selects the stored positions.
-    void Form_Load();
-    void Carica_campi();
-    void Carica_atleti(const QString& team);
+    void LoadFromStores();
+    void LoadLists();
+    void LoadAthletes(const QString& team);
     // Selects each row's stored position; row 1 only when `completa`.
-    void Aggiorna_campi(bool completa = true);
+    void SelectStoredPositions(bool completa = true);
     // Orders the entries by their leading number, equal values in their order; the selected
     // entry stays selected wherever it moves.
-    static void Sort_numeric_combo(QComboBox& lista);
+    static void SortNumericList(QComboBox& lista);
     // Writes the lists file and the athlete's configuration file; false after a failure,
     // which has been shown.
-    bool Salva_File_Config(const QString& filename = {});
+    bool SaveAthleteConfig(const QString& filename = {});
     // Reads the athlete's configuration file; see SetupStores::ReadConfig.
-    ConfigRead Leggi_File_Config(const QString& team, const QString& athlete);
+    ConfigRead ReadAthleteConfig(const QString& team, const QString& athlete);
 
-    void txt_utente_Click(int index);
-    void Cmd_add_Click(int index);
-    void Cmd_elimina_Click(int index);
-    void Cmd_ok_Click();
+    void ListEntryPicked(int index);
+    void AddListEntry(int index);
+    void RemoveListEntry(int index);
+    void ApplySetup();
     // Asked first by OK: false (after telling the user why) leaves the dialog open and the
     // set-up as it was. Acquisition control answers it while a set is under way.
     void SetApplyGate(std::function<bool()> mayApply) { mayApply_ = std::move(mayApply); }
-    void Cmd_annulla_Click();
+    void CancelSetup();
     // Cancel, Escape and the close box: the set-up in force when the dialog was loaded comes
     // back whole (team, athlete, athlete's folder, list positions and notes).
     void reject() override;
@@ -136,13 +136,13 @@ class Frm_utente : public QDialog {
     QLabel* bandHelp_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
-    bool updating_ = false;  // selections made by Aggiorna_campi do not count as changes
+    bool updating_ = false;  // selections made by SelectStoredPositions do not count as changes
 
     struct InForce {
         SetupState state;
         TestParameters test;
     };
-    std::optional<InForce> opened_;  // from Form_Load to OK or Cancel
+    std::optional<InForce> opened_;  // from LoadFromStores to OK or Cancel
 };
 
 }  // namespace tavrix

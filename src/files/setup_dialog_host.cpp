@@ -11,7 +11,7 @@ Frm_utente* SetupDialogHost::ShowSetup() {
         dialog_ = new Frm_utente(services_, parent_.data());
         dialog_->setAttribute(Qt::WA_DeleteOnClose);
         dialog_->SetApplyGate(mayApply_);
-        dialog_->Form_Load();
+        dialog_->LoadFromStores();
     }
     dialog_->show();
     dialog_->raise();
@@ -24,8 +24,8 @@ bool SetupDialogHost::ApplyRememberedSetup() {
     if (last.team.isEmpty() && last.athlete.isEmpty())
         return false;
     Frm_utente setup(services_, parent_.data());
-    setup.Form_Load();
-    setup.Cmd_ok_Click();
+    setup.LoadFromStores();
+    setup.ApplySetup();
     if (setup.result() == QDialog::Accepted)
         return true;
     setup.reject();  // a refused OK (the message shown) leaves the set-up as it was

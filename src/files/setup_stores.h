@@ -20,7 +20,7 @@ class SetupStores {
     // unreadable file is reported; the entries read before the fault stay.
     bool ReadLists(SetupLists& lists);
 
-    // Leggi_File_Config: the positions from the athlete's configuration file. The athlete's
+    // ReadAthleteConfig: the positions from the athlete's configuration file. The athlete's
     // folder is left alone: OK builds it from the team and athlete names, so browsing never
     // moves where a running set is filed. The folder written in the file is never used: it may
     // be relative, another system's path or outside the program folder. Another
@@ -28,7 +28,7 @@ class SetupStores {
     // is reported and keeps the positions read before it.
     ConfigRead ReadConfig(const QString& team, const QString& athlete);
 
-    // Salva_File_Config: the lists file anew, then the configuration file at `filename`, or
+    // SaveAthleteConfig: the lists file anew, then the configuration file at `filename`, or
     // in AthleteDir under the athlete's name when `filename` is empty (none when the athlete
     // is empty too). Stops at the first failure, which is reported.
     bool Save(const SetupLists& lists, const QString& athlete, const QString& filename = {});

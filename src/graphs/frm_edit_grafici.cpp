@@ -127,12 +127,12 @@ frm_edit_grafici::frm_edit_grafici(Frm_grafici& graphs, QWidget* parent)
     page->addWidget(editAxis);
     page->addWidget(operations);
 
-    connect(sldSelectAxis, &QSlider::valueChanged, this,
-            &frm_edit_grafici::sldSelectAxis_ValueChanged);
-    connect(sldTicks, &QSlider::valueChanged, this, &frm_edit_grafici::sldTicks_ValueChanged);
-    connect(GraphMode, &QSlider::valueChanged, this, &frm_edit_grafici::GraphMode_ValueChanged);
-    connect(UpdateAxis, &QPushButton::clicked, this, &frm_edit_grafici::UpdateAxis_Click);
-    connect(Cmd_Undo, &QPushButton::clicked, this, &frm_edit_grafici::Cmd_Undo_Click);
+    connect(sldSelectAxis, &QSlider::valueChanged, this, &frm_edit_grafici::SelectAxis);
+    connect(sldTicks, &QSlider::valueChanged, this, &frm_edit_grafici::SetTickCount);
+    connect(GraphMode, &QSlider::valueChanged, this,
+            &frm_edit_grafici::SetInteractionModeFromSlider);
+    connect(UpdateAxis, &QPushButton::clicked, this, &frm_edit_grafici::ApplyAxis);
+    connect(Cmd_Undo, &QPushButton::clicked, this, &frm_edit_grafici::UndoAxisChanges);
 
     // Loaded: axis 1 of the graph selected so far, the time graph.
     {
@@ -158,7 +158,7 @@ void frm_edit_grafici::ShowAxis(int axis) {
     AxisMax->setValue(g.axisMaximum(axis));
 }
 
-void frm_edit_grafici::Sel_Grafico(int quale) {
+void frm_edit_grafici::SelectGraph(int quale) {
     if (quale < 0 || quale >= kGraphCount)
         return;
     selectedGraph_ = quale;
@@ -181,26 +181,26 @@ void frm_edit_grafici::Sel_Grafico(int quale) {
     ShowAxis(1);
 }
 
-void frm_edit_grafici::sldSelectAxis_ValueChanged(int value) {
+void frm_edit_grafici::SelectAxis(int value) {
     ShowAxis(value);
 }
 
-void frm_edit_grafici::sldTicks_ValueChanged(int value) {
-    Sel_Grafico(value);
+void frm_edit_grafici::SetTickCount(int value) {
+    SelectGraph(value);
 }
 
-void frm_edit_grafici::GraphMode_ValueChanged(int value) {
+void frm_edit_grafici::SetInteractionModeFromSlider(int value) {
     if (const int mode = GraphModeNumber(value))
         graphs_.Grafico[static_cast<std::size_t>(selectedGraph_)]->setInteractionMode(mode);
 }
 
-void frm_edit_grafici::UpdateAxis_Click() {
-    graphs_.Update_graph(selectedGraph_, sldSelectAxis->value(), AxisMin->value(),
-                         AxisMax->value());
+void frm_edit_grafici::ApplyAxis() {
+    graphs_.ApplyAxisRange(selectedGraph_, sldSelectAxis->value(), AxisMin->value(),
+                           AxisMax->value());
 }
 
-void frm_edit_grafici::Cmd_Undo_Click() {
-    graphs_.ripristina_grafico();
+void frm_edit_grafici::UndoAxisChanges() {
+    graphs_.LoadGraphFiles();
     ShowAxis(sldSelectAxis->value());
 }
 

@@ -28,7 +28,7 @@ class frm_edit_grafici : public QDialog {
   public:
     explicit frm_edit_grafici(Frm_grafici& graphs, QWidget* parent = nullptr);
 
-    void Sel_Grafico(int quale);
+    void SelectGraph(int quale);
     int SelectedGraph() const { return selectedGraph_; }
 
     QSlider* sldTicks;
@@ -45,11 +45,11 @@ class frm_edit_grafici : public QDialog {
 
   private:
     void ShowAxis(int axis);
-    void sldSelectAxis_ValueChanged(int value);
-    void sldTicks_ValueChanged(int value);
-    void GraphMode_ValueChanged(int value);
-    void UpdateAxis_Click();
-    void Cmd_Undo_Click();
+    void SelectAxis(int value);
+    void SetTickCount(int value);
+    void SetInteractionModeFromSlider(int value);
+    void ApplyAxis();
+    void UndoAxisChanges();
 
     Frm_grafici& graphs_;
     int selectedGraph_ = 0;

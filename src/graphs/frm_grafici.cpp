@@ -100,8 +100,8 @@ Frm_grafici::Frm_grafici(const TestParameters& test, AcquisitionSession& session
     table_ = new ValuesTableView(this);
     table_->setObjectName(QStringLiteral("Tbl_valori"));
     table_->setModel(model_);
-    connect(table_, &ValuesTableView::keyReleased, this, &Frm_grafici::Allinea_liste);
-    connect(table_, &ValuesTableView::leftPressed, this, &Frm_grafici::Allinea_liste);
+    connect(table_, &ValuesTableView::keyReleased, this, &Frm_grafici::FollowSelectedRow);
+    connect(table_, &ValuesTableView::leftPressed, this, &Frm_grafici::FollowSelectedRow);
     connect(table_, &ValuesTableView::countToggled, this,
             [this](int row) { emit countToggled(row + 1); });
     connect(table_, &ValuesTableView::cellDoubleClicked, this, [this](int column, int row) {
@@ -117,7 +117,7 @@ Frm_grafici::Frm_grafici(const TestParameters& test, AcquisitionSession& session
 
     // The user's saved looks, once, from the start: a set-up confirmed later saves the time
     // graph whole, and would otherwise write the design look over the one saved.
-    ripristina_grafico();
+    LoadGraphFiles();
 }
 
 Frm_grafici::~Frm_grafici() {
@@ -128,7 +128,7 @@ Frm_grafici::~Frm_grafici() {
 
 // --- Layout --------------------------------------------------------------------------------
 
-void Frm_grafici::riposiziona(double mainInnerWidthTwips, double mainInnerHeightTwips) {
+void Frm_grafici::FitToMainWindow(double mainInnerWidthTwips, double mainInnerHeightTwips) {
     const TwipsScale scale = TwipsScale::For(this);
     const QRectF r = GraphWindowRect(mainInnerWidthTwips, mainInnerHeightTwips);
     setGeometry(scale.ToPixels(r.left(), r.top(), r.width(), r.height()));
@@ -206,7 +206,7 @@ void Frm_grafici::FitNumericFont() {
     Num_vel->setFont(font);
 }
 
-void Frm_grafici::ripristina_grafico() {
+void Frm_grafici::LoadGraphFiles() {
     for (int i = 0; i < kGraphCount; ++i)
         Grafico[static_cast<std::size_t>(i)]->loadStyle(GraphFile(i));
     Slide->setAxisRange(0, Grafico[0]->axisMaximum(kTimeSpeedAxis));
@@ -384,7 +384,7 @@ void Frm_grafici::ChartBlock(std::span<const ChartPoint> points) {
 
 // --- Axes and graph files ---------------------------------------------------------------------
 
-bool Frm_grafici::Update_graph(int graph, int axis, double minimum, double maximum) {
+bool Frm_grafici::ApplyAxisRange(int graph, int axis, double minimum, double maximum) {
     if (graph < 0 || graph >= kGraphCount) {
         prompts_.Message(QStringLiteral("There is no graph %1.").arg(graph),
                          MessageIcon::Exclamation);
@@ -442,7 +442,7 @@ void Frm_grafici::PlaceGraph(kit::Graph* graph, double left, double width) {
     graph->raise();
 }
 
-void Frm_grafici::Button_Grafici_Click() {
+void Frm_grafici::ShowBothGraphs() {
     const double E = layout_.slide.left() + layout_.slide.width();
     const double W = layout_.heading.width();
     PlaceGraph(Grafico[0], E, 0.45 * W);
@@ -450,7 +450,7 @@ void Frm_grafici::Button_Grafici_Click() {
     emit viewChecksChanged(false, false, true);
 }
 
-void Frm_grafici::Button_Ripetizioni_Click() {
+void Frm_grafici::ShowRepetitionGraph() {
     const double E = layout_.slide.left() + layout_.slide.width();
     const double W = layout_.heading.width();
     Grafico[0]->hide();
@@ -466,7 +466,7 @@ void Frm_grafici::TimeView() {
     emit viewChecksChanged(true, false, false);
 }
 
-void Frm_grafici::Button_Tempo_ValueChanged(bool value) {
+void Frm_grafici::SwitchTimeGraph(bool value) {
     Grafico[0]->setVisible(value);
     Num_vel->setVisible(!value);
 }
@@ -497,7 +497,7 @@ const RepetitionRecord* Frm_grafici::RepetitionAt(int index) const {
     return &repetitions[static_cast<std::size_t>(index)];
 }
 
-void Frm_grafici::Allinea_liste(int index) {
+void Frm_grafici::FollowSelectedRow(int index) {
     // The row is selected across the table already; a click or key in another column leaves
     // it and the graphs as they are.
     if (index != 0)
@@ -558,7 +558,7 @@ void Frm_grafici::ShowGraphProperties(int graph) {
         propertiesDialog_ = new frm_edit_grafici(*this, this);
     propertiesDialog_->show();
     propertiesDialog_->raise();
-    propertiesDialog_->Sel_Grafico(graph);
+    propertiesDialog_->SelectGraph(graph);
 }
 
 }  // namespace tavrix

@@ -53,10 +53,10 @@ class Frm_grafici : public QWidget,
     // --- Layout and looks ---------------------------------------------------------------------
     // Places the window below the header and lays out its controls for the two-graph view, from
     // the main window's inner size in twips. Visibility is left as it is.
-    void riposiziona(double mainInnerWidthTwips, double mainInnerHeightTwips);
+    void FitToMainWindow(double mainInnerWidthTwips, double mainInnerHeightTwips);
     // Loads both graphs from their files (a missing or bad file leaves a graph as it is) and
     // scales the speed bar to the time graph's speed axis.
-    void ripristina_grafico();
+    void LoadGraphFiles();
 
     // --- Published by the analysis, block processing and acquisition control ------------------
     void RepetitionFinished(const FinishedRepetition& repetition) override;
@@ -92,21 +92,21 @@ class Frm_grafici : public QWidget,
 
     // Applies a range to one axis and saves that graph's file. A bad graph or axis, a minimum
     // not below the maximum, or a file that cannot be written are reported and change nothing.
-    bool Update_graph(int graph, int axis, double minimum, double maximum) override;
+    bool ApplyAxisRange(int graph, int axis, double minimum, double maximum) override;
 
     // --- Views --------------------------------------------------------------------------------
-    void Button_Grafici_Click();
-    void Button_Ripetizioni_Click();
-    void Button_Tempo_Click() {}
+    void ShowBothGraphs();
+    void ShowRepetitionGraph();
+    void TimeButtonClicked() {}
     // The time toggle: the time graph or the numeric display.
-    void Button_Tempo_ValueChanged(bool value);
+    void SwitchTimeGraph(bool value);
     // The time graph alone (the right-button release on the time button).
     void TimeView();
 
     // --- Values table -------------------------------------------------------------------------
     // Brings the graphs in step with the row selected in the table; index is the column in
     // which the user acted, and only the first column moves anything.
-    void Allinea_liste(int index);
+    void FollowSelectedRow(int index);
     // The texts of every row, notes included, in table order.
     std::vector<ValueRow> ValueRows() const;
     int RowCount() const;

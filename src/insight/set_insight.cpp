@@ -2,14 +2,14 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QFileInfo>
-#include <QLocale>
-#include <QStatusBar>
 #include <QPointer>
+#include <QStatusBar>
 #include <QThread>
 #include <algorithm>
 
@@ -200,7 +200,7 @@ void SetInsight::AddListener(InsightListener& listener) {
     listeners_->Add(listener);
 }
 
-void SetInsight::riposiziona(double mainInnerWidthTwips, double mainInnerHeightTwips) {
+void SetInsight::FitToMainWindow(double mainInnerWidthTwips, double mainInnerHeightTwips) {
     const TwipsScale scale = TwipsScale::For(panel_);
     const QRectF r = SetPanel::PanelRect(mainInnerWidthTwips, mainInnerHeightTwips);
     panel_->setGeometry(scale.ToPixels(r.left(), r.top(), r.width(), r.height()));

@@ -47,7 +47,7 @@ class SetInsight : public QObject, public AcquisitionDisplays {
     void AddListener(InsightListener& listener);
 
     // Over the time graph's place, from the main window's inner size in twips.
-    void riposiziona(double mainInnerWidthTwips, double mainInnerHeightTwips);
+    void FitToMainWindow(double mainInnerWidthTwips, double mainInnerHeightTwips);
 
     // An acquisition starts or the displays are reset: the cut-off of the current test is
     // taken and the panel and the mark are emptied.

@@ -29,11 +29,11 @@
 #include "insight/set_insight.h"
 #include "insight/set_panel.h"
 #include "live/live_view.h"
-#include "shell/about.h"
 #include "log/log_target.h"
 #include "log/stopped_set.h"
 #include "log/training_log.h"
 #include "log/ui/training_log_dialog.h"
+#include "shell/about.h"
 #include "shell/calculator.h"
 #include "shell/frm_apertura.h"
 #include "shell/twips.h"
@@ -120,14 +120,13 @@ Application::Application(ProgramOptions options, Seams seams)
     connect(insight_->PanelAction(), &QAction::toggled, this, [this](bool shown) {
         if (shown && panel_->Button_Tempo->value()) {
             panel_->Button_Tempo->setValue(false);
-            graphs_->Button_Tempo_ValueChanged(false);
+            graphs_->SwitchTimeGraph(false);
         }
     });
     reception_ = std::make_unique<BlockReception>(session_, *header_, *graphs_, locale_);
     receiver_ = std::make_unique<SerialReceiver>(board_.Serial(), session_, *reception_);
-    control_ = std::make_unique<AcquisitionControl>(session_, link_, board_.Serial(),
-                                                    board_.Commands(), prompts_,
-                                                    *insight_, *panel_);
+    control_ = std::make_unique<AcquisitionControl>(
+        session_, link_, board_.Serial(), board_.Commands(), prompts_, *insight_, *panel_);
     files_ = std::make_unique<MeasurementFilesWriter>(
         session_.State(), test_, setup_, [this] { return graphs_->ValueRows(); }, prompts_,
         qlocale_);
@@ -151,7 +150,7 @@ Application::Application(ProgramOptions options, Seams seams)
         locale_,
         [this] {
             control_->ResetAcquisitionData();
-            header_->Aggiorna_intestazione();  // the header follows what is shown
+            header_->RefreshHeader();  // the header follows what is shown
         },
         [this] { return files_->DefaultFolder(); }, main_.get(),
         [this](const QString& caption, const QString& path) {
@@ -187,8 +186,9 @@ Application::Application(ProgramOptions options, Seams seams)
     hidReceiver_ = std::make_unique<HidReceiver>(session_, *reception_);
 
     // Creating the port dialog applies the stored settings and fills its lists.
-    portDialog_ = std::make_unique<PortSettingsDialog>(board_.Serial(), store_, ports_, discovery_, *main_,
-                                                       prompts_, session_.State(), main_.get());
+    portDialog_ =
+        std::make_unique<PortSettingsDialog>(board_.Serial(), store_, ports_, discovery_, *main_,
+                                             prompts_, session_.State(), main_.get());
     setupHost_ = std::make_unique<SetupDialogHost>(
         SetupServices{setup_, test_, settings_, prompts_, *graphs_, *header_}, main_.get());
 
@@ -270,7 +270,7 @@ void Application::SerialFallBack(std::function<void()> done) {
     link_.Kind = LinkKind::Serial;
     portDialog_->setWindowTitle(QStringLiteral("Testing..."));
     portDialog_->setEnabled(false);
-    store_.Leggi_impostazioni(board_.Serial());
+    store_.LoadPortSettings(board_.Serial());
     // A port given for this run is not the port of the next start.
     const bool givenPort = !options_.port.isEmpty();
     if (givenPort)
@@ -280,17 +280,17 @@ void Application::SerialFallBack(std::function<void()> done) {
         portDialog_->hide();
         done();
     };
-    discovery_.ProbePort(
-        givenPort ? Discovery::RememberPort::No : Discovery::RememberPort::Yes,
-        [this, finish](bool found) {
-            if (found) {
-                finish();
-                return;
-            }
-            // No board on the stored port: the dialog shows the search while it runs.
-            portDialog_->show();
-            portDialog_->RunSearch(finish);
-        });
+    discovery_.ProbePort(givenPort ? Discovery::RememberPort::No : Discovery::RememberPort::Yes,
+                         [this, finish](bool found) {
+                             if (found) {
+                                 finish();
+                                 return;
+                             }
+                             // No board on the stored port: the dialog shows the search while it
+                             // runs.
+                             portDialog_->show();
+                             portDialog_->RunSearch(finish);
+                         });
 }
 
 void Application::QuietAndIdentifyBoard() {
@@ -332,7 +332,7 @@ void Application::ShowMainWindow() {
     emit started();
 }
 
-void Application::mnuFileApri_Click() {
+void Application::OpenRecording() {
     // A recording replayed into the displays of a running acquisition would mix the two.
     if (!control_->BeginReplay())
         return;
@@ -341,7 +341,7 @@ void Application::mnuFileApri_Click() {
     insight_->BeginReplay();
     // Ended by `opened` once the file is in, now or after its last slice; until then the
     // control is replaying and refuses what would mix with it.
-    if (opener_->mnuFileApri_Click() == RecordingOpener::Kind::None)
+    if (opener_->OpenRecording() == RecordingOpener::Kind::None)
         EndReplays();
 }
 
@@ -359,24 +359,24 @@ void Application::EndReplays() {
 void Application::LayOut() {
     const double width = main_->InnerWidthTwips();
     const double height = main_->InnerHeightTwips();
-    header_->riposiziona(width, height);
-    graphs_->riposiziona(width, height);
-    insight_->riposiziona(width, height);
+    header_->FitToMainWindow(width, height);
+    graphs_->FitToMainWindow(width, height);
+    insight_->FitToMainWindow(width, height);
     const TwipsScale scale = TwipsScale::For(main_.get());
-    panel_->riposiziona(width, height, scale.ToTwips(graphs_->y() + graphs_->height()));
+    panel_->FitToMainWindow(width, height, scale.ToTwips(graphs_->y() + graphs_->height()));
 }
 
-void Application::Button_start_ValueChanged(bool value) {
+void Application::StartOrStop(bool value) {
     if (value) {
-        header_->Aggiorna_intestazione();  // a reopened set's caption gives way to the test
+        header_->RefreshHeader();  // a reopened set's caption gives way to the test
         setPending_ = true;
         shownSetId_.clear();
         setStarted_ = QDateTime::currentDateTime();
     }
-    control_->Button_start_ValueChanged(value);
+    control_->StartOrStop(value);
 }
 
-void Application::Button_Memo_ValueChanged(bool value) {
+void Application::SwitchRecording(bool value) {
     if (control_->Request(UserAction::Recording, [this, value] { SetRecording(value); }) ==
         Effect::Refused)
         panel_->SetMemoButtonValue(!value);
@@ -395,48 +395,48 @@ void Application::SetRecording(bool value) {
     QDir().mkpath(setup_.programFolder + QStringLiteral("/misure_auto"));
 }
 
-void Application::Button_Segnale_ValueChanged() {
-    control_->Button_Segnale_ValueChanged();
+void Application::ZeroPosition() {
+    control_->ZeroPosition();
 }
 
-void Application::Button_Reset_ValueChanged() {
+void Application::ResetData() {
     control_->Request(UserAction::Reset, [this] {
         shownSetId_.clear();
         insight_->AcquisitionStarting();
         control_->ResetAcquisitionData();
-        header_->Aggiorna_intestazione();  // a reopened set's caption goes with the set
+        header_->RefreshHeader();  // a reopened set's caption goes with the set
     });
 }
 
-void Application::Button_Ripetizioni_Click() {
-    graphs_->Button_Ripetizioni_Click();
+void Application::ShowRepetitionGraph() {
+    graphs_->ShowRepetitionGraph();
 }
 
-void Application::Button_Tempo_Click() {
-    graphs_->Button_Tempo_Click();
+void Application::TimeButtonClicked() {
+    graphs_->TimeButtonClicked();
 }
 
-void Application::Button_Tempo_ValueChanged(bool value) {
-    graphs_->Button_Tempo_ValueChanged(value);
+void Application::SwitchTimeGraph(bool value) {
+    graphs_->SwitchTimeGraph(value);
     if (value)
         insight_->PanelAction()->setChecked(false);
 }
 
-void Application::Button_Tempo_MouseUp(Qt::MouseButton button) {
+void Application::TimeButtonReleased(Qt::MouseButton button) {
     if (button == Qt::RightButton)
         graphs_->TimeView();
 }
 
-void Application::Button_Grafici_Click() {
-    graphs_->Button_Grafici_Click();
+void Application::ShowBothGraphs() {
+    graphs_->ShowBothGraphs();
 }
 
-void Application::mnuVisualizzaTempo_Click() {
+void Application::ViewTimeGraph() {
     // The menu item gives the time view, as the right-button release on TIME does.
     graphs_->TimeView();
 }
 
-void Application::Button_Crono_ValueChanged() {
+void Application::ShowChronometer() {
     if (!crono_) {
         crono_ = new Frm_crono(prompts_, {}, main_.get());
         crono_->setWindowFlag(Qt::Tool);
@@ -446,7 +446,7 @@ void Application::Button_Crono_ValueChanged() {
     crono_->activateWindow();
 }
 
-void Application::mnuStrumentiStorico_Click() {
+void Application::ShowAthleteHistory() {
     // The current set-up's athlete; the window's lists reach every other one.
     if (!history_) {
         history_ = new AthleteHistoryWindow(setup_.programFolder, settings_, prompts_, main_.get());
@@ -458,7 +458,7 @@ void Application::mnuStrumentiStorico_Click() {
     history_->activateWindow();
 }
 
-void Application::mnuHelpInformazioni_Click() {
+void Application::ShowAbout() {
     prompts_.Message(AboutText(setup_.programFolder, settings_.fileName()),
                      MessageIcon::Information, QStringLiteral("Info about Tavrix"));
 }
@@ -535,11 +535,11 @@ void Application::TrainingLogSettings() {
     dialog->open();
 }
 
-void Application::Button_Calcolatrice_Click() {
+void Application::LaunchCalculator() {
     RunCalculator(settings_, prompts_);
 }
 
-void Application::mnuFileSalva_intero_Click() {
+void Application::SaveSamplesAs() {
     if (!files_->SamplesToSave())
         return;
     if (control_->Request(UserAction::Save, [] {}) != Effect::Done)
@@ -550,10 +550,10 @@ void Application::mnuFileSalva_intero_Click() {
     request.fileName = QFileInfo(files_->DefaultSamplesPath()).fileName();
     request.filter = QStringLiteral("*.csv; *.csv");
     if (auto name = prompts_.SaveFileName(request))
-        files_->Save_Full_File_csv(*name);
+        files_->WriteSamplesFile(*name);
 }
 
-void Application::mnuFileSalva_parziale_Click() {
+void Application::SaveRepetitionsAs() {
     if (control_->Request(UserAction::Save, [] {}) != Effect::Done)
         return;
     FileDialogRequest request;
@@ -563,20 +563,20 @@ void Application::mnuFileSalva_parziale_Click() {
     request.fileName = QFileInfo(files_->DefaultRepetitionsPath()).fileName();
     request.filter = QStringLiteral("*.csv");
     if (auto name = prompts_.SaveFileName(request))
-        files_->Save_Data_File_csv(*name);
+        files_->WriteRepetitionsFile(*name);
 }
 
-void Application::mnuImpostazioniConfigura_Click() {
+void Application::ShowSetupDialog() {
     setupHost_->ShowSetup();
 }
 
-void Application::mnuImpostazioniParametri_Porta_Click() {
+void Application::ShowPortDialog() {
     portDialog_->show();
     portDialog_->raise();
     portDialog_->activateWindow();
 }
 
-bool Application::Form_QueryUnload() {
+bool Application::AskToClose() {
     // Closing ends a running set as its stop does: the board stops streaming and what was
     // recorded is written; a start under way is let finish and then stopped. The window
     // closes once that is through (readyToClose).
@@ -589,7 +589,7 @@ bool Application::Form_QueryUnload() {
     return true;
 }
 
-void Application::Form_Unload() {
+void Application::ShutDown() {
     // The last set's files are finished before the program goes, their failures shown.
     files_->WaitForWrites();
     SaveWindowGeometry(*main_, settings_);

@@ -16,11 +16,11 @@
 
 #include "acquisition/acquisition_control.h"
 #include "device/block_reception.h"
+#include "device/board_link.h"
 #include "device/comm_port.h"
 #include "device/command_layer.h"
 #include "device/device_status.h"
 #include "device/discovery.h"
-#include "device/board_link.h"
 #include "device/hid_backend.h"
 #include "device/port_enumerator.h"
 #include "device/port_settings_store.h"
@@ -119,36 +119,36 @@ class Application : public QObject, public CommandPanelActions, public MainWindo
     void LayOut();
 
     // CommandPanelActions
-    void Button_start_ValueChanged(bool value) override;
-    void Button_Memo_ValueChanged(bool value) override;
-    void Button_Segnale_ValueChanged() override;
-    void Button_Reset_ValueChanged() override;
-    void Button_Ripetizioni_Click() override;
-    void Button_Tempo_Click() override;
-    void Button_Tempo_ValueChanged(bool value) override;
-    void Button_Tempo_MouseUp(Qt::MouseButton button) override;
-    void Button_Grafici_Click() override;
-    void Button_Crono_ValueChanged() override;
-    void Button_Calcolatrice_Click() override;
+    void StartOrStop(bool value) override;
+    void SwitchRecording(bool value) override;
+    void ZeroPosition() override;
+    void ResetData() override;
+    void ShowRepetitionGraph() override;
+    void TimeButtonClicked() override;
+    void SwitchTimeGraph(bool value) override;
+    void TimeButtonReleased(Qt::MouseButton button) override;
+    void ShowBothGraphs() override;
+    void ShowChronometer() override;
+    void LaunchCalculator() override;
 
     // MainWindowActions
-    void mnuFileApri_Click() override;
-    void mnuFileSalva_parziale_Click() override;
-    void mnuFileSalva_intero_Click() override;
-    void mnuImpostazioniConfigura_Click() override;
-    void mnuImpostazioniParametri_Porta_Click() override;
-    void mnuVisualizzaRipetizioni_Click() override { Button_Ripetizioni_Click(); }
-    void mnuVisualizzaTempo_Click() override;
-    void mnuVisualizzaGrafico_Click() override { Button_Grafici_Click(); }
-    void mnuStrumentiCronometro_Click() override { Button_Crono_ValueChanged(); }
-    void mnuStrumentiCalcolatrice_Click() override { Button_Calcolatrice_Click(); }
-    void mnuStrumentiStorico_Click() override;
-    void mnuHelpInformazioni_Click() override;
+    void OpenRecording() override;
+    void SaveRepetitionsAs() override;
+    void SaveSamplesAs() override;
+    void ShowSetupDialog() override;
+    void ShowPortDialog() override;
+    void ViewRepetitionGraph() override { ShowRepetitionGraph(); }
+    void ViewTimeGraph() override;
+    void ViewBothGraphs() override { ShowBothGraphs(); }
+    void OpenChronometer() override { ShowChronometer(); }
+    void OpenCalculator() override { LaunchCalculator(); }
+    void ShowAthleteHistory() override;
+    void ShowAbout() override;
     // Settings, "Training log...".
     void TrainingLogSettings();
-    void Form_Resize() override { LayOut(); }
-    bool Form_QueryUnload() override;
-    void Form_Unload() override;
+    void LayOutChildren() override { LayOut(); }
+    bool AskToClose() override;
+    void ShutDown() override;
 
   signals:
     // The start-up has ended with the main window shown.

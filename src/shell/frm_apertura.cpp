@@ -83,7 +83,7 @@ frm_apertura::frm_apertura(QWidget* parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(kTimerIntervalMs);
-    connect(Timer1, &QTimer::timeout, this, &frm_apertura::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, &frm_apertura::SplashTick);
 }
 
 void frm_apertura::showEvent(QShowEvent* event) {
@@ -97,7 +97,7 @@ void frm_apertura::showEvent(QShowEvent* event) {
     Timer1->start();
 }
 
-void frm_apertura::Timer1_Timer() {
+void frm_apertura::SplashTick() {
     splashSeconds_ += static_cast<float>(Timer1->interval()) / 1000.0f;
     if (splashSeconds_ == 1.0f)
         Dismiss(true);

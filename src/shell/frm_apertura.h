@@ -26,7 +26,7 @@ class frm_apertura : public QWidget {
     void showSetupDialog();
 
   public slots:
-    void Timer1_Timer();
+    void SplashTick();
 
   protected:
     void showEvent(QShowEvent* event) override;

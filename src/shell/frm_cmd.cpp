@@ -52,23 +52,23 @@ Frm_cmd::Frm_cmd(CommandPanelActions& actions, QWidget* parent)
 
     // Two-state switches: the new value is the order.
     connect(Button_start, &kit::ToggleButton::valueChanged, this,
-            [this](bool v) { actions_.Button_start_ValueChanged(v); });
+            [this](bool v) { actions_.StartOrStop(v); });
     connect(Button_Memo, &kit::ToggleButton::valueChanged, this,
-            [this](bool v) { actions_.Button_Memo_ValueChanged(v); });
+            [this](bool v) { actions_.SwitchRecording(v); });
     connect(Button_Tempo, &kit::ToggleButton::valueChanged, this,
-            [this](bool v) { actions_.Button_Tempo_ValueChanged(v); });
+            [this](bool v) { actions_.SwitchTimeGraph(v); });
     connect(Button_Tempo, &QAbstractButton::clicked, this,
-            [this] { actions_.Button_Tempo_Click(); });
+            [this] { actions_.TimeButtonClicked(); });
     connect(Button_Tempo, &kit::ToggleButton::mouseUp, this,
-            [this](Qt::MouseButton b) { actions_.Button_Tempo_MouseUp(b); });
+            [this](Qt::MouseButton b) { actions_.TimeButtonReleased(b); });
 
     // Buttons that act once per press.
-    MakeMomentary(Button_Segnale, &CommandPanelActions::Button_Segnale_ValueChanged);
-    MakeMomentary(Button_Reset, &CommandPanelActions::Button_Reset_ValueChanged);
-    MakeMomentary(Button_Crono, &CommandPanelActions::Button_Crono_ValueChanged);
-    MakeMomentary(Button_Ripetizioni, &CommandPanelActions::Button_Ripetizioni_Click);
-    MakeMomentary(Button_Grafici, &CommandPanelActions::Button_Grafici_Click);
-    MakeMomentary(Button_Calcolatrice, &CommandPanelActions::Button_Calcolatrice_Click);
+    MakeMomentary(Button_Segnale, &CommandPanelActions::ZeroPosition);
+    MakeMomentary(Button_Reset, &CommandPanelActions::ResetData);
+    MakeMomentary(Button_Crono, &CommandPanelActions::ShowChronometer);
+    MakeMomentary(Button_Ripetizioni, &CommandPanelActions::ShowRepetitionGraph);
+    MakeMomentary(Button_Grafici, &CommandPanelActions::ShowBothGraphs);
+    MakeMomentary(Button_Calcolatrice, &CommandPanelActions::LaunchCalculator);
 }
 
 kit::ToggleButton* Frm_cmd::MakeButton(const QString& caption, const QString& onText,
@@ -93,7 +93,8 @@ std::array<kit::ToggleButton*, kPanelButtons> Frm_cmd::Buttons() const {
             Button_Tempo, Button_Grafici, Button_Crono,   Button_Calcolatrice};
 }
 
-void Frm_cmd::riposiziona(double mainWidthTwips, double mainHeightTwips, double graphBottomTwips) {
+void Frm_cmd::FitToMainWindow(double mainWidthTwips, double mainHeightTwips,
+                              double graphBottomTwips) {
     const TwipsScale scale = TwipsScale::For(this);
     const CommandPanelGeometry g =
         CommandPanelLayout(mainWidthTwips, mainHeightTwips, graphBottomTwips);

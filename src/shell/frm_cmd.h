@@ -17,17 +17,17 @@ namespace tavrix {
 class CommandPanelActions {
   public:
     virtual ~CommandPanelActions() = default;
-    virtual void Button_start_ValueChanged(bool value) = 0;
-    virtual void Button_Memo_ValueChanged(bool value) = 0;
-    virtual void Button_Segnale_ValueChanged() = 0;
-    virtual void Button_Reset_ValueChanged() = 0;
-    virtual void Button_Ripetizioni_Click() = 0;
-    virtual void Button_Tempo_Click() = 0;
-    virtual void Button_Tempo_ValueChanged(bool value) = 0;
-    virtual void Button_Tempo_MouseUp(Qt::MouseButton button) = 0;
-    virtual void Button_Grafici_Click() = 0;
-    virtual void Button_Crono_ValueChanged() = 0;
-    virtual void Button_Calcolatrice_Click() = 0;
+    virtual void StartOrStop(bool value) = 0;
+    virtual void SwitchRecording(bool value) = 0;
+    virtual void ZeroPosition() = 0;
+    virtual void ResetData() = 0;
+    virtual void ShowRepetitionGraph() = 0;
+    virtual void TimeButtonClicked() = 0;
+    virtual void SwitchTimeGraph(bool value) = 0;
+    virtual void TimeButtonReleased(Qt::MouseButton button) = 0;
+    virtual void ShowBothGraphs() = 0;
+    virtual void ShowChronometer() = 0;
+    virtual void LaunchCalculator() = 0;
 };
 
 inline constexpr int kPanelButtons = 9;
@@ -49,7 +49,7 @@ class Frm_cmd : public QWidget, public StartButtonView {
   public:
     explicit Frm_cmd(CommandPanelActions& actions, QWidget* parent = nullptr);
 
-    void riposiziona(double mainWidthTwips, double mainHeightTwips, double graphBottomTwips);
+    void FitToMainWindow(double mainWidthTwips, double mainHeightTwips, double graphBottomTwips);
 
     // Sets the start button from code, without running the start or the stop.
     void SetStartButtonValue(bool on) override { Button_start->setValue(on); }

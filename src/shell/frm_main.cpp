@@ -24,11 +24,11 @@ Frm_main::Frm_main(MainWindowActions& actions, QString versionCaption, QWidget* 
     using A = MainWindowActions;
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    mnuFileApri = item(file, "mnuFileApri", QStringLiteral("Open..."), &A::mnuFileApri_Click);
+    mnuFileApri = item(file, "mnuFileApri", QStringLiteral("Open..."), &A::OpenRecording);
     mnuFileSalva_parziale = item(file, "mnuFileSalva_parziale", QStringLiteral("Save file As..."),
-                                 &A::mnuFileSalva_parziale_Click);
+                                 &A::SaveRepetitionsAs);
     mnuFileSalva_intero = item(file, "mnuFileSalva_intero", QStringLiteral("Save full file as..."),
-                               &A::mnuFileSalva_intero_Click);
+                               &A::SaveSamplesAs);
     file->addSeparator()->setObjectName(QStringLiteral("mnuSepara"));
     mnuFileEsci = file->addAction(QStringLiteral("Exit"));
     mnuFileEsci->setObjectName(QStringLiteral("mnuFileEsci"));
@@ -36,12 +36,11 @@ Frm_main::Frm_main(MainWindowActions& actions, QString versionCaption, QWidget* 
     connect(mnuFileEsci, &QAction::triggered, this, &QWidget::close);
 
     QMenu* settings = menuBar()->addMenu(QStringLiteral("&Settings"));
-    mnuImpostazioniConfigura =
-        item(settings, "mnuImpostazioniConfigura", QStringLiteral("Configure..."),
-             &A::mnuImpostazioniConfigura_Click);
+    mnuImpostazioniConfigura = item(settings, "mnuImpostazioniConfigura",
+                                    QStringLiteral("Configure..."), &A::ShowSetupDialog);
     mnuImpostazioniParametri_Porta =
         item(settings, "mnuImpostazioniParametri_Porta", QStringLiteral("Comm. Port Param...."),
-             &A::mnuImpostazioniParametri_Porta_Click);
+             &A::ShowPortDialog);
 
     QMenu* show = menuBar()->addMenu(QStringLiteral("&Show"));
     // The views set the check marks themselves: a click must not toggle its own mark first.
@@ -56,24 +55,24 @@ Frm_main::Frm_main(MainWindowActions& actions, QString versionCaption, QWidget* 
         return action;
     };
     mnuVisualizzaRipetizioni = view("mnuVisualizzaRipetizioni", QStringLiteral("Repetition Graph"),
-                                    &A::mnuVisualizzaRipetizioni_Click);
+                                    &A::ViewRepetitionGraph);
     mnuVisualizzaTempo =
-        view("mnuVisualizzaTempo", QStringLiteral("Time Graph"), &A::mnuVisualizzaTempo_Click);
+        view("mnuVisualizzaTempo", QStringLiteral("Time Graph"), &A::ViewTimeGraph);
     mnuVisualizzaGrafico = view("mnuVisualizzaGrafico", QStringLiteral("Repetizions && Time Graph"),
-                                &A::mnuVisualizzaGrafico_Click);
+                                &A::ViewBothGraphs);
     SetViewChecks(false, false, true);
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
-    mnuStrumentiCronometro = item(tools, "mnuStrumentiCronometro", QStringLiteral("Chronometer"),
-                                  &A::mnuStrumentiCronometro_Click);
-    mnuStrumentiCalcolatrice = item(tools, "mnuStrumentiCalcolatrice", QStringLiteral("Calculator"),
-                                    &A::mnuStrumentiCalcolatrice_Click);
+    mnuStrumentiCronometro =
+        item(tools, "mnuStrumentiCronometro", QStringLiteral("Chronometer"), &A::OpenChronometer);
+    mnuStrumentiCalcolatrice =
+        item(tools, "mnuStrumentiCalcolatrice", QStringLiteral("Calculator"), &A::OpenCalculator);
     mnuStrumentiStorico = item(tools, "mnuStrumentiStorico", QStringLiteral("Athlete history..."),
-                               &A::mnuStrumentiStorico_Click);
+                               &A::ShowAthleteHistory);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&?"));
-    mnuHelpInformazioni = item(help, "mnuHelpInformazioni", QStringLiteral("Info about..."),
-                               &A::mnuHelpInformazioni_Click);
+    mnuHelpInformazioni =
+        item(help, "mnuHelpInformazioni", QStringLiteral("Info about..."), &A::ShowAbout);
 
     setWindowTitle(versionCaption_);
 }
@@ -98,19 +97,19 @@ void Frm_main::SetViewChecks(bool timeGraph, bool repetitionGraph, bool both) {
 
 bool Frm_main::eventFilter(QObject* watched, QEvent* event) {
     if (watched == client_ && event->type() == QEvent::Resize)
-        actions_.Form_Resize();
+        actions_.LayOutChildren();
     return QMainWindow::eventFilter(watched, event);
 }
 
 void Frm_main::closeEvent(QCloseEvent* event) {
     // Closing is never refused, only put off while a set is stopped and written.
     if (!closing_) {
-        if (!actions_.Form_QueryUnload()) {
+        if (!actions_.AskToClose()) {
             event->ignore();
             return;
         }
         closing_ = true;
-        actions_.Form_Unload();
+        actions_.ShutDown();
     }
     event->accept();
 }

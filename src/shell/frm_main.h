@@ -14,24 +14,24 @@ namespace tavrix {
 class MainWindowActions {
   public:
     virtual ~MainWindowActions() = default;
-    virtual void mnuFileApri_Click() = 0;
-    virtual void mnuFileSalva_parziale_Click() = 0;
-    virtual void mnuFileSalva_intero_Click() = 0;
-    virtual void mnuImpostazioniConfigura_Click() = 0;
-    virtual void mnuImpostazioniParametri_Porta_Click() = 0;
-    virtual void mnuVisualizzaRipetizioni_Click() = 0;
-    virtual void mnuVisualizzaTempo_Click() = 0;
-    virtual void mnuVisualizzaGrafico_Click() = 0;
-    virtual void mnuStrumentiCronometro_Click() = 0;
-    virtual void mnuStrumentiCalcolatrice_Click() = 0;
-    virtual void mnuStrumentiStorico_Click() {}
-    virtual void mnuHelpInformazioni_Click() {}
+    virtual void OpenRecording() = 0;
+    virtual void SaveRepetitionsAs() = 0;
+    virtual void SaveSamplesAs() = 0;
+    virtual void ShowSetupDialog() = 0;
+    virtual void ShowPortDialog() = 0;
+    virtual void ViewRepetitionGraph() = 0;
+    virtual void ViewTimeGraph() = 0;
+    virtual void ViewBothGraphs() = 0;
+    virtual void OpenChronometer() = 0;
+    virtual void OpenCalculator() = 0;
+    virtual void ShowAthleteHistory() {}
+    virtual void ShowAbout() {}
     // The client area changed size: the three child windows lay themselves out again.
-    virtual void Form_Resize() = 0;
+    virtual void LayOutChildren() = 0;
     // The window is closing: recording is switched off, the other windows are unloaded.
     // False while what is under way must end first; the close comes again once it has.
-    virtual bool Form_QueryUnload() = 0;
-    virtual void Form_Unload() = 0;
+    virtual bool AskToClose() = 0;
+    virtual void ShutDown() = 0;
 };
 
 class Frm_main : public QMainWindow, public CaptionView {

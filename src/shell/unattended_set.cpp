@@ -29,7 +29,7 @@ UnattendedSet::UnattendedSet(Application& app, UnattendedSetPlan plan, std::FILE
 void UnattendedSet::Begin() {
     // The set-up exactly as a first start offers it.
     if (Frm_utente* setup = app_.SetupHost().ShowSetup())
-        setup->Cmd_ok_Click();
+        setup->ApplySetup();
     Frm_cmd& panel = app_.CommandPanel();
     if (!panel.Button_Memo->value())
         panel.Button_Memo->click();

@@ -71,8 +71,8 @@ Frm_crono::Frm_crono(Prompts& prompts, MillisecondClock clock, QWidget* parent)
 
     Command1 = MakeButton(this, "Command1", QStringLiteral("Start"));
     Command2 = MakeButton(this, "Command2", QStringLiteral("Stop"));
-    connect(Command1, &QPushButton::clicked, this, &Frm_crono::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &Frm_crono::Command2_Click);
+    connect(Command1, &QPushButton::clicked, this, &Frm_crono::StartChronometer);
+    connect(Command2, &QPushButton::clicked, this, &Frm_crono::StopChronometer);
 
     Chk_avviso_acustico = new QCheckBox(QStringLiteral("Activate audible alarm"), this);
     Chk_avviso_acustico->setObjectName(QStringLiteral("Chk_avviso_acustico"));
@@ -86,7 +86,7 @@ Frm_crono::Frm_crono(Prompts& prompts, MillisecondClock clock, QWidget* parent)
     txt_valore_cv->setAlignment(Qt::AlignCenter);
     cmd_conto_rovescia =
         MakeButton(Fre_conto_rovescia, "cmd_conto_rovescia", QStringLiteral("Set frequency"));
-    connect(cmd_conto_rovescia, &QPushButton::clicked, this, &Frm_crono::cmd_conto_rovescia_Click);
+    connect(cmd_conto_rovescia, &QPushButton::clicked, this, &Frm_crono::AskAlarmInterval);
     auto* alarm = new QHBoxLayout(Fre_conto_rovescia);
     alarm->addWidget(txt_valore_cv, 1);
     alarm->addWidget(cmd_conto_rovescia);
@@ -106,12 +106,12 @@ Frm_crono::Frm_crono(Prompts& prompts, MillisecondClock clock, QWidget* parent)
     Timer_1->setObjectName(QStringLiteral("Timer_1"));
     Timer_1->setTimerType(Qt::PreciseTimer);
     Timer_1->setInterval(kTickMs);
-    connect(Timer_1, &QTimer::timeout, this, &Frm_crono::Timer_1_Timer);
+    connect(Timer_1, &QTimer::timeout, this, &Frm_crono::Tick);
 
     // The frame follows the check box however it changes.
-    connect(Chk_avviso_acustico, &QCheckBox::toggled, this, &Frm_crono::Chk_avviso_acustico_Click);
+    connect(Chk_avviso_acustico, &QCheckBox::toggled, this, &Frm_crono::AlarmCheckChanged);
     Chk_avviso_acustico->setChecked(true);
-    Chk_avviso_acustico_Click();
+    AlarmCheckChanged();
     ShowInterval();
 }
 
@@ -119,20 +119,20 @@ bool Frm_crono::Running() const {
     return Timer_1->isActive();
 }
 
-void Frm_crono::Command1_Click() {
+void Frm_crono::StartChronometer() {
     startTicks_ = clock_();
     Timer_1->start();
 }
 
-void Frm_crono::Command2_Click() {
+void Frm_crono::StopChronometer() {
     Timer_1->stop();
 }
 
-void Frm_crono::Chk_avviso_acustico_Click() {
+void Frm_crono::AlarmCheckChanged() {
     Fre_conto_rovescia->setEnabled(Chk_avviso_acustico->isChecked());
 }
 
-void Frm_crono::cmd_conto_rovescia_Click() {
+void Frm_crono::AskAlarmInterval() {
     const std::optional<QString> answer =
         prompts_.InputBox(QStringLiteral("Enter value in seconds:"));
     if (!answer)
@@ -151,7 +151,7 @@ void Frm_crono::ShowInterval() {
         QStringLiteral(" sec"));
 }
 
-void Frm_crono::Timer_1_Timer() {
+void Frm_crono::Tick() {
     const ChronoTick tick = ChronoTickAt(clock_() - startTicks_, alarmInterval_, alarmArmed_,
                                          Chk_avviso_acustico->isChecked());
     if (tick.beep)

@@ -32,16 +32,16 @@ class Frm_crono : public QWidget {
     bool Running() const;
 
   public slots:
-    void Command1_Click();  // Start
-    void Command2_Click();  // Stop
-    void cmd_conto_rovescia_Click();
-    void Timer_1_Timer();
+    void StartChronometer();  // Start
+    void StopChronometer();   // Stop
+    void AskAlarmInterval();
+    void Tick();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    void Chk_avviso_acustico_Click();
+    void AlarmCheckChanged();
     void ShowInterval();
 
     Prompts& prompts_;

@@ -172,7 +172,7 @@ TEST_F(AcquisitionTest, StartThatCannotReachTheLineSaysWhy) {
         {"a line held by its handshaking",
          [](RawPtyPeer& peer, LinkRig& r) {
              ASSERT_TRUE(r.port.SetHandshaking(Handshaking::XonXoff));
-             ASSERT_TRUE(r.port.Open_comm());
+             ASSERT_TRUE(r.port.OpenPort());
              peer.Write("\x13");
              RunEventsFor(50);
          },
@@ -190,7 +190,7 @@ TEST_F(AcquisitionTest, StartThatCannotReachTheLineSaysWhy) {
             std::optional<DeniedAccess> denied;
             if (!r.port.IsOpen())
                 denied.emplace(peer.PortPath());
-            r.control.Button_start_ValueChanged(true);
+            r.control.StartOrStop(true);
         }
         ASSERT_TRUE(r.Settle());
         EXPECT_FALSE(r.state.Acquiring);
@@ -260,9 +260,9 @@ TEST_F(AcquisitionTest, ZeroPressedWhileTheStartWaitsRunsOnceStarted) {
     ConnectToLift("time_s,position_mm\n0,200\n0.5,200\n1.0,300\n");
     rig.session.SetRecording(true);
     rig.views.startButton = true;
-    rig.control.Button_start_ValueChanged(true);
+    rig.control.StartOrStop(true);
     ASSERT_EQ(rig.control.State(), ControlState::Starting);
-    rig.control.Button_Segnale_ValueChanged();
+    rig.control.ZeroPosition();
     ASSERT_TRUE(rig.Settle());
     EXPECT_FALSE(rig.state.Acquiring);
     EXPECT_FALSE(rig.views.startButton);
@@ -289,7 +289,7 @@ TEST_F(AcquisitionTest, ResetClearsDataAndDisplaysWithoutStopping) {
     rig.PressStart();
     ASSERT_TRUE(WaitUntil([&] { return !rig.views.rows.empty(); }));
 
-    rig.control.Button_Reset_ValueChanged();
+    rig.control.ResetData();
     EXPECT_TRUE(rig.state.Acquiring);
     EXPECT_EQ(rig.views.displayResets, 2);
     EXPECT_EQ(rig.state.RepIndex, 0);

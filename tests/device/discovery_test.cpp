@@ -27,7 +27,7 @@ bool Probe(LinkRig& rig, Discovery::RememberPort remember = Discovery::RememberP
     return rig.Probe(remember);
 }
 bool Search(LinkRig& rig) {
-    return Await<bool>([&](auto done) { rig.discovery.Cmd_Auto_Click(rig.views, rig.views, done); },
+    return Await<bool>([&](auto done) { rig.discovery.SearchPorts(rig.views, rig.views, done); },
                        60000)
         .value_or(false);
 }
@@ -77,7 +77,7 @@ TEST(ProbeTest, NoBoardNoAnswerOrWrongAnswerFailsQuietly) {
         LinkRig rig;
         ASSERT_TRUE(rig.port.SetPortName(c.port));
         if (c.port == almost.PortPath()) {
-            ASSERT_TRUE(rig.port.Open_comm());
+            ASSERT_TRUE(rig.port.OpenPort());
             almost.SetResponder([](const QByteArray& heard) {
                 return heard.endsWith('?') ? QByteArray("?YEZ") : heard;
             });
@@ -314,7 +314,7 @@ TEST(StoredSettingsTest, StoredSettingsAndPortAreApplied) {
     rig.settings.setValue("Properties/Settings", "9600,e,7,2");
     rig.settings.setValue("Properties/CommPort", "ttyUSB3");
     rig.settings.setValue("Properties/Handshaking", "2");
-    rig.store.Leggi_impostazioni(rig.port);
+    rig.store.LoadPortSettings(rig.port);
     EXPECT_EQ(rig.port.Settings(), QStringLiteral("9600,e,7,2"));
     EXPECT_EQ(rig.port.PortName(), QStringLiteral("ttyUSB3"));
     EXPECT_EQ(rig.port.GetHandshaking(), Handshaking::None) << "stored handshaking is not read";
@@ -326,14 +326,14 @@ TEST(StoredSettingsTest, EmptyOrZeroPortLeavesThePortAndBadSettingsAreReported) 
         LinkRig rig;
         ASSERT_TRUE(rig.port.SetPortName("ttyS1"));
         rig.settings.setValue("Properties/CommPort", stored);
-        rig.store.Leggi_impostazioni(rig.port);
+        rig.store.LoadPortSettings(rig.port);
         EXPECT_EQ(rig.port.PortName(), QStringLiteral("ttyS1"));
     }
 
     LinkRig rig;
     rig.settings.setValue("Properties/Settings", "fast please");
     rig.settings.setValue("Properties/CommPort", "ttyUSB3");
-    rig.store.Leggi_impostazioni(rig.port);
+    rig.store.LoadPortSettings(rig.port);
     ASSERT_EQ(rig.prompts.messages.size(), 1u);
     EXPECT_EQ(rig.prompts.messages[0].icon, MessageIcon::Exclamation);
     EXPECT_EQ(rig.port.Settings(), QStringLiteral("115200,n,8,1"));

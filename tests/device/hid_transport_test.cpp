@@ -161,7 +161,7 @@ TEST_F(HidLinkTest, CommandsGoOutAsOutputReports) {
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(h.hid.HidOutBuffer().data()), 9),
               OutputReport("?T"));
 
-    EXPECT_FALSE(h.hid.HID_invia_stringa("$$$$$$$$$")) << "nine characters do not fit";
+    EXPECT_FALSE(h.hid.WriteCommand("$$$$$$$$$")) << "nine characters do not fit";
     EXPECT_EQ(h.board.Written().size(), 3u);
 }
 
@@ -278,7 +278,7 @@ TEST_F(HidLinkTest, StartWithACommandThatCannotBeWrittenStaysIdle) {
         l.views.startButton = true;
         QElapsedTimer elapsed;
         elapsed.start();
-        l.control.Button_start_ValueChanged(true);
+        l.control.StartOrStop(true);
         ASSERT_TRUE(l.Settle());
         EXPECT_LT(elapsed.elapsed(), 400) << "nothing is awaited";
         EXPECT_FALSE(l.state.Acquiring);

@@ -63,7 +63,7 @@ TEST_F(FirstMinuteTest, ANewUserConfirmsTheSetUpAsOfferedAndRecordsASet) {
     Frm_utente* setup = app->SetupHost().ShowSetup();
     ASSERT_NE(setup, nullptr);
     EXPECT_EQ(setup->RowValue(3), "Squat");
-    setup->Cmd_ok_Click();
+    setup->ApplySetup();
     ASSERT_TRUE(prompts.messages.empty()) << prompts.messages[0].text.toStdString();
     EXPECT_TRUE(prompts.inputPrompts.empty());
     EXPECT_FALSE(setup->isVisible());
@@ -147,7 +147,7 @@ TEST_F(FirstMinuteTest, AnExistingListsFileIsNeverChanged) {
         Frm_utente* setup = app->SetupHost().ShowSetup();
         ASSERT_NE(setup, nullptr);
         EXPECT_EQ(setup->txt_utente(3)->count(), lists.contains("Snatch") ? 1 : 0);
-        setup->Cmd_annulla_Click();
+        setup->CancelSetup();
         app.reset();
         EXPECT_EQ(Read(ListsFile()), lists);
     }

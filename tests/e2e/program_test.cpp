@@ -2,43 +2,42 @@
 
 #include <gtest/gtest.h>
 
-#include <QComboBox>
-#include <QFontMetrics>
-#include <QProcess>
-#include <sstream>
-#include <cmath>
 #include <QApplication>
-#include <QMenu>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QSerialPort>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <functional>
 #include <numbers>
+#include <sstream>
 
 #include "acquisition/ui/frm_intestazione.h"
 #include "device/ui/port_settings_dialog.h"
+#include "engine/insight.h"
 #include "engine/set_annotation.h"
 #include "engine/set_file_reader.h"
 #include "files/cutoff_store.h"
 #include "files/setup_dialog.h"
 #include "files/setup_dialog_host.h"
+#include "files/setup_state.h"
 #include "files/text_locale.h"
 #include "graphs/frm_edit_grafici.h"
 #include "graphs/frm_grafici.h"
 #include "graphs/graph_designs.h"
-#include "graphs/values_table_model.h"
 #include "graphs/kit/minmax_envelope.h"
-#include "engine/insight.h"
-#include "files/setup_state.h"
-#include "simulation/motion_profile.h"
+#include "graphs/values_table_model.h"
 #include "graphs/values_table_view.h"
 #include "history/athlete_history_window.h"
 #include "history/set_rating_editor.h"
@@ -51,6 +50,7 @@
 #include "log/training_log.h"
 #include "program_fixture.h"
 #include "shell/application.h"
+#include "simulation/motion_profile.h"
 #include "support/board_sim_process.h"
 #include "support/fake_hid_board.h"
 #include "support/scripted_prompts.h"
@@ -72,10 +72,10 @@ class ProgramTest : public test::ProgramFixture {
                                                        {6, "90"},    {7, "100"}};
         for (const auto& [row, value] : entries) {
             prompts.inputAnswers.push_back(QString::fromLatin1(value));
-            setup->Cmd_add_Click(row);
+            setup->AddListEntry(row);
         }
         QTest::keyClicks(setup->Txt_body_mass(), bodyMassKg);
-        setup->Cmd_ok_Click();
+        setup->ApplySetup();
         ASSERT_TRUE(prompts.messages.empty()) << prompts.messages[0].text.toStdString();
     }
     QString AthleteDir() const { return QDir(options.dataDir).filePath("Blue/Anna"); }
@@ -113,7 +113,7 @@ TEST_F(ProgramTest, StartUpFindsTheBoardOnTheGivenPort) {
                      .contains(QStringLiteral("Properties/CommPort")));
 
     // The port settings open on the port in use and the settings it runs at.
-    app->mnuImpostazioniParametri_Porta_Click();
+    app->ShowPortDialog();
     EXPECT_TRUE(app->PortDialog().isVisible());
     EXPECT_EQ(app->PortDialog().cboPort()->currentText(), board.PortPath());
     EXPECT_EQ(app->PortDialog().cboSpeed()->currentText(), QStringLiteral("115200"));
@@ -259,7 +259,7 @@ TEST_F(ProgramTest, RecordingSwitchedOffDuringASetStillChartsTheRest) {
     auto app = Start(std::move(hid));
     ASSERT_TRUE(app->Link().HidLink());
     app->Test().MinShiftMm = 100;
-    app->GraphWindow().Button_Tempo_ValueChanged(true);
+    app->GraphWindow().SwitchTimeGraph(true);
     const kit::Graph& time = *app->GraphWindow().Grafico[0];
     auto charted = [&] { return time.plotData(kTimeSpeedPlot).size(); };
 
@@ -378,7 +378,7 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     const auto live = app->GraphWindow().ValueRows();
     const SetPanel& setPanel = app->Insight().Panel();
     auto panelTexts = [&] {
-        return QStringList{setPanel.Loss()->text(), setPanel.Velocity()->text(),
+        return QStringList{setPanel.Loss()->text(),  setPanel.Velocity()->text(),
                            setPanel.Count()->text(), setPanel.BestAndMean()->text(),
                            setPanel.Power()->text(), setPanel.Mass()->text()};
     };
@@ -554,7 +554,8 @@ TEST_F(ProgramTest, ARecordingSwitchedOnDuringASetReopensWithItsRowsNumberedAsLi
     ASSERT_FALSE(repetitions.isEmpty());
     QFile samplesFile(samples);
     ASSERT_TRUE(samplesFile.open(QIODevice::ReadOnly));
-    EXPECT_EQ(samplesFile.readLine(), QStringLiteral("Tavr01;FirstRep;%1;\r\n").arg(first).toLatin1());
+    EXPECT_EQ(samplesFile.readLine(),
+              QStringLiteral("Tavr01;FirstRep;%1;\r\n").arg(first).toLatin1());
     samplesFile.close();
 
     auto reopen = [&] {
@@ -598,7 +599,8 @@ TEST_F(ProgramTest, TheValuesListExcludesAndIncludesRowsAndTheSetFileKeepsTheCho
     auto move = [&](double to, double seconds) {
         for (int i = 1; i <= static_cast<int>(seconds * 1000); ++i) {
             const double s = i / (seconds * 1000);
-            csv << t + seconds * s << ',' << at + (to - at) * (1 - std::cos(std::numbers::pi * s)) / 2 << '\n';
+            csv << t + seconds * s << ','
+                << at + (to - at) * (1 - std::cos(std::numbers::pi * s)) / 2 << '\n';
         }
         t += seconds;
         at = to;
@@ -798,12 +800,28 @@ TEST_F(ProgramTest, TheSetPanelShowsWhatTheAnalysisToolFindsInTheSetsCapture) {
     const TestParameters& t = app->Test();
     auto number = [](double v) { return QString::number(v, 'g', 10); };
     QProcess tool;
-    tool.start(QStringLiteral(TAVRIX_ANALYZE),
-               {"--insight", "--locale", "C", "--board-type", "1", "--vmax", number(t.Vmax),
-                "--upper", number(t.UpperLimitPct), "--lower", number(t.LowerLimitPct),
-                "--min-shift", number(t.MinShiftMm), "--load", number(t.LoadKg), "--cutoff",
-                number(t.VelocityLossCutoffPct), "--body-mass", number(t.BodyMassKg),
-                "--body-share", number(t.BodySharePct), capture});
+    tool.start(QStringLiteral(TAVRIX_ANALYZE), {"--insight",
+                                                "--locale",
+                                                "C",
+                                                "--board-type",
+                                                "1",
+                                                "--vmax",
+                                                number(t.Vmax),
+                                                "--upper",
+                                                number(t.UpperLimitPct),
+                                                "--lower",
+                                                number(t.LowerLimitPct),
+                                                "--min-shift",
+                                                number(t.MinShiftMm),
+                                                "--load",
+                                                number(t.LoadKg),
+                                                "--cutoff",
+                                                number(t.VelocityLossCutoffPct),
+                                                "--body-mass",
+                                                number(t.BodyMassKg),
+                                                "--body-share",
+                                                number(t.BodySharePct),
+                                                capture});
     ASSERT_TRUE(tool.waitForFinished(60000));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     const QString expected = QString::fromLatin1(tool.readAllStandardOutput()).remove('\r');
@@ -833,9 +851,9 @@ TEST_F(ProgramTest, TheSetPanelShowsWhatTheAnalysisToolFindsInTheSetsCapture) {
         best = std::max(best, field(r, "MeanVelocity"));
         sum += field(r, "MeanVelocity");
     }
-    EXPECT_EQ(panel.BestAndMean()->text(), QStringLiteral("Best %1  Mean %2 m/s")
-                                               .arg(QString::number(best, 'f', 2),
-                                                    QString::number(sum / 6, 'f', 2)));
+    EXPECT_EQ(panel.BestAndMean()->text(),
+              QStringLiteral("Best %1  Mean %2 m/s")
+                  .arg(QString::number(best, 'f', 2), QString::number(sum / 6, 'f', 2)));
     EXPECT_EQ(panel.Banner()->text(), "Cut-off reached at rep 6: end the set");
 
     // Every text whole, at the common window sizes: the captions, the count and the mass the
@@ -849,8 +867,8 @@ TEST_F(ProgramTest, TheSetPanelShowsWhatTheAnalysisToolFindsInTheSetsCapture) {
             ASSERT_NE(label, nullptr) << name;
             EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()),
                       label->contentsRect().width())
-                << name << " \"" << label->text().toStdString() << "\" at " << size.width()
-                << "x" << size.height();
+                << name << " \"" << label->text().toStdString() << "\" at " << size.width() << "x"
+                << size.height();
         }
     }
 }

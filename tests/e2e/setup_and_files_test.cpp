@@ -32,9 +32,9 @@ class SetupAndFiles : public test::ProgramFixture {
                                                    {6, "90"},    {7, "100"}};
         for (const auto& [row, value] : entries) {
             prompts.inputAnswers.push_back(value);
-            setup->Cmd_add_Click(row);
+            setup->AddListEntry(row);
         }
-        setup->Cmd_ok_Click();
+        setup->ApplySetup();
         ASSERT_TRUE(prompts.messages.empty()) << prompts.messages[0].text.toStdString();
     }
 
@@ -149,7 +149,7 @@ TEST_F(SetupAndFiles, ClicksRightAfterTheStopNeverReachTheStoppedSetsFiles) {
         const int red = setup->txt_utente(kTeam)->findText("Red");
         setup->txt_utente(kTeam)->setCurrentIndex(red);
         emit setup->txt_utente(kTeam)->activated(red);
-        setup->Cmd_ok_Click();
+        setup->ApplySetup();
         app->Setup().Notes = "next set";
         board.Hold(false);
     });
@@ -197,10 +197,10 @@ TEST_F(SetupAndFiles, ASetUpWithoutMaximumSpeedIsRefusedAndTheScalesStay) {
     Frm_utente* setup = app->SetupHost().ShowSetup();
     while (setup->txt_utente(kVmax)->count() > 0) {  // every speed offered goes: none left
         setup->txt_utente(kVmax)->setCurrentIndex(0);
-        setup->Cmd_elimina_Click(kVmax);
+        setup->RemoveListEntry(kVmax);
     }
     ASSERT_EQ(setup->RowValue(kVmax), "");
-    setup->Cmd_ok_Click();
+    setup->ApplySetup();
 
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_TRUE(prompts.messages[0].text.contains("Maximum speed"));
@@ -270,9 +270,9 @@ TEST_F(SetupAndFiles, SavedGraphLooksAreLoadedAtStartUpAndKeptByTheNextSetUp) {
     {
         auto app = Start();
         Frm_grafici& graphs = app->GraphWindow();
-        ASSERT_TRUE(graphs.Update_graph(0, 2, -100, 900));  // the time graph's shift axis
-        ASSERT_TRUE(graphs.Update_graph(0, 3, -1800, 1800));
-        ASSERT_TRUE(graphs.Update_graph(1, 3, 0, 4.5));  // the repetition graph's duration
+        ASSERT_TRUE(graphs.ApplyAxisRange(0, 2, -100, 900));  // the time graph's shift axis
+        ASSERT_TRUE(graphs.ApplyAxisRange(0, 3, -1800, 1800));
+        ASSERT_TRUE(graphs.ApplyAxisRange(1, 3, 0, 4.5));  // the repetition graph's duration
     }
     ASSERT_TRUE(QFile::exists(data.filePath("grafico_0.cwx")));
     ASSERT_TRUE(QFile::exists(data.filePath("grafico_1.cwx")));

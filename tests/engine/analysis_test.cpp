@@ -20,7 +20,7 @@ class AnalysisTest : public ::testing::Test {
 
     void Feed(float t, double p, float v) {
         state.ElapsedTime = t;
-        analysis.Elabora_dati(p, v);
+        analysis.ProcessSample(p, v);
     }
 
     // The load at rest at `p` until the set's first movement, which comes at t = 0 of the

@@ -25,7 +25,7 @@ class BlockProcessorTest : public ::testing::Test {
     }
     // The set's first movement restarts the clock: the samples after it run on it.
     void SetUnderWay() {
-        processor.Elabora_blocco(Block({{90, 5.0f}}), 0, true);
+        processor.ProcessBlock(Block({{90, 5.0f}}), 0, true);
         ASSERT_EQ(display.clears, 1);
         state.ElapsedTime = 0;
     }
@@ -70,8 +70,7 @@ TEST_F(BlockProcessorTest, SpeedFollowsThePeriodAndTheLink) {
 TEST_F(BlockProcessorTest, ClockRecordingAndChartFollowEachSample) {
     SetUnderWay();
     state.MemoOn = true;
-    const auto chart =
-        processor.Elabora_blocco(Block({{100, 7.728f}, {92.272, -15.456f}}), 0, true);
+    const auto chart = processor.ProcessBlock(Block({{100, 7.728f}, {92.272, -15.456f}}), 0, true);
     EXPECT_FLOAT_EQ(state.ElapsedTime, 0.023184f);
     ASSERT_EQ(state.SampleCount(), 2);
     const SampleRecord& a = state.Samples[0];
@@ -91,7 +90,7 @@ TEST_F(BlockProcessorTest, ClockRecordingAndChartFollowEachSample) {
 
 TEST_F(BlockProcessorTest, ZeroPeriodIsAStillSampleThatAddsNoTime) {
     state.MemoOn = true;
-    const auto chart = processor.Elabora_blocco(Block({{50, 0.0f}}), 0, true);
+    const auto chart = processor.ProcessBlock(Block({{50, 0.0f}}), 0, true);
     EXPECT_EQ(state.ElapsedTime, 0);
     ASSERT_EQ(state.SampleCount(), 1);
     EXPECT_EQ(state.Samples[0].Dt, 0);
@@ -103,7 +102,7 @@ TEST_F(BlockProcessorTest, ZeroPeriodIsAStillSampleThatAddsNoTime) {
 TEST_F(BlockProcessorTest, RecordingOffLeavesSamplesAlone) {
     SetUnderWay();
     state.MemoOn = false;
-    const auto chart = processor.Elabora_blocco(Block({{10, 5.0f}, {20, 5.0f}}), 0, true);
+    const auto chart = processor.ProcessBlock(Block({{10, 5.0f}, {20, 5.0f}}), 0, true);
     EXPECT_EQ(state.SampleCount(), 0);
     EXPECT_FLOAT_EQ(state.ElapsedTime, 0.01f);  // the clock and the chart still run
     EXPECT_EQ(chart.size(), 2u);
@@ -128,7 +127,7 @@ TEST_F(BlockProcessorTest, LiveChartStopsOnBacklogAndResumesOnlyWhenCaughtUp) {
     };
     int i = 0;
     for (const auto& s : steps) {
-        const auto chart = processor.Elabora_blocco(b, s.backlog, s.visible);
+        const auto chart = processor.ProcessBlock(b, s.backlog, s.visible);
         EXPECT_EQ(!chart.empty(), s.charted) << "step " << i;
         EXPECT_EQ(state.LivePlot, s.livePlotAfter) << "step " << i;
         ++i;

@@ -117,11 +117,24 @@ double Number(const std::string& text) {
 TEST(SetChecks, PartialLiftsAreListedButStayOutOfTheLossAndTheCutOff) {
     Moves moves(500);
     moves.Rest(2)
-        .Move(0, 1.2).Rest(0.4).Move(500, 1.0).Rest(1)     // 1 full
-        .Move(350, 0.6).Move(500, 1.0).Rest(1)              // 2 a half repetition, slow
-        .Move(0, 1.2).Rest(0.4).Move(500, 1.05).Rest(1)    // 3 full
-        .Move(0, 1.2).Rest(0.4).Move(500, 1.1).Rest(1)     // 4 full
-        .Move(350, 0.6).Move(500, 1.2).Rest(2);            // 5 the re-rack
+        .Move(0, 1.2)
+        .Rest(0.4)
+        .Move(500, 1.0)
+        .Rest(1)  // 1 full
+        .Move(350, 0.6)
+        .Move(500, 1.0)
+        .Rest(1)  // 2 a half repetition, slow
+        .Move(0, 1.2)
+        .Rest(0.4)
+        .Move(500, 1.05)
+        .Rest(1)  // 3 full
+        .Move(0, 1.2)
+        .Rest(0.4)
+        .Move(500, 1.1)
+        .Rest(1)  // 4 full
+        .Move(350, 0.6)
+        .Move(500, 1.2)
+        .Rest(2);  // 5 the re-rack
     for (const LinkKind kind : {LinkKind::Serial, LinkKind::Hid}) {
         SCOPED_TRACE(Name(kind));
         const Shown shown = Play(moves.Profile(), kind);
@@ -140,9 +153,10 @@ TEST(SetChecks, PartialLiftsAreListedButStayOutOfTheLossAndTheCutOff) {
         // The partials are the slowest lifts: counted, they would read 40 % and more.
         EXPECT_LT(shown.set[1].figures.meanVelocity, 0.6 * shown.set[0].figures.meanVelocity);
         EXPECT_LT(shown.set[3].velocityLoss, 20);
-        EXPECT_NEAR(shown.set[3].velocityLoss,
-                    100 * (1 - shown.set[3].figures.meanVelocity / shown.set[0].figures.meanVelocity),
-                    1e-9);
+        EXPECT_NEAR(
+            shown.set[3].velocityLoss,
+            100 * (1 - shown.set[3].figures.meanVelocity / shown.set[0].figures.meanVelocity),
+            1e-9);
         EXPECT_NEAR(shown.set[4].bestSoFar, shown.set[0].figures.meanVelocity, 1e-12);
     }
 }
@@ -157,9 +171,9 @@ TEST(SetChecks, AHeavySingleGivesOneRowAndAFileTheHistoryReads) {
         {"squat", Moves(500).Rest(2).Move(0, 1.5).Rest(0.3).Move(500, 2.2).Rest(2).Profile()},
         {"deadlift", Moves(0).Rest(2).Move(500, 2.2).Rest(2).Move(0, 1.5).Rest(2).Profile()},
     };
-    const fs::path dir = fs::temp_directory_path() /
-                         ("tavrix-single-" + std::to_string(::testing::UnitTest::GetInstance()
-                                                                ->random_seed()));
+    const fs::path dir =
+        fs::temp_directory_path() /
+        ("tavrix-single-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     for (const Case& c : cases) {
         for (const LinkKind kind : {LinkKind::Serial, LinkKind::Hid}) {
             SCOPED_TRACE(testing::Message() << c.name << ", " << Name(kind));
@@ -181,7 +195,8 @@ TEST(SetChecks, AHeavySingleGivesOneRowAndAFileTheHistoryReads) {
             const std::vector<ValueRow> rows = {shown.list.begin()->second.columns};
             const std::vector<RepetitionRecord> records(2);
             std::string error;
-            const std::string path = (dir / (std::string(c.name) + "_261214_10:00:00.csv")).string();
+            const std::string path =
+                (dir / (std::string(c.name) + "_261214_10:00:00.csv")).string();
             ASSERT_TRUE(SaveRepetitionsCsv(path, rows, records, test, {2026, 12, 14, 10, 0, 0},
                                            TextLocale::C(), &error))
                 << error;
@@ -194,8 +209,7 @@ TEST(SetChecks, AHeavySingleGivesOneRowAndAFileTheHistoryReads) {
             ASSERT_EQ(history.sets.size(), 1u);
             EXPECT_TRUE(history.skipped.empty());
             EXPECT_EQ(history.sets[0].repetitions, 1);
-            EXPECT_NEAR(history.sets[0].bestVelocity,
-                        Number(rows[0][4]) / 1000, 0.0005);
+            EXPECT_NEAR(history.sets[0].bestVelocity, Number(rows[0][4]) / 1000, 0.0005);
         }
     }
     fs::remove_all(dir);
@@ -207,9 +221,22 @@ TEST(SetChecks, AHeavySingleGivesOneRowAndAFileTheHistoryReads) {
 TEST(SetChecks, ALiftThatStallsIsOneRepetitionFromTheBottom) {
     Moves moves(500);
     moves.Rest(2)
-        .Move(0, 1.2).Rest(0.4).Move(500, 1.2).Rest(1)                                // 1
-        .Move(0, 1.2).Rest(0.4).Move(80, 0.5).Rest(0.5).Move(500, 1.6).Rest(1)        // 2
-        .Move(0, 1.2).Rest(0.4).Move(150, 0.6).Rest(0.5).Move(500, 1.5).Rest(1.5);    // 3
+        .Move(0, 1.2)
+        .Rest(0.4)
+        .Move(500, 1.2)
+        .Rest(1)  // 1
+        .Move(0, 1.2)
+        .Rest(0.4)
+        .Move(80, 0.5)
+        .Rest(0.5)
+        .Move(500, 1.6)
+        .Rest(1)  // 2
+        .Move(0, 1.2)
+        .Rest(0.4)
+        .Move(150, 0.6)
+        .Rest(0.5)
+        .Move(500, 1.5)
+        .Rest(1.5);  // 3
     for (const LinkKind kind : {LinkKind::Serial, LinkKind::Hid}) {
         SCOPED_TRACE(Name(kind));
         const Shown shown = Play(moves.Profile(), kind);

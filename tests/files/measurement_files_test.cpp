@@ -60,14 +60,14 @@ TEST_F(MeasurementFilesTest, WithoutANameBothFilesGoToTheAthletesFolder) {
     setup.AthleteDir = dir.filePath("Team/Anna");
     const auto writer = Writer();
     MeasurementFilesWriter& files = *writer;
-    files.Save_Full_File_csv({});
+    files.WriteSamplesFile({});
     files.WaitForWrites();
     // No ":" in a name, which the file systems of USB sticks refuse.
     const QString samples = dir.filePath("Team/Anna/2026  Dec 13  9-05-7.csv");
     EXPECT_EQ(files.lastWritten(), samples);
     EXPECT_TRUE(Read(samples).startsWith("Tavr01;\r\nTime;Position;Speed;dt\r\n0.0100;100;"));
 
-    files.Save_Data_File_csv({});
+    files.WriteRepetitionsFile({});
     files.WaitForWrites();
     const QString repetitions = dir.filePath("Team/Anna/squat_261213_09-05-07.csv");
     EXPECT_EQ(files.lastWritten(), repetitions);
@@ -82,7 +82,7 @@ TEST_F(MeasurementFilesTest, WithoutANameBothFilesGoToTheAthletesFolder) {
 TEST_F(MeasurementFilesTest, BeforeASetUpTheProgramFolderTakesThem) {
     const auto writer = Writer();
     MeasurementFilesWriter& files = *writer;
-    files.Save_Full_File_csv({});
+    files.WriteSamplesFile({});
     files.WaitForWrites();
     EXPECT_EQ(QFileInfo(files.lastWritten()).absolutePath(), QDir(dir.path()).absolutePath());
 }
@@ -127,7 +127,7 @@ TEST_F(MeasurementFilesTest, TheEndOfARecordingPutsTheSetFileBesideTheRepetition
     MeasurementFilesWriter& files = *writer;
     files.SetTrainingSet(&set);
 
-    files.Save_Data_File_csv({});
+    files.WriteRepetitionsFile({});
     files.WaitForWrites();
     const QString setFile = dir.filePath("Team/Anna/squat_261213_09-05-07_set.csv");
     EXPECT_EQ(Read(setFile),
@@ -142,7 +142,7 @@ TEST_F(MeasurementFilesTest, TheEndOfARecordingPutsTheSetFileBesideTheRepetition
 
     // A file saved under a chosen name is only the file asked for.
     const QString chosen = dir.filePath("chosen.csv");
-    files.Save_Data_File_csv(chosen);
+    files.WriteRepetitionsFile(chosen);
     files.WaitForWrites();
     EXPECT_TRUE(QFile::exists(chosen));
     EXPECT_FALSE(QFile::exists(dir.filePath("chosen_set.csv")));
@@ -154,7 +154,7 @@ TEST_F(MeasurementFilesTest, AFailureIsShownWithItsReason) {
     blocker.close();
     const auto writer = Writer();
     MeasurementFilesWriter& files = *writer;
-    files.Save_Full_File_csv(dir.filePath("file/inside.csv"));
+    files.WriteSamplesFile(dir.filePath("file/inside.csv"));
     files.WaitForWrites();
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_TRUE(prompts.messages[0].text.contains("file/inside.csv"))
@@ -223,7 +223,7 @@ TEST_F(MeasurementFilesTest, AnUnrecordedStopIsSavedWithItsOwnTime) {
     now = now.addSecs(3600);
     const QString proposed = files.DefaultRepetitionsPath();
     EXPECT_TRUE(proposed.endsWith("/squat_261213_09-05-07.csv")) << proposed.toStdString();
-    files.Save_Data_File_csv(dir.filePath("kept.csv"));
+    files.WriteRepetitionsFile(dir.filePath("kept.csv"));
     files.WaitForWrites();
     EXPECT_TRUE(Read(dir.filePath("kept.csv")).startsWith("13 12 2026;9:05:7;\r\n"));
     EXPECT_FALSE(files.StoppedSetUnsaved());
@@ -251,7 +251,7 @@ TEST_F(MeasurementFilesTest, AShownFilesSetIsSavedUnderItsOwnNames) {
     EXPECT_EQ(files.DefaultFolder(), dir.filePath("Red/Carl"));
     EXPECT_EQ(files.DefaultRepetitionsPath(),
               dir.filePath("Red/Carl/deadlift_260309_07-15-03.csv"));
-    files.Save_Data_File_csv(dir.filePath("again.csv"));
+    files.WriteRepetitionsFile(dir.filePath("again.csv"));
     files.WaitForWrites();
     const QByteArray text = Read(dir.filePath("again.csv"));
     EXPECT_TRUE(text.startsWith("09 03 2026;7:15:3;\r\n")) << text.toStdString();
@@ -311,7 +311,7 @@ TEST_F(MeasurementFilesTest, ALongSamplesFileIsWrittenWhileTheEventLoopTurns) {
     timer.start();
     QObject::connect(&files, &MeasurementFilesWriter::idle, &loop, &QEventLoop::quit);
     const qint64 writeStart = clock.elapsed();
-    files.Save_Full_File_csv(path);
+    files.WriteSamplesFile(path);
     state.Samples.clear();  // the next set starting: the write has its own copy
     loop.exec();
     timer.stop();

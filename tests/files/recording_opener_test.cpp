@@ -117,7 +117,7 @@ class RecordingOpenerTest : public ::testing::Test {
             live.state, test, live.setup, [&] { return live.window->ValueRows(); }, prompts,
             QLocale::c());
         const QString path = dir.filePath("recording.csv");
-        files.Save_Full_File_csv(path);
+        files.WriteSamplesFile(path);
         files.WaitForWrites();
         return path;
     }
@@ -163,7 +163,7 @@ TEST_F(RecordingOpenerTest, AReopenedRecordingListsTheRepetitionsItListedLive) {
 
         Session reopened(test, dir.path(), prompts);
         prompts.fileAnswers.push_back(path);
-        EXPECT_EQ(reopened.Opener(test, prompts)->mnuFileApri_Click(),
+        EXPECT_EQ(reopened.Opener(test, prompts)->OpenRecording(),
                   RecordingOpener::Kind::SamplesFile);
         EXPECT_EQ(reopened.resets, 1);
         ExpectSameRows(liveRows, reopened.window->ValueRows());
@@ -177,7 +177,7 @@ TEST_F(RecordingOpenerTest, AReopenedRecordingListsTheRepetitionsItListedLive) {
         MeasurementFilesWriter files(
             reopened.state, test, reopened.setup, [] { return std::vector<ValueRow>{}; }, prompts,
             QLocale::c());
-        files.Save_Full_File_csv(dir.filePath("again.csv"));
+        files.WriteSamplesFile(dir.filePath("again.csv"));
         files.WaitForWrites();
         QFile a(path), b(dir.filePath("again.csv"));
         ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
@@ -193,10 +193,10 @@ TEST_F(RecordingOpenerTest, AReopenedSamplesFileIsChartedFromTheSamplesItKeeps) 
     for (const bool shown : {true, false}) {
         SCOPED_TRACE(shown ? "time graph shown" : "time graph hidden");
         Session reopened(test, dir.path(), prompts);
-        reopened.window->Button_Tempo_ValueChanged(shown);
+        reopened.window->SwitchTimeGraph(shown);
         ASSERT_EQ(reopened.Opener(test, prompts)->OpenFile(path),
                   RecordingOpener::Kind::SamplesFile);
-        reopened.window->Button_Tempo_ValueChanged(true);
+        reopened.window->SwitchTimeGraph(true);
         const SampleStore& samples = reopened.acquisition.Samples();
         ASSERT_GT(samples.size(), 100u);
         for (const int plot : {kTimePositionPlot, kTimeSpeedPlot}) {
@@ -302,7 +302,7 @@ TEST_F(RecordingOpenerTest, AFileOfNoKnownKindIsRefusedAndTheSetStays) {
         SCOPED_TRACE(name);
         prompts.messages.clear();
         prompts.fileAnswers.push_back(Write(name, bytes));
-        EXPECT_EQ(session.Opener(test, prompts)->mnuFileApri_Click(), RecordingOpener::Kind::None);
+        EXPECT_EQ(session.Opener(test, prompts)->OpenRecording(), RecordingOpener::Kind::None);
         ASSERT_EQ(prompts.messages.size(), 1u);
         EXPECT_EQ(prompts.messages[0].text, QStringLiteral(" File non compatibile!"));
         EXPECT_EQ(session.resets, 0);
@@ -317,7 +317,7 @@ TEST_F(RecordingOpenerTest, ACancelledDialogChangesNothing) {
     Session session(test, dir.path(), prompts);
     session.ShowingASet();
     prompts.fileAnswers.push_back(std::nullopt);
-    EXPECT_EQ(session.Opener(test, prompts)->mnuFileApri_Click(), RecordingOpener::Kind::None);
+    EXPECT_EQ(session.Opener(test, prompts)->OpenRecording(), RecordingOpener::Kind::None);
     EXPECT_EQ(session.resets, 0);
     EXPECT_EQ(session.state.RepIndex, 3);
     EXPECT_TRUE(session.state.LivePlot);
@@ -524,7 +524,7 @@ TEST_F(RecordingOpenerTest, ARepetitionsFileComesBackIntoTheListAndTheRepetition
     MeasurementFilesWriter files(
         live.state, test, live.setup, [&] { return live.window->ValueRows(); }, prompts,
         QLocale::c());
-    files.Save_Data_File_csv(path);
+    files.WriteRepetitionsFile(path);
     files.WaitForWrites();
 
     TestParameters other = test;  // the set-up of the moment names someone else
@@ -560,7 +560,7 @@ TEST_F(RecordingOpenerTest, ARepetitionsFileComesBackIntoTheListAndTheRepetition
     MeasurementFilesWriter again(
         reopened.state, test, reopened.setup, [&] { return reopened.window->ValueRows(); }, prompts,
         QLocale::c());
-    again.Save_Data_File_csv(dir.filePath("again.csv"));
+    again.WriteRepetitionsFile(dir.filePath("again.csv"));
     again.WaitForWrites();
     QFile a(path), b(dir.filePath("again.csv"));
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));

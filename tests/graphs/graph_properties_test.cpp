@@ -1,4 +1,4 @@
-// Axis ranges applied through Update_graph, the graph files they write, their restore, and the
+// Axis ranges applied through ApplyAxisRange, the graph files they write, their restore, and the
 // graph properties dialog that drives them.
 
 #include <QFile>
@@ -39,7 +39,7 @@ TEST_F(GraphProperties, ScalingTheSpeedAxisToATestMovesBarMarksAndRepetitionAxis
     parameters.UpperLimitPct = 110;
     parameters.LowerLimitPct = 90;
     const double m = 1200;  // 1.2 x Vmax
-    ASSERT_TRUE(w->Update_graph(0, 3, -m, m));
+    ASSERT_TRUE(w->ApplyAxisRange(0, 3, -m, m));
 
     const kit::Graph& time = *w->Grafico[0];
     EXPECT_EQ(time.axisMinimum(3), -1200);
@@ -72,7 +72,7 @@ TEST_F(GraphProperties, TheBandMarksFrameTheSpeedsTheBarColoursAsInTheBand) {
         parameters.UpperLimitPct = c.upper;
         parameters.LowerLimitPct = c.lower;
         const double m = std::round(1.2 * c.vmax);
-        ASSERT_TRUE(w->Update_graph(0, 3, -m, m));
+        ASSERT_TRUE(w->ApplyAxisRange(0, 3, -m, m));
         const auto mark = [&](const char* name) {
             for (int p = 1; p <= w->Slide->valuePairCount(); ++p)
                 if (w->Slide->valuePair(p).name == name)
@@ -90,7 +90,7 @@ TEST_F(GraphProperties, TheBandMarksFrameTheSpeedsTheBarColoursAsInTheBand) {
 }
 
 TEST_F(GraphProperties, AnotherAxisSavesItsOwnGraphAndLeavesTheBarAlone) {
-    ASSERT_TRUE(w->Update_graph(1, 3, 0, 2.5));  // the repetition graph's duration axis
+    ASSERT_TRUE(w->ApplyAxisRange(1, 3, 0, 2.5));  // the repetition graph's duration axis
     EXPECT_EQ(w->Grafico[1]->axisMaximum(3), 2.5);
     EXPECT_EQ(FileRange(w->GraphFile(1), "Y_duration"), std::pair(0.0, 2.5));
     EXPECT_FALSE(QFile::exists(w->GraphFile(0)));
@@ -123,7 +123,7 @@ TEST_F(GraphProperties, RefusedRangesAndUnwritableFilesAreReportedAndChangeNothi
         Open(c.folder);
         prompts.messages.clear();
         const double before = w->Grafico[0]->axisMaximum(3);
-        EXPECT_FALSE(w->Update_graph(c.graph, c.axis, c.minimum, c.maximum));
+        EXPECT_FALSE(w->ApplyAxisRange(c.graph, c.axis, c.minimum, c.maximum));
         ASSERT_EQ(prompts.messages.size(), 1u);
         EXPECT_EQ(prompts.messages[0].title, "Tavrix");
         EXPECT_EQ(w->Grafico[0]->axisMaximum(3), before);
@@ -135,8 +135,8 @@ TEST_F(GraphProperties, RefusedRangesAndUnwritableFilesAreReportedAndChangeNothi
 }
 
 TEST_F(GraphProperties, GraphFilesAreRestoredAtTheNextStartAndByCancel) {
-    ASSERT_TRUE(w->Update_graph(0, 3, -1500, 1500));
-    ASSERT_TRUE(w->Update_graph(1, 2, 0, 900));
+    ASSERT_TRUE(w->ApplyAxisRange(0, 3, -1500, 1500));
+    ASSERT_TRUE(w->ApplyAxisRange(1, 2, 0, 900));
     w->Grafico[0]->setInteractionMode(6);
     w->Grafico[0]->setAxisRange(3, -50, 50);  // not saved
 

@@ -51,7 +51,7 @@ class GraphWindowFixture : public ::testing::Test {
         main->resize(kMainWidth, kMainHeight);
         w = new Frm_grafici(parameters, session, prompts, folder, main.get());
         LayOut(kMainWidth, kMainHeight);
-        w->ripristina_grafico();
+        w->LoadGraphFiles();
         main->show();
         QApplication::processEvents();
     }
@@ -59,7 +59,7 @@ class GraphWindowFixture : public ::testing::Test {
     void LayOut(int widthPx, int heightPx) {
         main->resize(widthPx, heightPx);
         const TwipsScale scale = TwipsScale::For(w);
-        w->riposiziona(scale.ToTwips(widthPx), scale.ToTwips(heightPx));
+        w->FitToMainWindow(scale.ToTwips(widthPx), scale.ToTwips(heightPx));
     }
 
     // Plays `reps` squats as the serial board sends them, charting while the time graph is

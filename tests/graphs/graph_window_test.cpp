@@ -106,10 +106,10 @@ TEST_F(GraphWindow, EachViewPlacesTheGraphsAndReportsItsCheckMarks) {
         bool checkTime, checkReps, checkBoth;
     };
     const View views[] = {
-        {"repetitions", [](Frm_grafici& g) { g.Button_Ripetizioni_Click(); }, false, true, false,
-         true, false},
+        {"repetitions", [](Frm_grafici& g) { g.ShowRepetitionGraph(); }, false, true, false, true,
+         false},
         {"time", [](Frm_grafici& g) { g.TimeView(); }, true, false, true, false, false},
-        {"both", [](Frm_grafici& g) { g.Button_Grafici_Click(); }, true, true, false, false, true},
+        {"both", [](Frm_grafici& g) { g.ShowBothGraphs(); }, true, true, false, false, true},
     };
     for (const View& v : views) {
         SCOPED_TRACE(v.name);
@@ -137,21 +137,21 @@ TEST_F(GraphWindow, EachViewPlacesTheGraphsAndReportsItsCheckMarks) {
 
 TEST_F(GraphWindow, TimeToggleSwapsTheTimeGraphAndTheNumericDisplayOnly) {
     QSignalSpy checks(w, &Frm_grafici::viewChecksChanged);
-    w->Button_Tempo_ValueChanged(true);
+    w->SwitchTimeGraph(true);
     EXPECT_TRUE(w->TimeGraphVisible());
     EXPECT_TRUE(w->Num_vel->isHidden());
-    w->Button_Tempo_ValueChanged(false);
+    w->SwitchTimeGraph(false);
     EXPECT_FALSE(w->TimeGraphVisible());
     EXPECT_FALSE(w->Num_vel->isHidden());
-    w->Button_Tempo_Click();  // the menu entry and a left click: nothing
+    w->TimeButtonClicked();  // the menu entry and a left click: nothing
     EXPECT_EQ(checks.size(), 0);
 
     // In the repetition view the toggle brings the time graph back at its last geometry, over
     // the left part of the repetition graph; the check marks stay.
     const QRect timeTwoGraph = w->Grafico[0]->geometry();
-    w->Button_Ripetizioni_Click();
+    w->ShowRepetitionGraph();
     checks.clear();
-    w->Button_Tempo_ValueChanged(true);
+    w->SwitchTimeGraph(true);
     EXPECT_TRUE(w->TimeGraphVisible());
     EXPECT_EQ(w->Grafico[0]->geometry(), timeTwoGraph);
     EXPECT_TRUE(w->Grafico[1]->geometry().intersects(timeTwoGraph));
@@ -159,15 +159,15 @@ TEST_F(GraphWindow, TimeToggleSwapsTheTimeGraphAndTheNumericDisplayOnly) {
 
     // Both graphs after the toggle went off: the time graph shows, the numeric display stays
     // visible in the same rectangle.
-    w->Button_Tempo_ValueChanged(false);
-    w->Button_Grafici_Click();
+    w->SwitchTimeGraph(false);
+    w->ShowBothGraphs();
     EXPECT_TRUE(w->TimeGraphVisible());
     EXPECT_FALSE(w->Num_vel->isHidden());
     EXPECT_EQ(w->Num_vel->geometry(), w->Grafico[0]->geometry());
 }
 
 TEST_F(GraphWindow, AResizeInTheRepetitionViewPutsTheGraphBackAtItsTwoGraphPlace) {
-    w->Button_Ripetizioni_Click();
+    w->ShowRepetitionGraph();
     LayOut(1000, 700);
     EXPECT_TRUE(w->Grafico[0]->isHidden());
     EXPECT_NEAR(w->Grafico[1]->x(), 0.55 * w->width(), 1);
@@ -175,7 +175,7 @@ TEST_F(GraphWindow, AResizeInTheRepetitionViewPutsTheGraphBackAtItsTwoGraphPlace
 }
 
 TEST_F(GraphWindow, AStreamedSessionFillsTheListGraphsBarAndDisplay) {
-    w->Button_Tempo_ValueChanged(true);
+    w->SwitchTimeGraph(true);
     Stream(6);
 
     // Six squats: the first opens the count and the last has no closing top.
@@ -243,7 +243,7 @@ TEST_F(GraphWindow, AStreamedSessionFillsTheListGraphsBarAndDisplay) {
 }
 
 TEST_F(GraphWindow, AReplayShowsAtItsEndWhatTheSameSetShowedLive) {
-    w->Button_Tempo_ValueChanged(true);
+    w->SwitchTimeGraph(true);
     Stream(6, 0.6);
     const std::vector<ValueRow> live = w->ValueRows();
     ASSERT_GE(live.size(), 4u);
@@ -286,7 +286,7 @@ TEST_F(GraphWindow, AHiddenTimeGraphChartsNothing) {
 }
 
 TEST_F(GraphWindow, AResetEmptiesListsGraphsAndBar) {
-    w->Button_Tempo_ValueChanged(true);
+    w->SwitchTimeGraph(true);
     Stream(4);
     ASSERT_GT(w->RowCount(), 0);
     w->AcquisitionDataReset();
@@ -311,7 +311,7 @@ TEST_F(GraphWindow, AResetEmptiesListsGraphsAndBar) {
 }
 
 TEST_F(GraphWindow, DraggingATimeCursorShowsItsPositionAndTheDistances) {
-    w->Button_Tempo_ValueChanged(true);
+    w->SwitchTimeGraph(true);
     kit::Graph& time = *w->Grafico[0];
     time.setAxisRange(kTimeAxis, 0, 10);
     // The position rises 100 mm a second: a cursor at x reads 100 x.

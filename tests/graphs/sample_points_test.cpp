@@ -149,7 +149,7 @@ class SamplesGraphWindow : public GraphWindowFixture {
 };
 
 TEST_F(SamplesGraphWindow, TheTimeGraphShowsTheRecordedSamplesAndReadsThemAtItsCursors) {
-    w->Button_Tempo_ValueChanged(true);
+    w->SwitchTimeGraph(true);
     w->AcquisitionDataReset();
     ASSERT_TRUE(w->ChartFromSamples(session.Samples()));
     StreamIntoStore(4);
@@ -203,7 +203,7 @@ TEST_F(SamplesGraphWindow, TheTimeGraphShowsTheRecordedSamplesAndReadsThemAtItsC
 
 // A reset goes back to points of the graph's own: the next acquisition charts into them.
 TEST_F(SamplesGraphWindow, AResetLeavesTheSamplesForPointsOfItsOwn) {
-    w->Button_Tempo_ValueChanged(true);
+    w->SwitchTimeGraph(true);
     ASSERT_TRUE(w->ChartFromSamples(session.Samples()));
     StreamIntoStore(2);
     kit::Graph& time = *w->Grafico[0];
@@ -250,7 +250,7 @@ void ExpectSamePicture(std::vector<std::pair<double, double>> drawn,
 // Live, with recording on, the graph draws from the recorded samples once it holds nothing
 // else; the picture is the one its own points make with recording off.
 TEST_F(SamplesGraphWindow, ARecordingSetIsDrawnFromItsSamplesAsItsPointsWouldBe) {
-    w->Button_Tempo_ValueChanged(true);
+    w->SwitchTimeGraph(true);
     kit::Graph& time = *w->Grafico[0];
     session.SetRecording(false);
     Stream(4, 0.5);
@@ -277,7 +277,7 @@ TEST_F(SamplesGraphWindow, ARecordingSetIsDrawnFromItsSamplesAsItsPointsWouldBe)
 // The recording switched on in the middle of a set begins anew, where the repetition in
 // progress opened: the graph goes on with points of its own and loses none of those it showed.
 TEST_F(SamplesGraphWindow, RecordingSwitchedOnDuringASetKeepsWhatTheGraphShows) {
-    w->Button_Tempo_ValueChanged(true);
+    w->SwitchTimeGraph(true);
     kit::Graph& time = *w->Grafico[0];
     session.SetRecording(false);
     Stream(3);

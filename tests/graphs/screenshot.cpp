@@ -45,11 +45,11 @@ int main(int argc, char** argv) {
     mainWindow.resize(width, height);
     Frm_grafici window(test, session, prompts, folder.path(), &mainWindow);
     const TwipsScale scale = TwipsScale::For(&mainWindow);
-    window.riposiziona(scale.ToTwips(width), scale.ToTwips(height));
-    window.ripristina_grafico();
+    window.FitToMainWindow(scale.ToTwips(width), scale.ToTwips(height));
+    window.LoadGraphFiles();
     const double m = std::round(1.2 * test.Vmax);
-    window.Update_graph(0, 3, -m, m);
-    window.Button_Tempo_ValueChanged(true);
+    window.ApplyAxisRange(0, 3, -m, m);
+    window.SwitchTimeGraph(true);
     mainWindow.show();
 
     sim::SquatSet set;
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
 
     // Above, the time graph; below, the numeric display that the time toggle shows instead.
     const QPixmap withGraph = window.grab();
-    window.Button_Tempo_ValueChanged(false);
+    window.SwitchTimeGraph(false);
     app.processEvents();
     const QPixmap withNumber = window.grab();
     QPixmap both(withGraph.width(), withGraph.height() + withNumber.height() + 6);

@@ -13,7 +13,7 @@ class ValuesList : public GraphWindowFixture {
   protected:
     void SetUp() override {
         GraphWindowFixture::SetUp();
-        w->Button_Tempo_ValueChanged(true);
+        w->SwitchTimeGraph(true);
         // Element 0 is the movement before the first repetition; the last one is in progress.
         Publish({12.0f, 15.0f, 33.5f, 25.0f, 40.0f, 44.0f});
         ASSERT_EQ(w->RowCount(), 4);

@@ -77,7 +77,7 @@ TEST_F(BodyMassTest, TypedMassesAndSharesAreKeptPerAthleteAndExerciseAndPutInFor
     EXPECT_EQ(share->text(), "88.5");
     const QByteArray config = ReadFile(InData("Blue/Anna/Anna.cfg"));
 
-    dialog->Cmd_ok_Click();
+    dialog->ApplySetup();
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(test.AthleteName, "Anna");
@@ -116,7 +116,7 @@ TEST_F(BodyMassTest, TypedMassesAndSharesAreKeptPerAthleteAndExerciseAndPutInFor
     dialog = OpenOnBlue();
     EXPECT_EQ(dialog->Txt_body_mass()->text(), "72.5");
     Type(dialog->Txt_body_mass(), "");
-    dialog->Cmd_ok_Click();
+    dialog->ApplySetup();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(test.BodyMassKg, 0);
     EXPECT_EQ(OpenOnBlue()->Txt_body_mass()->text(), "");
@@ -155,7 +155,7 @@ TEST_F(BodyMassTest, EntriesAreReadInTheUsersLocaleAndWhatIsNoMassOrShareIsRefus
         Choose(*dialog, kExercise, "Squat");
         Type(dialog->Txt_body_mass(), c.mass);
         Type(dialog->Txt_body_share(), c.share);
-        dialog->Cmd_ok_Click();
+        dialog->ApplySetup();
         const bool accepted = c.massKg && c.sharePct;
         EXPECT_EQ(dialog->result(), accepted ? QDialog::Accepted : QDialog::Rejected);
         if (accepted) {
@@ -183,7 +183,7 @@ TEST_F(BodyMassTest, AHandEditedAthleteFileGivesAnUnknownMassNotAWrongOne) {
         test = {};
         auto dialog = OpenOnBlue();
         EXPECT_EQ(dialog->Txt_body_mass()->text(), "");
-        dialog->Cmd_ok_Click();
+        dialog->ApplySetup();
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
         EXPECT_EQ(test.BodyMassKg, 0);
     }

@@ -42,12 +42,12 @@ TEST_F(SetupDialogTest, NewNumericValueIsSelectedAfterTheSortAndOkTakesIt) {
         auto dialog = Open();
         dialog->txt_utente(kLoad)->setCurrentIndex(c.selected);
         prompts.inputAnswers = {c.typed};
-        dialog->Cmd_add_Click(kLoad);
+        dialog->AddListEntry(kLoad);
 
         EXPECT_EQ(prompts.inputPrompts, std::vector<QString>{"Load (Kg)\nNew value:"});
         EXPECT_EQ(Entries(dialog->txt_utente(kLoad)), c.sorted);
         EXPECT_EQ(dialog->RowValue(kLoad), c.chosen);
-        dialog->Cmd_ok_Click();
+        dialog->ApplySetup();
         EXPECT_TRUE(prompts.messages.empty());
         EXPECT_EQ(test.LoadKg, c.chosen.toFloat());
     }
@@ -89,7 +89,7 @@ TEST_F(SetupDialogTest, NumericEntriesAreReadInTheUsersLocaleAndRoundedHalvesToE
         prompts.messages.clear();
         auto dialog = Open();
         prompts.inputAnswers = {c.typed};
-        dialog->Cmd_add_Click(kVmax);
+        dialog->AddListEntry(kVmax);
 
         const QStringList expected = c.stored.isEmpty() ? QStringList() : QStringList{c.stored};
         EXPECT_EQ(Entries(dialog->txt_utente(kVmax)), expected);
@@ -140,7 +140,7 @@ TEST_F(SetupDialogTest, LoadsAndLimitsKeepTheirDecimalAsTyped) {
         auto dialog = Open();
         dialog->txt_utente(kVmax)->setCurrentIndex(0);
         prompts.inputAnswers = {c.typed};
-        dialog->Cmd_add_Click(c.row);
+        dialog->AddListEntry(c.row);
         EXPECT_EQ(dialog->RowValue(c.row), c.stored);
         if (c.message.isEmpty()) {
             EXPECT_TRUE(prompts.messages.empty());
@@ -150,7 +150,7 @@ TEST_F(SetupDialogTest, LoadsAndLimitsKeepTheirDecimalAsTyped) {
         }
         if (c.stored.isEmpty())
             continue;
-        dialog->Cmd_ok_Click();
+        dialog->ApplySetup();
         const float* field = c.row == kLoad    ? &test.LoadKg
                              : c.row == kUpper ? &test.UpperLimitPct
                              : c.row == kLower ? &test.LowerLimitPct
@@ -165,9 +165,9 @@ TEST_F(SetupDialogTest, AFractionalLoadIsKeptByTheListsAndTheFiles) {
     auto dialog = Open();
     dialog->txt_utente(kVmax)->setCurrentIndex(0);
     prompts.inputAnswers = {QStringLiteral("72.5")};
-    dialog->Cmd_add_Click(kLoad);
+    dialog->AddListEntry(kLoad);
     EXPECT_EQ(Entries(dialog->txt_utente(kLoad)), (QStringList{"60", "72.5", "80"}));
-    dialog->Cmd_ok_Click();
+    dialog->ApplySetup();
     EXPECT_EQ(test.LoadKg, 72.5f);
 
     auto again = Open();
@@ -198,7 +198,7 @@ TEST_F(SetupDialogTest, TextRowsTakeAnyNewTextAndRefuseEmptyOnes) {
     prompts.inputAnswers = {QStringLiteral("Squat 90"), QStringLiteral(""), std::nullopt,
                             QStringLiteral("Bench")};
     for (int i = 0; i < 4; ++i)
-        dialog->Cmd_add_Click(kExercise);
+        dialog->AddListEntry(kExercise);
     EXPECT_EQ(Entries(dialog->txt_utente(kExercise)), (QStringList{"Squat 90", "Bench"}));
     EXPECT_EQ(dialog->RowValue(kExercise), "Bench");
     EXPECT_TRUE(prompts.messages.empty());
@@ -210,22 +210,22 @@ TEST_F(SetupDialogTest, DeleteSelectsTheFollowingEntryOrNothingAfterTheLast) {
     QComboBox* exercises = dialog->txt_utente(kExercise);
 
     exercises->setCurrentIndex(-1);
-    dialog->Cmd_elimina_Click(kExercise);  // nothing selected: nothing removed
+    dialog->RemoveListEntry(kExercise);  // nothing selected: nothing removed
     EXPECT_EQ(exercises->count(), 3);
 
     exercises->setCurrentIndex(0);
-    dialog->Cmd_elimina_Click(kExercise);
+    dialog->RemoveListEntry(kExercise);
     EXPECT_EQ(Entries(exercises), (QStringList{"Bench", "Clean"}));
     EXPECT_EQ(dialog->RowValue(kExercise), "Bench");
 
     exercises->setCurrentIndex(1);  // the last entry
-    dialog->Cmd_elimina_Click(kExercise);
+    dialog->RemoveListEntry(kExercise);
     EXPECT_EQ(Entries(exercises), QStringList{"Bench"});
     EXPECT_EQ(exercises->currentIndex(), -1);
 
     QComboBox* speeds = dialog->txt_utente(kVmax);
     speeds->setCurrentIndex(0);  // the only entry
-    dialog->Cmd_elimina_Click(kVmax);
+    dialog->RemoveListEntry(kVmax);
     EXPECT_EQ(speeds->count(), 0);
     EXPECT_EQ(speeds->currentIndex(), -1);
 }
@@ -237,7 +237,7 @@ TEST_F(SetupDialogTest, StoredPositionsSelectOnlyInsideTheListAndMinusOneClears)
         dialog->txt_utente(row)->setCurrentIndex(dialog->txt_utente(row)->count() - 1);
 
     state.ListPos = {2, 0, 1, -1, 1, 7, 0, 0, 0, 0, 0};
-    dialog->Aggiorna_campi(true);
+    dialog->SelectStoredPositions(true);
     EXPECT_EQ(dialog->txt_utente(kTeam)->currentIndex(), 1);       // 2 is not below 2: as it was
     EXPECT_EQ(dialog->txt_utente(kLoad)->currentIndex(), 1);       // selected
     EXPECT_EQ(dialog->txt_utente(kExercise)->currentIndex(), -1);  // cleared
@@ -256,12 +256,12 @@ TEST_F(SetupDialogTest, OkSetsTheTestMakesTheFoldersAndWritesEveryStore) {
     dialog->txt_utente(kTeam)->setCurrentIndex(1);
     emit dialog->txt_utente(kTeam)->activated(1);
     prompts.inputAnswers = {QStringLiteral("Mario Rossi")};
-    dialog->Cmd_add_Click(kAthlete);
+    dialog->AddListEntry(kAthlete);
     const int picks[] = {-1, -1, 1, 0, 1, 0, 0, 0};
     for (int row = 2; row < 8; ++row)
         dialog->txt_utente(row)->setCurrentIndex(picks[row]);
     dialog->Txt_nota()->setPlainText("left knee");
-    dialog->Cmd_ok_Click();
+    dialog->ApplySetup();
 
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(prompts.messages.empty());
@@ -279,7 +279,7 @@ TEST_F(SetupDialogTest, OkSetsTheTestMakesTheFoldersAndWritesEveryStore) {
 
     // 1.2 x 1250 = 1500; the header is refreshed after the axes.
     EXPECT_EQ(targets.axisUpdates, (std::vector<AxisUpdate>{{0, 3, -1500, 1500}}));
-    EXPECT_EQ(targets.events, (std::vector<std::string>{"Update_graph", "Aggiorna_intestazione"}));
+    EXPECT_EQ(targets.events, (std::vector<std::string>{"ApplyAxisRange", "RefreshHeader"}));
 
     EXPECT_EQ(settings->value("funz/user_name").toString(), "Mario Rossi");
     EXPECT_EQ(settings->value("funz/user_pos").toString(), "0");
@@ -309,7 +309,7 @@ TEST_F(SetupDialogTest, OkWithoutAMaximumSpeedNamesItAndChangesNothing) {
         auto dialog = Open();
         dialog->txt_utente(kTeam)->setCurrentIndex(0);
         dialog->txt_utente(kVmax)->setCurrentIndex(selected);
-        dialog->Cmd_ok_Click();
+        dialog->ApplySetup();
 
         EXPECT_EQ(dialog->result(), 0);  // still open
         ASSERT_EQ(prompts.messages.size(), 1u);
@@ -328,11 +328,11 @@ TEST_F(SetupDialogTest, ANewAthleteIsListedUnderItsTeamOnReopeningWithItsSelecti
         dialog->txt_utente(kTeam)->setCurrentIndex(0);
         emit dialog->txt_utente(kTeam)->activated(0);
         prompts.inputAnswers = {QStringLiteral("Zoe"), QStringLiteral("Anna")};
-        dialog->Cmd_add_Click(kAthlete);
-        dialog->Cmd_add_Click(kAthlete);
+        dialog->AddListEntry(kAthlete);
+        dialog->AddListEntry(kAthlete);
         dialog->txt_utente(kLoad)->setCurrentIndex(1);
         dialog->txt_utente(kExercise)->setCurrentIndex(1);
-        dialog->Cmd_ok_Click();  // Anna, the one selected
+        dialog->ApplySetup();  // Anna, the one selected
     }
     ASSERT_TRUE(QFileInfo(InData("Blue/Anna/Anna.cfg")).isFile());
     ASSERT_FALSE(QFileInfo::exists(InData("Blue/Zoe")));  // never confirmed
@@ -383,11 +383,11 @@ TEST_F(SetupDialogTest, DeletingTheSelectedTeamCountsAsChoosingTheNextOne) {
     QDir().mkpath(InData("Red/Bea"));
     auto dialog = Open();
     dialog->txt_utente(kTeam)->setCurrentIndex(0);
-    dialog->Cmd_elimina_Click(kTeam);
+    dialog->RemoveListEntry(kTeam);
     EXPECT_EQ(dialog->RowValue(kTeam), "Red");
     EXPECT_EQ(Entries(dialog->txt_utente(kAthlete)), QStringList{"Bea"});
 
-    dialog->Cmd_elimina_Click(kTeam);  // the last team: no team, no athletes
+    dialog->RemoveListEntry(kTeam);  // the last team: no team, no athletes
     EXPECT_EQ(dialog->RowValue(kTeam), "");
     EXPECT_EQ(dialog->txt_utente(kAthlete)->count(), 0);
 }
@@ -397,7 +397,7 @@ TEST_F(SetupDialogTest, AnEmptyAthleteWritesTheListsFileButNoConfigurationFile) 
     auto dialog = Open();
     dialog->txt_utente(kTeam)->setCurrentIndex(0);
     emit dialog->txt_utente(kTeam)->activated(0);
-    dialog->Cmd_ok_Click();
+    dialog->ApplySetup();
 
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(QFileInfo(InData("ini/mazo.ini")).isFile());
@@ -413,7 +413,7 @@ TEST_F(SetupDialogTest, EntriesNineAndTenOfAConfigurationSurviveAConfirmation) {
     settings->setValue("funz/team", "Blue");
     settings->setValue("funz/user_name", "Ugo");
     auto dialog = Open();
-    dialog->Cmd_ok_Click();
+    dialog->ApplySetup();
     ASSERT_EQ(dialog->result(), QDialog::Accepted);
 
     ListPositions read{};
@@ -463,7 +463,7 @@ TEST_F(SetupDialogTest, AFolderStoredInAConfigurationIsNeverUsedAsGiven) {
         dialog->txt_utente(kAthlete)->setCurrentIndex(1);
         emit dialog->txt_utente(kAthlete)->activated(1);
         EXPECT_EQ(state.AthleteDir, "before");
-        dialog->Cmd_ok_Click();
+        dialog->ApplySetup();
         EXPECT_EQ(state.AthleteDir, InData("Blue/Zed"));
         EXPECT_TRUE(prompts.messages.empty());
     }
@@ -475,9 +475,9 @@ TEST_F(SetupDialogTest, CancelStoresNothing) {
     const QByteArray lists = ReadFile(InData("ini/mazo.ini"));
     auto dialog = Open();
     prompts.inputAnswers = {QStringLiteral("Red"), QStringLiteral("Ada")};
-    dialog->Cmd_add_Click(kTeam);
-    dialog->Cmd_add_Click(kAthlete);
-    dialog->Cmd_annulla_Click();
+    dialog->AddListEntry(kTeam);
+    dialog->AddListEntry(kAthlete);
+    dialog->CancelSetup();
 
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_EQ(ReadFile(InData("ini/mazo.ini")), lists);

@@ -30,12 +30,12 @@ struct AxisUpdate {
 
 class RecordingTargets final : public GraphAxes, public HeaderView {
   public:
-    bool Update_graph(int graph, int axis, double minimum, double maximum) override {
+    bool ApplyAxisRange(int graph, int axis, double minimum, double maximum) override {
         axisUpdates.push_back({graph, axis, minimum, maximum});
-        events.push_back("Update_graph");
+        events.push_back("ApplyAxisRange");
         return true;
     }
-    void Aggiorna_intestazione() override { events.push_back("Aggiorna_intestazione"); }
+    void RefreshHeader() override { events.push_back("RefreshHeader"); }
 
     std::vector<AxisUpdate> axisUpdates;
     std::vector<std::string> events;
@@ -59,7 +59,7 @@ class SetupFixture : public ::testing::Test {
 
     std::unique_ptr<Frm_utente> Open() {
         auto dialog = std::make_unique<Frm_utente>(Services());
-        dialog->Form_Load();
+        dialog->LoadFromStores();
         return dialog;
     }
 

@@ -103,7 +103,7 @@ TEST_F(SetupLayoutTest, ShowSetupBringsTheOpenDialogForwardWithoutRebuildingIt) 
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isVisible());
     prompts.inputAnswers = {QStringLiteral("Red")};
-    first->Cmd_add_Click(0);
+    first->AddListEntry(0);
 
     EXPECT_EQ(host.ShowSetup(), first);
     EXPECT_EQ(Entries(first->txt_utente(0)), (QStringList{"Blue", "Red"}));  // not rebuilt

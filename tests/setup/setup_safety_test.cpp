@@ -60,7 +60,7 @@ TEST_F(SetupSafetyTest, UnsafeNamesAreRefusedAtEntry) {
         for (const QString& name : unsafe) {
             prompts.messages.clear();
             prompts.inputAnswers = {name};
-            dialog->Cmd_add_Click(row);
+            dialog->AddListEntry(row);
             EXPECT_EQ(dialog->txt_utente(row)->count(), 0) << name.toStdString();
             ASSERT_EQ(prompts.messages.size(), 1u);
             EXPECT_TRUE(prompts.messages[0].text.contains(name));
@@ -68,7 +68,7 @@ TEST_F(SetupSafetyTest, UnsafeNamesAreRefusedAtEntry) {
     }
     prompts.messages.clear();
     prompts.inputAnswers = {"ini"};
-    dialog->Cmd_add_Click(kTeam);
+    dialog->AddListEntry(kTeam);
     EXPECT_EQ(dialog->txt_utente(kTeam)->count(), 0);
     EXPECT_EQ(prompts.messages.size(), 1u);
 }
@@ -100,7 +100,7 @@ TEST_F(SetupSafetyTest, UnsafeNamesFromTheStoresAreRefusedOnOkAndNothingIsCreate
             dialog->txt_utente(kAthlete)->setCurrentIndex(0);
         }
         dialog->txt_utente(kLoad)->setCurrentIndex(0);
-        dialog->Cmd_ok_Click();
+        dialog->ApplySetup();
 
         EXPECT_EQ(dialog->result(), 0);  // still open
         EXPECT_EQ(prompts.messages.size(), 1u);
@@ -120,8 +120,8 @@ TEST_F(SetupSafetyTest, ATeamFolderLinkedOutsideIsNotWrittenThrough) {
     dialog->txt_utente(kTeam)->setCurrentIndex(0);
     emit dialog->txt_utente(kTeam)->activated(0);
     prompts.inputAnswers = {QStringLiteral("Ada")};
-    dialog->Cmd_add_Click(kAthlete);
-    dialog->Cmd_ok_Click();
+    dialog->AddListEntry(kAthlete);
+    dialog->ApplySetup();
 
     EXPECT_EQ(dialog->result(), 0);
     ASSERT_EQ(prompts.messages.size(), 1u);
@@ -135,7 +135,7 @@ TEST_F(SetupSafetyTest, AFolderThatCannotBeMadeIsReportedWithItsReason) {
     auto dialog = Open();
     dialog->txt_utente(kTeam)->setCurrentIndex(0);
     dialog->txt_utente(kLoad)->setCurrentIndex(0);
-    dialog->Cmd_ok_Click();
+    dialog->ApplySetup();
 
     EXPECT_EQ(dialog->result(), 0);
     ASSERT_EQ(prompts.messages.size(), 1u);
@@ -212,15 +212,15 @@ TEST_F(SetupSafetyTest, AListsFileThatCannotBeWrittenIsReportedWithItsReason) {
     dialog->txt_utente(kTeam)->setCurrentIndex(0);
     emit dialog->txt_utente(kTeam)->activated(0);
     prompts.inputAnswers = {QStringLiteral("Ada")};
-    dialog->Cmd_add_Click(kAthlete);
-    dialog->Cmd_ok_Click();
+    dialog->AddListEntry(kAthlete);
+    dialog->ApplySetup();
 
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_TRUE(prompts.messages[0].text.contains(InData("ini/mazo.ini")))
         << prompts.messages[0].text.toStdString();
     // Writing stops at the failure: no configuration file after it.
     EXPECT_FALSE(QFileInfo::exists(InData("Blue/Ada/Ada.cfg")));
-    EXPECT_EQ(targets.events.back(), "Aggiorna_intestazione");
+    EXPECT_EQ(targets.events.back(), "RefreshHeader");
 }
 
 }  // namespace

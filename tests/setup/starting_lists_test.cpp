@@ -32,13 +32,13 @@ TEST_F(StartingListsTest, ANewFolderOffersValuesTheSetUpTakesAsTheyCome) {
         EXPECT_EQ(dialog->txt_utente(r.row)->currentIndex(), 0);
         // Numeric lists are already in the order the dialog sorts them into.
         if (Frm_utente::IsNumericRow(r.row)) {
-            Frm_utente::Sort_numeric_combo(*dialog->txt_utente(r.row));
+            Frm_utente::SortNumericList(*dialog->txt_utente(r.row));
             EXPECT_EQ(Entries(dialog->txt_utente(r.row)), r.entries);
         }
     }
     EXPECT_EQ(dialog->txt_utente(0)->count(), 0);  // teams are the user's own
 
-    dialog->Cmd_ok_Click();
+    dialog->ApplySetup();
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_EQ(test.LoadKg, 20);
     EXPECT_EQ(test.ExerciseId, "Squat");

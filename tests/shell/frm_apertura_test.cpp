@@ -74,7 +74,7 @@ TEST_F(Splash, AKeyHandsOverToTheMainWindowOnly) {
     EXPECT_FALSE(splash.isVisible());
     // The timer cannot open the set-up later.
     EXPECT_FALSE(Timer()->isActive());
-    splash.Timer1_Timer();
+    splash.SplashTick();
     EXPECT_EQ(shown, std::vector<std::string>{"main"});
 }
 

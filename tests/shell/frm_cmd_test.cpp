@@ -12,20 +12,20 @@ namespace {
 
 class CountingActions : public CommandPanelActions {
   public:
-    void Button_start_ValueChanged(bool v) override { log << QString("start %1").arg(v); }
-    void Button_Memo_ValueChanged(bool v) override { log << QString("memo %1").arg(v); }
-    void Button_Segnale_ValueChanged() override { log << "zero"; }
-    void Button_Reset_ValueChanged() override { log << "reset"; }
-    void Button_Ripetizioni_Click() override { log << "repetitions"; }
-    void Button_Tempo_Click() override { log << "time click"; }
-    void Button_Tempo_ValueChanged(bool v) override { log << QString("time %1").arg(v); }
-    void Button_Tempo_MouseUp(Qt::MouseButton b) override {
+    void StartOrStop(bool v) override { log << QString("start %1").arg(v); }
+    void SwitchRecording(bool v) override { log << QString("memo %1").arg(v); }
+    void ZeroPosition() override { log << "zero"; }
+    void ResetData() override { log << "reset"; }
+    void ShowRepetitionGraph() override { log << "repetitions"; }
+    void TimeButtonClicked() override { log << "time click"; }
+    void SwitchTimeGraph(bool v) override { log << QString("time %1").arg(v); }
+    void TimeButtonReleased(Qt::MouseButton b) override {
         if (b == Qt::RightButton)
             log << "time view";
     }
-    void Button_Grafici_Click() override { log << "both"; }
-    void Button_Crono_ValueChanged() override { log << "chrono"; }
-    void Button_Calcolatrice_Click() override { log << "calculator"; }
+    void ShowBothGraphs() override { log << "both"; }
+    void ShowChronometer() override { log << "chrono"; }
+    void LaunchCalculator() override { log << "calculator"; }
     QStringList log;
 };
 
@@ -63,7 +63,7 @@ TEST(CommandPanel, WidgetsTakeTheLayoutInPixels) {
     Frm_cmd panel(actions, &main);
     const TwipsScale scale = TwipsScale::For(&panel);
     const double w = scale.ToTwips(1000), h = scale.ToTwips(600);
-    panel.riposiziona(w, h, 0.87 * h);
+    panel.FitToMainWindow(w, h, 0.87 * h);
     EXPECT_EQ(panel.geometry(), scale.ToPixels(0, 0.87 * h, w, 0.13 * h));
     const auto buttons = panel.Buttons();
     for (std::size_t i = 1; i < buttons.size(); ++i) {
@@ -110,7 +110,7 @@ TEST(CommandPanel, EachButtonRunsItsActionOncePerPress) {
     main.resize(1200, 700);
     Frm_cmd panel(actions, &main);
     const TwipsScale scale = TwipsScale::For(&panel);
-    panel.riposiziona(scale.ToTwips(1200), scale.ToTwips(700), scale.ToTwips(600));
+    panel.FitToMainWindow(scale.ToTwips(1200), scale.ToTwips(700), scale.ToTwips(600));
     main.show();
 
     for (auto* b : panel.Buttons())
@@ -145,7 +145,7 @@ TEST(CommandPanel, OnlyTheRightButtonReleaseOnTimeGivesTheTimeView) {
     QWidget main;
     main.resize(1200, 700);
     Frm_cmd panel(actions, &main);
-    panel.riposiziona(18000, 10500, 9000);
+    panel.FitToMainWindow(18000, 10500, 9000);
     main.show();
     QTest::mouseClick(panel.Button_Tempo, Qt::RightButton);
     EXPECT_EQ(actions.log, QStringList({"time view"}));

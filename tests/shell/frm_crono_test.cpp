@@ -30,7 +30,7 @@ class Chronometer : public ::testing::Test {
     void RunTo(std::int64_t toMs) {
         for (std::int64_t e = lastTick + 100; e <= toMs; e += 100) {
             now = start + e;
-            window.Timer_1_Timer();
+            window.Tick();
             lastTick = e;
         }
     }
@@ -152,7 +152,7 @@ TEST_F(Chronometer, SetFrequencyTakesOnlyAWholeSecondOrMore) {
 TEST_F(Chronometer, SetFrequencyReadsTheLocalesDecimalComma) {
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     prompts.inputAnswers = {QString("7,5")};
-    window.cmd_conto_rovescia_Click();
+    window.AskAlarmInterval();
     QLocale::setDefault(QLocale::c());
     EXPECT_EQ(window.AlarmInterval(), 7.5f);
     EXPECT_EQ(Field("txt_valore_cv"), "7,5 sec");
@@ -160,7 +160,7 @@ TEST_F(Chronometer, SetFrequencyReadsTheLocalesDecimalComma) {
 
 TEST_F(Chronometer, TheNewIntervalDrivesTheAlarm) {
     prompts.inputAnswers = {QString("7")};
-    window.cmd_conto_rovescia_Click();
+    window.AskAlarmInterval();
     PressStart();
     RunTo(15'000);
     EXPECT_EQ(prompts.beeps, 2);  // 7 and 14 s

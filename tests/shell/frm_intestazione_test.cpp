@@ -84,7 +84,7 @@ TEST_F(Header, LinesFollowTheTestParameters) {
     for (const Case& c : cases) {
         parameters = SquatTest();
         c.change(parameters);
-        header.Aggiorna_intestazione();
+        header.RefreshHeader();
         EXPECT_EQ(Line("Lbl_intestazione"), QString::fromUtf8(c.first)) << c.name;
         if (c.second != nullptr) {
             EXPECT_EQ(Line("Lbl_intestazione1"), c.second) << c.name;
@@ -95,7 +95,7 @@ TEST_F(Header, LinesFollowTheTestParameters) {
 TEST_F(Header, NumbersTakeTheLocalesDecimalSeparator) {
     parameters.LoadKg = 82.5f;
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-    header.Aggiorna_intestazione();
+    header.RefreshHeader();
     QLocale::setDefault(QLocale::c());
     EXPECT_EQ(Line("Lbl_intestazione"), "Athlete: Rossi    Load (Kg): 82,5    Exercise: Squat");
 }
@@ -133,7 +133,7 @@ TEST_F(Header, LaysOutFromTheMainWindowsInnerSize) {
     header.setParent(&mainWindow);
     for (const Case& c : cases) {
         mainWindow.resize(c.mainInner);
-        header.riposiziona(c.mainInner.width() * 15.0, c.mainInner.height() * 15.0);
+        header.FitToMainWindow(c.mainInner.width() * 15.0, c.mainInner.height() * 15.0);
         const auto where = [&](const char* name) {
             return Control<QWidget>(header, name)->geometry();
         };
@@ -148,7 +148,7 @@ TEST_F(Header, LaysOutFromTheMainWindowsInnerSize) {
 
 TEST_F(Header, TheConfigureButtonAsksOnEveryChangeOfItsValue) {
     header.show();
-    header.riposiziona(15000, 9000);
+    header.FitToMainWindow(15000, 9000);
     QSignalSpy asks(&header, &Frm_intestazione::configureRequested);
     auto* button = Control<QToolButton>(header, "Button_Configura");
 

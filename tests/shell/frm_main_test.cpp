@@ -13,24 +13,24 @@ namespace {
 
 class LoggingActions : public MainWindowActions {
   public:
-    void mnuFileApri_Click() override { log << "open"; }
-    void mnuFileSalva_parziale_Click() override { log << "save repetitions"; }
-    void mnuFileSalva_intero_Click() override { log << "save samples"; }
-    void mnuImpostazioniConfigura_Click() override { log << "configure"; }
-    void mnuImpostazioniParametri_Porta_Click() override { log << "port"; }
-    void mnuVisualizzaRipetizioni_Click() override { log << "repetitions view"; }
-    void mnuVisualizzaTempo_Click() override { log << "time view"; }
-    void mnuVisualizzaGrafico_Click() override { log << "both view"; }
-    void mnuStrumentiCronometro_Click() override { log << "chronometer"; }
-    void mnuStrumentiCalcolatrice_Click() override { log << "calculator"; }
-    void mnuStrumentiStorico_Click() override { log << "history"; }
-    void mnuHelpInformazioni_Click() override { log << "about"; }
-    void Form_Resize() override { ++resizes; }
-    bool Form_QueryUnload() override {
+    void OpenRecording() override { log << "open"; }
+    void SaveRepetitionsAs() override { log << "save repetitions"; }
+    void SaveSamplesAs() override { log << "save samples"; }
+    void ShowSetupDialog() override { log << "configure"; }
+    void ShowPortDialog() override { log << "port"; }
+    void ViewRepetitionGraph() override { log << "repetitions view"; }
+    void ViewTimeGraph() override { log << "time view"; }
+    void ViewBothGraphs() override { log << "both view"; }
+    void OpenChronometer() override { log << "chronometer"; }
+    void OpenCalculator() override { log << "calculator"; }
+    void ShowAthleteHistory() override { log << "history"; }
+    void ShowAbout() override { log << "about"; }
+    void LayOutChildren() override { ++resizes; }
+    bool AskToClose() override {
         log << "query unload";
         return true;
     }
-    void Form_Unload() override { log << "unload"; }
+    void ShutDown() override { log << "unload"; }
     QStringList log;
     int resizes = 0;
 };

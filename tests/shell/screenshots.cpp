@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     mainWindow.resize(1000, 600);
     tavrix::Frm_intestazione header(test, &mainWindow);
     const tavrix::TwipsScale scale = tavrix::TwipsScale::For(&mainWindow);
-    header.riposiziona(scale.ToTwips(1000), scale.ToTwips(600));
+    header.FitToMainWindow(scale.ToTwips(1000), scale.ToTwips(600));
     header.ShowShift("Shift(cm)=  42");
     mainWindow.show();
     app.processEvents();
@@ -60,9 +60,9 @@ int main(int argc, char** argv) {
     std::int64_t now = 0;
     tavrix::Frm_crono crono(prompts, [&now] { return now; });
     crono.show();
-    crono.Command1_Click();
+    crono.StartChronometer();
     now = 83'400;
-    crono.Timer_1_Timer();
+    crono.Tick();
     app.processEvents();
     ok &= Save(crono.grab(), out.filePath("chronometer.png"));
 

@@ -46,9 +46,9 @@ Frm_intestazione::Frm_intestazione(const TestParameters& parameters, QWidget* pa
     Button_Configura->setIcon(ConfigureIcon());
     Button_Configura->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     connect(Button_Configura, &QToolButton::pressed, this,
-            [this] { Button_Configura_ValueChanged(true); });
+            [this] { ConfigureButtonChanged(true); });
     connect(Button_Configura, &QToolButton::released, this,
-            [this] { Button_Configura_ValueChanged(false); });
+            [this] { ConfigureButtonChanged(false); });
 
     Lbl_intestazione = MakeLabel(this, "Lbl_intestazione", QStringLiteral("Header"));
     Lbl_intestazione1 = MakeLabel(this, "Lbl_intestazione1", QStringLiteral("Header1"));
@@ -56,10 +56,10 @@ Frm_intestazione::Frm_intestazione(const TestParameters& parameters, QWidget* pa
     // The second line may run up to the shift; keep the two apart.
     Lbl_spostamento->setIndent(8);
 
-    Aggiorna_intestazione();
+    RefreshHeader();
 }
 
-void Frm_intestazione::Aggiorna_intestazione() {
+void Frm_intestazione::RefreshHeader() {
     const TextLocale locale = TextLocaleFrom(QLocale());
     const TestParameters& p = parameters_;
     Lbl_intestazione->setText(QStringLiteral("Athlete: ") + Text(p.AthleteName) +
@@ -76,7 +76,7 @@ void Frm_intestazione::ShowOpenedSet(const QString& caption, const QString& path
     Lbl_intestazione1->setText(QStringLiteral("File: ") + QFileInfo(path).fileName());
 }
 
-void Frm_intestazione::riposiziona(double mainInnerWidthTwips, double mainInnerHeightTwips) {
+void Frm_intestazione::FitToMainWindow(double mainInnerWidthTwips, double mainInnerHeightTwips) {
     const TwipsScale scale = TwipsScale::For(this);
     setGeometry(scale.ToPixels(0, 0, mainInnerWidthTwips, 0.12 * mainInnerHeightTwips));
     LayOutControls();
@@ -111,7 +111,7 @@ void Frm_intestazione::ShowShift(const QString& text) {
     Lbl_spostamento->setText(text);
 }
 
-void Frm_intestazione::Button_Configura_ValueChanged(bool) {
+void Frm_intestazione::ConfigureButtonChanged(bool) {
     emit configureRequested();
 }
 

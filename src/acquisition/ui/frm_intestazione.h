@@ -22,12 +22,12 @@ class Frm_intestazione : public QWidget, public LiveShiftLabel, public HeaderVie
     explicit Frm_intestazione(const TestParameters& parameters, QWidget* parent = nullptr);
 
     // Numbers are written with the default QLocale's decimal separator.
-    void Aggiorna_intestazione() override;
+    void RefreshHeader() override;
 
     // Places the header across the top of the main window and lays out its controls, from the
     // main window's inner width and height in twips. The main window calls it when it shows
     // the header and on every resize.
-    void riposiziona(double mainInnerWidthTwips, double mainInnerHeightTwips);
+    void FitToMainWindow(double mainInnerWidthTwips, double mainInnerHeightTwips);
 
     void ShowShift(const QString& text) override;
 
@@ -41,7 +41,7 @@ class Frm_intestazione : public QWidget, public LiveShiftLabel, public HeaderVie
     void configureRequested();
 
   private:
-    void Button_Configura_ValueChanged(bool value);
+    void ConfigureButtonChanged(bool value);
     void LayOutControls();
 
     const TestParameters& parameters_;

@@ -61,7 +61,7 @@ PortSettingsDialog::PortSettingsDialog(CommPort& port, PortSettingsStore& store,
     setAttribute(Qt::WA_QuitOnClose, false);
     BuildControls();
     CentreOnScreen();
-    store_.Leggi_impostazioni(port_);
+    store_.LoadPortSettings(port_);
     LoadPropertySettings();
 }
 
@@ -97,7 +97,7 @@ void PortSettingsDialog::BuildControls() {
         flow->addWidget(option);
         optFlow_[static_cast<std::size_t>(i)] = option;
     }
-    connect(optFlowGroup_, &QButtonGroup::idClicked, this, &PortSettingsDialog::optFlow_Click);
+    connect(optFlowGroup_, &QButtonGroup::idClicked, this, &PortSettingsDialog::SelectHandshaking);
 
     auto button = [this](const QString& text, const char* name) {
         auto* b = new QPushButton(text, this);
@@ -110,10 +110,10 @@ void PortSettingsDialog::BuildControls() {
     cmdCancel_ = button(QStringLiteral("Cancel"), "cmdCancel");
     Cmd_Auto_ = button(QStringLiteral("Auto set"), "Cmd_Auto");
     Cmd_test_ = button(QStringLiteral("TEST DAQ Board"), "Cmd_test");
-    connect(cmdOK_, &QPushButton::clicked, this, &PortSettingsDialog::cmdOK_Click);
-    connect(cmdCancel_, &QPushButton::clicked, this, &PortSettingsDialog::cmdCancel_Click);
-    connect(Cmd_Auto_, &QPushButton::clicked, this, &PortSettingsDialog::Cmd_Auto_Click);
-    connect(Cmd_test_, &QPushButton::clicked, this, &PortSettingsDialog::Cmd_test_Click);
+    connect(cmdOK_, &QPushButton::clicked, this, &PortSettingsDialog::ApplyPortSettings);
+    connect(cmdCancel_, &QPushButton::clicked, this, &PortSettingsDialog::CancelPortSettings);
+    connect(Cmd_Auto_, &QPushButton::clicked, this, &PortSettingsDialog::SearchPorts);
+    connect(Cmd_test_, &QPushButton::clicked, this, &PortSettingsDialog::TestBoard);
 
     Lbl_info_ = new QLabel(this);
     Lbl_info_->setObjectName(QStringLiteral("Lbl_info"));
@@ -175,7 +175,7 @@ void PortSettingsDialog::LoadPropertySettings() {
                                                          : cboPort_->findText(port_.PortName()));
     const int flow = static_cast<int>(port_.GetHandshaking());
     optFlow_.at(static_cast<std::size_t>(flow))->setChecked(true);
-    optFlow_Click(flow);
+    SelectHandshaking(flow);
 }
 
 void PortSettingsDialog::ShowPortSettings(const QString& s) {
@@ -217,7 +217,7 @@ void PortSettingsDialog::EndUse() {
         gate_->EndBoardUse();
 }
 
-void PortSettingsDialog::cmdOK_Click() {
+void PortSettingsDialog::ApplyPortSettings() {
     const QString oldPort = port_.PortName();
     const QString newPort = cboPort_->currentText().trimmed();
     QString failure;
@@ -247,7 +247,7 @@ void PortSettingsDialog::cmdOK_Click() {
             port_.Close();
         bool ok = port_.SetPortName(newPort, &failure);
         if (ok && reopen) {
-            ok = port_.Open_comm();
+            ok = port_.OpenPort();
             if (!ok)
                 failure = port_.LastOpenFailure();
         }
@@ -280,7 +280,7 @@ void PortSettingsDialog::SetBoardButtonsEnabled(bool enabled) {
     Cmd_test_->setEnabled(enabled);
 }
 
-void PortSettingsDialog::Cmd_Auto_Click() {
+void PortSettingsDialog::SearchPorts() {
     if (!BeginUse(BoardUse::Search, QStringLiteral("searching for the board")))
         return;
     RunSearch([this] { EndUse(); });
@@ -288,18 +288,18 @@ void PortSettingsDialog::Cmd_Auto_Click() {
 
 void PortSettingsDialog::RunSearch(std::function<void()> done) {
     SetBoardButtonsEnabled(false);
-    discovery_.Cmd_Auto_Click(*this, caption_, [this, done = std::move(done)](bool) {
+    discovery_.SearchPorts(*this, caption_, [this, done = std::move(done)](bool) {
         SetBoardButtonsEnabled(true);
         if (done)
             done();
     });
 }
 
-void PortSettingsDialog::Cmd_test_Click() {
+void PortSettingsDialog::TestBoard() {
     if (!BeginUse(BoardUse::Test, QStringLiteral("testing the board")))
         return;
     SetBoardButtonsEnabled(false);
-    discovery_.Cmd_test_Click([this](bool) {
+    discovery_.TestBoard([this](bool) {
         SetBoardButtonsEnabled(true);
         EndUse();
     });

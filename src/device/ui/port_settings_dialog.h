@@ -50,11 +50,11 @@ class PortSettingsDialog : public QDialog, public PortSearchView {
     // the port writes it; a parity letter other than e, o, n, m, s leaves the parity as it is.
     void ShowPortSettings(const QString& settings);
 
-    void cmdOK_Click();
-    void cmdCancel_Click() { hide(); }
-    void optFlow_Click(int index) { handshaking_ = index; }
-    void Cmd_Auto_Click();
-    void Cmd_test_Click();
+    void ApplyPortSettings();
+    void CancelPortSettings() { hide(); }
+    void SelectHandshaking(int index) { handshaking_ = index; }
+    void SearchPorts();
+    void TestBoard();
     // The search without asking the gate, for the start-up that holds it already; done runs
     // when it is over.
     void RunSearch(std::function<void()> done);

@@ -103,9 +103,9 @@ void SharedXSeries::trimSharedX() {
 }
 
 std::size_t SharedXSeries::bytesHeld() const {
-    std::size_t bytes = xs_.bytes_held();
+    std::size_t bytes = xs_.bytesHeld();
     for (const Column& col : columns_) {
-        bytes += col.ys.bytes_held() + col.ownX.bytes_held();
+        bytes += col.ys.bytesHeld() + col.ownX.bytesHeld();
     }
     return bytes;
 }

@@ -48,7 +48,7 @@ void LinkRig::LeaveAnEarlierSet() {
 
 bool LinkRig::OpenOn(const QString& path) {
     port.Close();
-    return port.SetPortName(path) && port.Open_comm();
+    return port.SetPortName(path) && port.OpenPort();
 }
 
 }  // namespace tavrix::test

@@ -90,11 +90,11 @@ class LinkRig {
     // what it set going with the board runs to its end.
     void PressStart() {
         views.startButton = true;
-        control.Button_start_ValueChanged(true);
+        control.StartOrStop(true);
         Settle();
     }
     void PressZero() {
-        control.Button_Segnale_ValueChanged();
+        control.ZeroPosition();
         Settle();
     }
     // The probe and the type query run to their end: whether the board answered.
@@ -123,7 +123,7 @@ class LinkRig {
 
     void PressStop() {
         views.startButton = false;
-        control.Button_start_ValueChanged(false);
+        control.StartOrStop(false);
         Settle();
     }
 

@@ -128,7 +128,7 @@ TEST_F(PortDialogTest, OneAndAHalfStopBitsAreStoredAndReadBack) {
     d.cboPort()->setEditText(kMissingPort);  // closed: only used when opened
     Choose(d.cboSpeed(), "9600");
     Choose(d.cboStopBits(), "1.5");
-    d.cmdOK_Click();
+    d.ApplyPortSettings();
     ASSERT_TRUE(rig.prompts.messages.empty()) << rig.prompts.messages[0].text.toStdString();
     EXPECT_EQ(Stored("Settings"), QStringLiteral("9600,n,8,1.5"));
     EXPECT_EQ(Stored("CommPort"), kMissingPort);
