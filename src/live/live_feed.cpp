@@ -94,10 +94,13 @@ void LiveFeed::SetRevised(const SetTracker& set) {
     // its velocity and time stay as they were.
     if (!hasRow_ || set.Rows().empty())
         return;
-    const SetRow& row = set.Rows().back();
-    const QLocale locale;
+    TakeLoss(set.Rows().back(), set);
+    Publish(StationEvent::State);
+}
+
+void LiveFeed::TakeLoss(const SetRow& row, const SetTracker& set) {
     state_.velocityLoss = row.velocityLoss;
-    state_.lossText = locale.toString(row.velocityLoss, 'f', 1);
+    state_.lossText = QLocale().toString(row.velocityLoss, 'f', 1);
     state_.lossColour = SetPanel::LossColour(row.velocityLoss, test_.VelocityLossCutoffPct).name();
     state_.cutOff = row.cutOff;
     state_.cutOffRepetition = 0;
@@ -105,7 +108,6 @@ void LiveFeed::SetRevised(const SetTracker& set) {
         if (r.firstCutOff)
             state_.cutOffRepetition = r.number;
     }
-    Publish(StationEvent::State);
 }
 
 void LiveFeed::RepetitionAdded(const SetRow& row, const SetTracker& set) {
@@ -118,15 +120,7 @@ void LiveFeed::RepetitionAdded(const SetRow& row, const SetTracker& set) {
         state_.propulsive ? row.figures.meanPropulsiveVelocity : row.figures.meanVelocity;
     state_.velocityText = locale.toString(state_.velocity, 'f', 2);
     state_.velocityColour = QColor(row.colour.red, row.colour.green, row.colour.blue).name();
-    state_.velocityLoss = row.velocityLoss;
-    state_.lossText = locale.toString(row.velocityLoss, 'f', 1);
-    state_.lossColour = SetPanel::LossColour(row.velocityLoss, test_.VelocityLossCutoffPct).name();
-    state_.cutOff = row.cutOff;
-    state_.cutOffRepetition = 0;
-    for (const SetRow& r : set.Rows()) {
-        if (r.firstCutOff)
-            state_.cutOffRepetition = r.number;
-    }
+    TakeLoss(row, set);
     state_.repetitionEndedAtUs = endedAtUs;
     state_.lastRepetitionAtMs = endedAtUs / 1000;
     Publish(StationEvent::Repetition);

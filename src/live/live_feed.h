@@ -44,6 +44,8 @@ class LiveFeed : public QObject, public InsightListener, public AcquisitionRunLi
 
   private:
     void Publish(StationEvent event);
+    // The loss and the cut-off as the set stands, `row` its last repetition.
+    void TakeLoss(const SetRow& row, const SetTracker& set);
     // The set-up may change between sets (the set-up dialog): the pages follow within a second.
     void FollowSetUp();
     bool TakeSetUp();
