@@ -87,7 +87,7 @@ class ClubBoardBrowserTest : public test::ProgramFixture {
 
 TEST_F(ClubBoardBrowserTest, EveryBoardOfTheClubShowsBothStationsAsTheyAre) {
     const QString uri = test::FreshClubLog();
-    ASSERT_FALSE(uri.isEmpty()) << test::ClubServer().Diagnostics().toStdString();
+    ASSERT_FALSE(uri.isEmpty()) << test::Server().Diagnostics().toStdString();
     test::BoardSimProcess board({"--fast", "--reps", "5", "--pause", "0.3"});
     ASSERT_FALSE(board.PortPath().isEmpty()) << board.Diagnostics().toStdString();
 
@@ -170,7 +170,7 @@ TEST_F(ClubBoardBrowserTest, EveryBoardOfTheClubShowsBothStationsAsTheyAre) {
 
 TEST_F(ClubBoardBrowserTest, AQuietStationGoesStaleAndTheBoardSaysWhenTheServerIsAway) {
     const QString uri = test::FreshClubLog();
-    ASSERT_FALSE(uri.isEmpty()) << test::ClubServer().Diagnostics().toStdString();
+    ASSERT_FALSE(uri.isEmpty()) << test::Server().Diagnostics().toStdString();
     ClubChannel home(test::TargetOf(uri));
     LiveServerLimits limits;
     limits.staleAfterMs = 3000;
@@ -196,7 +196,7 @@ TEST_F(ClubBoardBrowserTest, AQuietStationGoesStaleAndTheBoardSaysWhenTheServerI
 
     // The server goes away: the board says so, and the other station's tile goes stale while
     // this station's own stays as it is.
-    ASSERT_TRUE(test::ClubServer().Stop());
+    ASSERT_TRUE(test::Server().Stop());
     EXPECT_TRUE(browser.WaitFor(
         "getComputedStyle(document.getElementById('club')).display === 'block'", 10000));
     EXPECT_TRUE(browser.WaitFor(tileB + ".classList.contains('stale')", 10000));
@@ -208,7 +208,7 @@ TEST_F(ClubBoardBrowserTest, AQuietStationGoesStaleAndTheBoardSaysWhenTheServerI
     EXPECT_TRUE(browser.Screenshot(ShotsFolder() + "/club-board-stale.png"));
 
     // Back: the banner goes, and the station's next word makes its tile fresh again.
-    ASSERT_TRUE(test::ClubServer().Start()) << test::ClubServer().Diagnostics().toStdString();
+    ASSERT_TRUE(test::Server().Start()) << test::Server().Diagnostics().toStdString();
     ASSERT_TRUE(WaitUntil([&] { return home.Linked() && rackB.Linked(); }, 20000));
     rackB.Publish(test::Rack("Rack B", 3));
     EXPECT_TRUE(browser.WaitFor(

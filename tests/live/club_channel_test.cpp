@@ -14,8 +14,8 @@
 namespace tavrix {
 namespace {
 
-using test::ClubServer;
 using test::Rack;
+using test::Server;
 using test::WaitUntil;
 
 // What one channel hears, gathered on the test's thread.
@@ -40,7 +40,7 @@ struct Heard {
 
 TEST(ClubChannelTest, StationsHearEachOtherThroughTheClubServerAndNeverThemselves) {
     const QString uri = test::FreshClubLog();
-    ASSERT_FALSE(uri.isEmpty()) << ClubServer().Diagnostics().toStdString();
+    ASSERT_FALSE(uri.isEmpty()) << Server().Diagnostics().toStdString();
     ClubChannel one(test::TargetOf(uri));
     ClubChannel two(test::TargetOf(uri));
     Heard byOne(one), byTwo(two);
@@ -66,7 +66,7 @@ TEST(ClubChannelTest, StationsHearEachOtherThroughTheClubServerAndNeverThemselve
 
 TEST(ClubChannelTest, TheLinkComesBackWithTheServerAndListensAgain) {
     const QString uri = test::FreshClubLog();
-    ASSERT_FALSE(uri.isEmpty()) << ClubServer().Diagnostics().toStdString();
+    ASSERT_FALSE(uri.isEmpty()) << Server().Diagnostics().toStdString();
     ClubChannel one(test::TargetOf(uri));
     ClubChannel two(test::TargetOf(uri));
     Heard byTwo(two);
@@ -75,11 +75,11 @@ TEST(ClubChannelTest, TheLinkComesBackWithTheServerAndListensAgain) {
     one.Publish(Rack("Rack 1", 1));
     ASSERT_TRUE(WaitUntil([&] { return byTwo.Has("Rack 1", 1); }, 5000));
 
-    ASSERT_TRUE(ClubServer().Stop());
+    ASSERT_TRUE(Server().Stop());
     EXPECT_TRUE(WaitUntil([&] { return !one.Linked() && !two.Linked(); }, 10000));
     one.Publish(Rack("Rack 1", 2));  // kept while the server is away
     test::RunEventsFor(1000);
-    ASSERT_TRUE(ClubServer().Start()) << ClubServer().Diagnostics().toStdString();
+    ASSERT_TRUE(Server().Start()) << Server().Diagnostics().toStdString();
     ASSERT_TRUE(WaitUntil([&] { return one.Linked() && two.Linked(); }, 20000));
 
     // The listener subscribed again: what is published from now on reaches it.
@@ -93,7 +93,7 @@ TEST(ClubChannelTest, TheLinkComesBackWithTheServerAndListensAgain) {
 
 TEST(ClubChannelTest, DamagedOrHostileNotificationsAreDroppedOrReachThePageAsPlainFigures) {
     const QString uri = test::FreshClubLog();
-    ASSERT_FALSE(uri.isEmpty()) << ClubServer().Diagnostics().toStdString();
+    ASSERT_FALSE(uri.isEmpty()) << Server().Diagnostics().toStdString();
     const QString database = test::TargetOf(uri).database;
     ClubChannel club(test::TargetOf(uri));
     test::Board board(club);
@@ -123,7 +123,7 @@ TEST(ClubChannelTest, DamagedOrHostileNotificationsAreDroppedOrReachThePageAsPla
         QString error;
         QString quoted = p;
         quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-        ASSERT_TRUE(ClubServer().Execute(
+        ASSERT_TRUE(Server().Execute(
             database, QStringLiteral("SELECT pg_notify('tavrix_live', '%1')").arg(quoted), &error))
             << error.toStdString();
     }
@@ -184,7 +184,7 @@ TEST(ClubChannelTest, AStationPublishesOnlyWhatAPageShowsAndAlwaysWithinANotific
 
     // And the server takes it as it is.
     const QString uri = test::FreshClubLog();
-    ASSERT_FALSE(uri.isEmpty()) << ClubServer().Diagnostics().toStdString();
+    ASSERT_FALSE(uri.isEmpty()) << Server().Diagnostics().toStdString();
     ClubChannel one(test::TargetOf(uri));
     ClubChannel two(test::TargetOf(uri));
     Heard byTwo(two);

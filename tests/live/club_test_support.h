@@ -21,13 +21,10 @@
 
 namespace tavrix::test {
 
-// The server started by the test program's main for all its tests.
-PostgresServer& ClubServer();
-
 // A new, empty club database; its URI.
 inline QString FreshClubLog() {
-    return ClubServer().CreateDatabase(QStringLiteral("club_") +
-                                       QUuid::createUuid().toString(QUuid::Id128).left(12));
+    return Server().CreateDatabase(QStringLiteral("club_") +
+                                   QUuid::createUuid().toString(QUuid::Id128).left(12));
 }
 
 inline LogTarget TargetOf(const QString& uri) {

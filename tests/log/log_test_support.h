@@ -15,9 +15,6 @@
 
 namespace tavrix::test {
 
-// The server started by the test program's main for all its tests.
-PostgresServer& Server();
-
 // A fresh, empty log: an SQLite file in a temporary folder or a new database on the server.
 inline QString FreshLog(bool postgres, const QTemporaryDir& dir) {
     if (postgres)

@@ -202,4 +202,7 @@ class PostgresServer {
     bool running_ = false;
 };
 
+// The test program's one server (support/postgres_tests_main.cpp), started at the first call.
+PostgresServer& Server();
+
 }  // namespace tavrix::test

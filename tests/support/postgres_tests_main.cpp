@@ -1,13 +1,14 @@
-// The main of the training log's tests: an application object for the log's thread and the
-// history window, and one
-// PostgreSQL server, started by the first test that needs it, for every test of the program.
+// The main of the test programs that need PostgreSQL (the training log's, the club board's): an
+// application object for the log's thread, the history window and the pages' browser, a
+// throw-away home, and one PostgreSQL server, started by the first test that needs it, for every
+// test of the program.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <memory>
 
-#include "log_test_support.h"
+#include "support/postgres_server.h"
 #include "support/private_home.h"
 
 namespace tavrix::test {
@@ -32,7 +33,6 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     tavrix::test::PrivateHome home;
-    // Windows for the history window's test; the log's thread needs the event loop.
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
