@@ -8,18 +8,19 @@
 
 #include <QApplication>
 #include <QJsonArray>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
+#include "application/application.h"
 #include "device/hid_backend.h"
 #include "graphs/frm_grafici.h"
 #include "live/headless_browser.h"
 #include "live/live_view.h"
-#include "shell/application.h"
+#include "support/board_sim_process.h"
 #include "support/quiet_prompts.h"
 #include "support/wait.h"
 
@@ -40,10 +41,9 @@ class NoHid final : public HidBackend {
 };
 
 int Run(int reps) {
-    QProcess board;
-    board.start(QStringLiteral(TAVRIX_BOARD_SIM),
-                {"--reps", QString::number(reps + 1), "--pause", "0.5"});
-    if (!board.waitForStarted(10000) || !board.waitForReadyRead(10000)) {
+    std::optional<test::BoardSimProcess> board;
+    board.emplace(QStringList{"--reps", QString::number(reps + 1), "--pause", "0.5"});
+    if (board->PortPath().isEmpty()) {
         std::fprintf(stderr, "the simulated board did not start\n");
         return 1;
     }
@@ -53,7 +53,7 @@ int Run(int reps) {
     ProgramOptions options;
     options.dataDir = data.path();
     options.splash = false;
-    options.port = QString::fromLocal8Bit(board.readLine()).trimmed();
+    options.port = board->PortPath();
     options.liveView = ParseLiveEndpoint(QStringLiteral("0"));
     Application::Seams seams;
     seams.prompts = &prompts;
@@ -75,11 +75,11 @@ int Run(int reps) {
         return 1;
     }
 
-    QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    QTest::mouseClick(app->CommandPanel().Button_start(), Qt::LeftButton);
     const bool done =
         test::WaitUntil([&] { return app->GraphWindow().RowCount() >= reps; }, reps * 8000);
     test::RunEventsFor(500);
-    QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    QTest::mouseClick(app->CommandPanel().Button_start(), Qt::LeftButton);
     const QJsonArray measured =
         browser.Evaluate(QStringLiteral("live.latencies.map(x => x.ms)")).toArray();
     std::vector<double> ms;
@@ -96,8 +96,7 @@ int Run(int reps) {
         "latency from the repetition's end to its figure painted: median %.1f ms, "
         "worst %.1f ms, best %.1f ms (goal < 100 ms)\n",
         ms[ms.size() / 2], ms.back(), ms.front());
-    board.kill();
-    board.waitForFinished(5000);
+    board.reset();
     return 0;
 }
 

@@ -22,10 +22,10 @@
 #include "files/recording_opener.h"
 #include "graphs/frm_grafici.h"
 #include "resident_memory.h"
-#include "shell/twips.h"
 #include "simulation/captures.h"
 #include "simulation/record_encoding.h"
 #include "support/quiet_prompts.h"
+#include "ui_base/twips.h"
 
 namespace tavrix {
 namespace {

@@ -11,7 +11,6 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -28,6 +27,7 @@
 #include "device/qt_serial_port_io.h"
 #include "device/serial_receiver.h"
 #include "engine/acquisition_session.h"
+#include "support/board_sim_process.h"
 #include "support/quiet_prompts.h"
 
 namespace tavrix {
@@ -106,7 +106,7 @@ struct Link {
     SerialReceiver receiver{port, session, reception};
     Discovery discovery{port, commands, link, status, store, ports, prompts};
     AcquisitionControl control{session, link, port, commands, prompts, views, views};
-    QProcess board;
+    std::optional<test::BoardSimProcess> board;
 
     bool Start(const QStringList& boardArguments) {
         link.Kind = LinkKind::Serial;
@@ -116,11 +116,9 @@ struct Link {
         test.MinShiftMm = 100;
         session.SetRecording(true);
 
-        board.start(QStringLiteral(TAVRIX_BOARD_SIM), boardArguments);
-        if (!board.waitForStarted(10000) || !board.waitForReadyRead(10000))
-            return false;
-        const QString path = QString::fromLocal8Bit(board.readLine()).trimmed();
-        if (!port.SetPortName(path))
+        board.emplace(boardArguments);
+        const QString path = board->PortPath();
+        if (path.isEmpty() || !port.SetPortName(path))
             return false;
         std::optional<bool> found;
         discovery.ProbePort(Discovery::RememberPort::No, [&](bool f) { found = f; });
@@ -143,10 +141,7 @@ struct Link {
                    control.State() == ControlState::Acquiring;
         });
     }
-    ~Link() {
-        board.kill();
-        board.waitForFinished(10000);
-    }
+    ~Link() { board.reset(); }
 };
 
 void FastBoard() {

@@ -45,18 +45,20 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "application/application.h"
 #include "engine/acquisition_session.h"
 #include "engine/board.h"
 #include "graphs/frm_grafici.h"
 #include "live/live_view.h"
-#include "paced_hid_board.h"
 #include "resident_memory.h"
-#include "shell/application.h"
 #include "simulation/record_encoding.h"
 #include "simulation/record_source.h"
+#include "support/board_sim_process.h"
+#include "support/fake_hid_board.h"
 #include "support/program_waits.h"
 #include "support/quiet_prompts.h"
 
@@ -475,11 +477,14 @@ int Run(double minutes, bool hid, int stuckClients) {
     seams.prompts = &prompts;
     seams.ports = &ports;
 
-    QProcess board;
+    std::optional<test::BoardSimProcess> board;
     MachinePauses pauses;
-    PacedHidBoard* paced = nullptr;
+    test::FakeHidBoard* paced = nullptr;
     if (hid) {
-        auto backend = std::make_unique<PacedHidBoard>(kBoardType, *profile);
+        auto backend =
+            std::make_unique<test::FakeHidBoard>(kBoardType, *profile, sim::IdleMode::Silent);
+        backend->PaceByClock();
+        backend->Plug();
         paced = backend.get();
         seams.hidBackend = std::move(backend);
         options.port = data.filePath("no-serial-port");
@@ -488,13 +493,13 @@ int Run(double minutes, bool hid, int stuckClients) {
         if (!file.open(QIODevice::WriteOnly) || file.write(profileText) < 0)
             return 1;
         file.close();
-        board.start(QStringLiteral(TAVRIX_BOARD_SIM),
-                    {"--type", QString::number(kBoardType), "--profile", file.fileName()});
-        if (!board.waitForStarted(10000) || !board.waitForReadyRead(10000)) {
+        board.emplace(
+            QStringList{"--type", QString::number(kBoardType), "--profile", file.fileName()});
+        if (board->PortPath().isEmpty()) {
             std::fprintf(stderr, "the simulated board did not start\n");
             return 1;
         }
-        options.port = QString::fromLocal8Bit(board.readLine()).trimmed();
+        options.port = board->PortPath();
         seams.hidBackend = std::make_unique<NoHid>();
         if (!pauses.Start(QCoreApplication::applicationFilePath())) {
             std::fprintf(stderr, "the pause watcher did not start\n");
@@ -531,12 +536,12 @@ int Run(double minutes, bool hid, int stuckClients) {
     app->GraphWindow().SwitchTimeGraph(true);
 
     Frm_cmd& panel = app->CommandPanel();
-    QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_Memo(), Qt::LeftButton);
     QCoreApplication::processEvents();
     const long residentBefore = ResidentBytes();
     QElapsedTimer wall;
     wall.start();
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     test::SettleControl(*app);
     if (!app->State().Acquiring || !app->State().MemoOn) {
         std::fprintf(stderr, "the acquisition did not start with recording on\n");
@@ -587,14 +592,13 @@ int Run(double minutes, bool hid, int stuckClients) {
 
     QElapsedTimer stop;
     stop.start();
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     test::SettleControl(*app);
     const double stopSeconds = stop.nsecsElapsed() / 1e9;
     const auto written = QDir(data.path()).entryList({"*.csv"}, QDir::Files).size();
     app.reset();
     if (!hid) {
-        board.kill();
-        board.waitForFinished(10000);
+        board.reset();
         pauses.Stop();
     }
 

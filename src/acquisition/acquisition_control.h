@@ -12,15 +12,15 @@
 #include <deque>
 #include <functional>
 
-#include "acquisition/acquisition_views.h"
 #include "acquisition/control_state.h"
 #include "device/board_use_gate.h"
 #include "device/comm_port.h"
 #include "device/command_layer.h"
 #include "device/discovery.h"
-#include "device/prompts.h"
 #include "engine/acquisition_session.h"
 #include "engine/model.h"
+#include "interfaces/acquisition_views.h"
+#include "interfaces/prompts.h"
 
 namespace tavrix {
 

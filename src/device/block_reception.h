@@ -6,10 +6,10 @@
 
 #include <cstddef>
 
-#include "device/live_views.h"
 #include "engine/acquisition_session.h"
 #include "engine/decoders.h"
 #include "engine/text_format.h"
+#include "interfaces/live_views.h"
 
 namespace tavrix {
 

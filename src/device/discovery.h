@@ -14,29 +14,11 @@
 #include "device/device_status.h"
 #include "device/port_enumerator.h"
 #include "device/port_settings_store.h"
-#include "device/prompts.h"
 #include "engine/model.h"
+#include "interfaces/link_views.h"
+#include "interfaces/prompts.h"
 
 namespace tavrix {
-
-// What the automatic search shows; the port dialog implements it.
-class PortSearchView {
-  public:
-    virtual ~PortSearchView() = default;
-    // The dialog's status line (Lbl_info).
-    virtual void SetStatusText(const QString& text) = 0;
-    virtual void SetSearchButtonCaption(const QString& caption) = 0;
-    // Refreshes the dialog's lists from the port's current settings.
-    virtual void LoadPropertySettings() = 0;
-    virtual void HideDialog() = 0;
-};
-
-// The main window's caption: the version caption followed by LinkStatus.
-class CaptionView {
-  public:
-    virtual ~CaptionView() = default;
-    virtual void RefreshCaption(const QString& linkStatus) = 0;
-};
 
 class Discovery {
   public:

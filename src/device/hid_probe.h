@@ -7,8 +7,8 @@
 
 #include "device/command_layer.h"
 #include "device/hid_transport.h"
-#include "device/prompts.h"
 #include "engine/model.h"
+#include "interfaces/prompts.h"
 
 namespace tavrix {
 

@@ -19,8 +19,8 @@
 #include "device/hid_plug_watch.h"
 #include "device/hid_reader.h"
 #include "device/hid_receiver.h"
-#include "device/prompts.h"
 #include "engine/model.h"
+#include "interfaces/prompts.h"
 
 namespace tavrix {
 

@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "device/comm_port.h"
-#include "device/prompts.h"
+#include "interfaces/prompts.h"
 
 namespace tavrix {
 

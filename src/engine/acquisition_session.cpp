@@ -67,6 +67,8 @@ void AcquisitionSession::Reset() {
 }
 
 void AcquisitionSession::SetRecording(bool on) {
+    if (samplesListener_ && (on || state_.Acquiring))
+        samplesListener_->SamplesLeaving();
     state_.SetRecording(on);
     if (!on || !state_.Acquiring)
         return;

@@ -32,6 +32,14 @@ class AcquisitionRunListener {
     virtual void AcquisitionStopped() = 0;
 };
 
+// Told before the recorded samples change under whoever reads them: a new recording empties
+// them, and one switched off during a set stops them growing.
+class RecordedSamplesListener {
+  public:
+    virtual ~RecordedSamplesListener() = default;
+    virtual void SamplesLeaving() = 0;
+};
+
 class AcquisitionSession {
   public:
     // link gives the board's scales and the link in use; test and locale are those of the
@@ -48,6 +56,8 @@ class AcquisitionSession {
     void ShowOn(AnalysisDisplay& display);
     // Who is told of the acquisition's starts and stops; null for nobody.
     void SetRunListener(AcquisitionRunListener* listener) { runListener_ = listener; }
+    // Who is told before the recorded samples are emptied or stop growing; null for nobody.
+    void SetSamplesListener(RecordedSamplesListener* listener) { samplesListener_ = listener; }
 
     // --- What the session holds (read-only) ---------------------------------------------------
     const AcquisitionState& State() const { return state_; }
@@ -76,6 +86,8 @@ class AcquisitionSession {
     // one are dropped and the count restarts at 0, so no row of zeros can reach a file.
     // Switched on during a set, the recording begins where the repetition in progress opened
     // (State().FirstRecordedRepetition says which), so its row comes back whole from the file.
+    // The samples listener is told first when the samples are emptied (on) or stop growing
+    // (off during an acquisition).
     void SetRecording(bool on);
     // Whether received serial bytes are sample records; off while a reply is awaited.
     void SetSerialStream(bool on) { state_.SerialStreamOn = on; }
@@ -131,6 +143,7 @@ class AcquisitionSession {
     bool replayStarted_ = false;
     std::int32_t replayFirst_ = 1;  // the repetition a samples file's first row opens
     AcquisitionRunListener* runListener_ = nullptr;
+    RecordedSamplesListener* samplesListener_ = nullptr;
 };
 
 }  // namespace tavrix

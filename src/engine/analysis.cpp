@@ -12,6 +12,17 @@ BandColour BandColourOf(float concAvgSpeed, const TestParameters& test) {
     return kBelowBand;
 }
 
+FinishedRepetition FinishedRepetitionOf(std::int32_t number, const RepetitionRecord& rep,
+                                        const TestParameters& test, const TextLocale& locale) {
+    FinishedRepetition f;
+    f.number = number;
+    f.columns = ValueRowOf(number, rep, locale);
+    f.concAvgSpeed = rep.ConcAvgSpeed;
+    f.colour = BandColourOf(rep.ConcAvgSpeed, test);
+    f.repetitionGraph = {rep.ConcLasting, rep.ConcAvgSpeed, 0.0f};
+    return f;
+}
+
 ValueRow ValueRowOf(std::int32_t number, const RepetitionRecord& rep, const TextLocale& locale) {
     auto whole = [&](float v) { return FormatFixed(v, 0, locale); };
     auto hundredths = [&](float v) { return FormatFixed(v, 2, locale); };
@@ -246,13 +257,8 @@ void RepetitionAnalysis::Finish() {
 }
 
 void RepetitionAnalysis::Publish(std::int32_t k, bool replaces) {
-    const RepetitionRecord& P = state_.Repetitions[static_cast<std::size_t>(k)];
-    FinishedRepetition f;
-    f.number = k;
-    f.columns = ValueRowOf(k, P, locale_);
-    f.concAvgSpeed = P.ConcAvgSpeed;
-    f.colour = BandColourOf(P.ConcAvgSpeed, test_);
-    f.repetitionGraph = {P.ConcLasting, P.ConcAvgSpeed, 0.0f};
+    FinishedRepetition f =
+        FinishedRepetitionOf(k, state_.Repetitions[static_cast<std::size_t>(k)], test_, locale_);
     f.replacesShown = replaces;
     f.trace = &trace_.Points();
     display_->RepetitionFinished(f);

@@ -51,6 +51,12 @@ struct FinishedRepetition {
     const std::vector<TracePoint>* trace = nullptr;
 };
 
+// Repetition `number` of the records as the displays take it: its row, its mean concentric
+// speed with the band's colour, and its point of the repetition graph. No trace: the training
+// figures come from the records themselves.
+FinishedRepetition FinishedRepetitionOf(std::int32_t number, const RepetitionRecord& rep,
+                                        const TestParameters& test, const TextLocale& locale);
+
 // What the analysis shows. The graph window implements it; tests and the command-line tool
 // collect what it receives.
 class AnalysisDisplay {

@@ -24,12 +24,12 @@
 #include <optional>
 #include <vector>
 
-#include "acquisition/acquisition_views.h"
-#include "device/prompts.h"
 #include "engine/analysis.h"
 #include "engine/insight.h"
 #include "engine/model.h"
 #include "files/setup_state.h"
+#include "interfaces/acquisition_views.h"
+#include "interfaces/prompts.h"
 
 namespace tavrix {
 

@@ -15,14 +15,14 @@
 #include <optional>
 #include <vector>
 
-#include "device/live_views.h"
-#include "device/prompts.h"
 #include "engine/acquisition_session.h"
 #include "engine/analysis.h"
 #include "engine/insight.h"
 #include "engine/model.h"
 #include "engine/repetitions_reader.h"
 #include "engine/text_format.h"
+#include "interfaces/live_views.h"
+#include "interfaces/prompts.h"
 
 class QWidget;
 

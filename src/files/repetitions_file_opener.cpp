@@ -50,14 +50,8 @@ void PublishListed(const std::vector<RepetitionRecord>& repetitions, std::int32_
                    const TextLocale& locale) {
     for (std::int32_t k = first; k <= last && static_cast<std::size_t>(k) < repetitions.size();
          ++k) {
-        const RepetitionRecord& r = repetitions[static_cast<std::size_t>(k)];
-        FinishedRepetition f;
-        f.number = k;
-        f.columns = ValueRowOf(f.number, r, locale);
-        f.concAvgSpeed = r.ConcAvgSpeed;
-        f.colour = BandColourOf(r.ConcAvgSpeed, test);
-        f.repetitionGraph = {r.ConcLasting, r.ConcAvgSpeed, 0.0f};
-        display.RepetitionFinished(f);
+        display.RepetitionFinished(
+            FinishedRepetitionOf(k, repetitions[static_cast<std::size_t>(k)], test, locale));
     }
 }
 

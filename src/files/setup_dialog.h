@@ -20,12 +20,12 @@
 #include <functional>
 #include <optional>
 
-#include "device/prompts.h"
 #include "engine/model.h"
 #include "engine/setup_files.h"
 #include "files/setup_state.h"
 #include "files/setup_stores.h"
-#include "files/setup_targets.h"
+#include "interfaces/prompts.h"
+#include "interfaces/setup_targets.h"
 
 class QGridLayout;
 

@@ -6,9 +6,9 @@
 
 #include <QString>
 
-#include "device/prompts.h"
 #include "engine/setup_files.h"
 #include "files/setup_state.h"
+#include "interfaces/prompts.h"
 
 namespace tavrix {
 

@@ -72,53 +72,54 @@ frm_edit_grafici::frm_edit_grafici(Frm_grafici& graphs, QWidget* parent)
     setWindowTitle(QStringLiteral("Graph Property settings"));
 
     auto* editAxis = new QGroupBox(QStringLiteral("Edit Axis"), this);
-    sldTicks = new QSlider(editAxis);
-    sldTicks->setObjectName(QStringLiteral("sldTicks"));
-    sldTicks->setRange(0, 1);
-    sldSelectAxis = new QSlider(editAxis);
-    sldSelectAxis->setObjectName(QStringLiteral("sldSelectAxis"));
-    sldSelectAxis->setRange(1, 4);
-    Lbl_asse = new QLabel(editAxis);
-    Lbl_asse->setObjectName(QStringLiteral("Lbl_asse"));
-    QFont bold = Lbl_asse->font();
+    sldTicks_ = new QSlider(editAxis);
+    sldTicks_->setObjectName(QStringLiteral("sldTicks"));
+    sldTicks_->setRange(0, 1);
+    sldSelectAxis_ = new QSlider(editAxis);
+    sldSelectAxis_->setObjectName(QStringLiteral("sldSelectAxis"));
+    sldSelectAxis_->setRange(1, 4);
+    Lbl_asse_ = new QLabel(editAxis);
+    Lbl_asse_->setObjectName(QStringLiteral("Lbl_asse"));
+    QFont bold = Lbl_asse_->font();
     bold.setBold(true);
-    Lbl_asse->setFont(bold);
-    AxisMin = new kit::NumericBox(editAxis);
-    AxisMin->setObjectName(QStringLiteral("AxisMin"));
-    AxisMax = new kit::NumericBox(editAxis);
-    AxisMax->setObjectName(QStringLiteral("AxisMax"));
-    for (kit::NumericBox* box : {AxisMin, AxisMax})
+    Lbl_asse_->setFont(bold);
+    AxisMin_ = new kit::NumericBox(editAxis);
+    AxisMin_->setObjectName(QStringLiteral("AxisMin"));
+    AxisMax_ = new kit::NumericBox(editAxis);
+    AxisMax_->setObjectName(QStringLiteral("AxisMax"));
+    for (kit::NumericBox* box : {AxisMin_, AxisMax_})
         box->setDecimals(2);
-    UpdateAxis = new QPushButton(QStringLiteral("Update"), editAxis);
-    UpdateAxis->setObjectName(QStringLiteral("UpdateAxis"));
-    Cmd_Undo = new QPushButton(QStringLiteral("Cancel"), editAxis);
-    Cmd_Undo->setObjectName(QStringLiteral("Cmd_Undo"));
+    UpdateAxis_ = new QPushButton(QStringLiteral("Update"), editAxis);
+    UpdateAxis_->setObjectName(QStringLiteral("UpdateAxis"));
+    Cmd_Undo_ = new QPushButton(QStringLiteral("Cancel"), editAxis);
+    Cmd_Undo_->setObjectName(QStringLiteral("Cmd_Undo"));
 
     auto* axisGrid = new QGridLayout(editAxis);
     axisGrid->addWidget(new QLabel(QStringLiteral("Graph"), editAxis), 0, 0);
     axisGrid->addWidget(
-        LabelledSlider(sldTicks, {QStringLiteral("Time"), QStringLiteral("Repetitions")}, editAxis),
+        LabelledSlider(sldTicks_, {QStringLiteral("Time"), QStringLiteral("Repetitions")},
+                       editAxis),
         0, 1, 1, 3);
     axisGrid->addWidget(new QLabel(QStringLiteral("Axis"), editAxis), 1, 0);
-    axisGrid->addWidget(sldSelectAxis, 1, 1, 1, 3);
-    sldSelectAxis->setOrientation(Qt::Horizontal);
-    sldSelectAxis->setTickPosition(QSlider::TicksBelow);
-    sldSelectAxis->setPageStep(1);
-    axisGrid->addWidget(Lbl_asse, 2, 0, 1, 4);
+    axisGrid->addWidget(sldSelectAxis_, 1, 1, 1, 3);
+    sldSelectAxis_->setOrientation(Qt::Horizontal);
+    sldSelectAxis_->setTickPosition(QSlider::TicksBelow);
+    sldSelectAxis_->setPageStep(1);
+    axisGrid->addWidget(Lbl_asse_, 2, 0, 1, 4);
     axisGrid->addWidget(new QLabel(QStringLiteral("Min"), editAxis), 3, 0);
-    axisGrid->addWidget(AxisMin, 3, 1);
+    axisGrid->addWidget(AxisMin_, 3, 1);
     axisGrid->addWidget(new QLabel(QStringLiteral("Max"), editAxis), 3, 2);
-    axisGrid->addWidget(AxisMax, 3, 3);
-    axisGrid->addWidget(UpdateAxis, 4, 1);
-    axisGrid->addWidget(Cmd_Undo, 4, 3);
+    axisGrid->addWidget(AxisMax_, 3, 3);
+    axisGrid->addWidget(UpdateAxis_, 4, 1);
+    axisGrid->addWidget(Cmd_Undo_, 4, 3);
 
     auto* operations = new QGroupBox(QStringLiteral("Graph Operations"), this);
-    GraphMode = new QSlider(operations);
-    GraphMode->setObjectName(QStringLiteral("GraphMode"));
-    GraphMode->setRange(0, 4);
+    GraphMode_ = new QSlider(operations);
+    GraphMode_->setObjectName(QStringLiteral("GraphMode"));
+    GraphMode_->setRange(0, 4);
     auto* modeColumn = new QVBoxLayout(operations);
     modeColumn->addWidget(
-        LabelledSlider(GraphMode,
+        LabelledSlider(GraphMode_,
                        {QStringLiteral("Zoom"), QStringLiteral("Pan"), QString(),
                         QStringLiteral("Cursor\nMeasurements"), QStringLiteral("Measure\nMove")},
                        operations));
@@ -127,17 +128,17 @@ frm_edit_grafici::frm_edit_grafici(Frm_grafici& graphs, QWidget* parent)
     page->addWidget(editAxis);
     page->addWidget(operations);
 
-    connect(sldSelectAxis, &QSlider::valueChanged, this, &frm_edit_grafici::SelectAxis);
-    connect(sldTicks, &QSlider::valueChanged, this, &frm_edit_grafici::SetTickCount);
-    connect(GraphMode, &QSlider::valueChanged, this,
+    connect(sldSelectAxis_, &QSlider::valueChanged, this, &frm_edit_grafici::SelectAxis);
+    connect(sldTicks_, &QSlider::valueChanged, this, &frm_edit_grafici::SetTickCount);
+    connect(GraphMode_, &QSlider::valueChanged, this,
             &frm_edit_grafici::SetInteractionModeFromSlider);
-    connect(UpdateAxis, &QPushButton::clicked, this, &frm_edit_grafici::ApplyAxis);
-    connect(Cmd_Undo, &QPushButton::clicked, this, &frm_edit_grafici::UndoAxisChanges);
+    connect(UpdateAxis_, &QPushButton::clicked, this, &frm_edit_grafici::ApplyAxis);
+    connect(Cmd_Undo_, &QPushButton::clicked, this, &frm_edit_grafici::UndoAxisChanges);
 
     // Loaded: axis 1 of the graph selected so far, the time graph.
     {
-        const QSignalBlocker quiet(GraphMode);
-        GraphMode->setValue(PositionOfMode(graphs_.Grafico[0]->interactionMode()));
+        const QSignalBlocker quiet(GraphMode_);
+        GraphMode_->setValue(PositionOfMode(graphs_.Grafico()[0]->interactionMode()));
     }
     ShowAxis(1);
 }
@@ -150,31 +151,31 @@ void frm_edit_grafici::changeEvent(QEvent* event) {
 }
 
 void frm_edit_grafici::ShowAxis(int axis) {
-    const kit::Graph& g = *graphs_.Grafico[static_cast<std::size_t>(selectedGraph_)];
+    const kit::Graph& g = *graphs_.Grafico()[static_cast<std::size_t>(selectedGraph_)];
     if (axis < 1 || axis > g.axisCount())
         return;
-    Lbl_asse->setText(g.axisCaption(axis));
-    AxisMin->setValue(g.axisMinimum(axis));
-    AxisMax->setValue(g.axisMaximum(axis));
+    Lbl_asse_->setText(g.axisCaption(axis));
+    AxisMin_->setValue(g.axisMinimum(axis));
+    AxisMax_->setValue(g.axisMaximum(axis));
 }
 
 void frm_edit_grafici::SelectGraph(int quale) {
     if (quale < 0 || quale >= kGraphCount)
         return;
     selectedGraph_ = quale;
-    const kit::Graph& g = *graphs_.Grafico[static_cast<std::size_t>(quale)];
+    const kit::Graph& g = *graphs_.Grafico()[static_cast<std::size_t>(quale)];
     {
-        const QSignalBlocker quiet(sldTicks);
-        sldTicks->setValue(quale);
+        const QSignalBlocker quiet(sldTicks_);
+        sldTicks_->setValue(quale);
     }
     {
-        const QSignalBlocker quiet(sldSelectAxis);
-        sldSelectAxis->setMaximum(g.axisCount());
-        sldSelectAxis->setValue(1);
+        const QSignalBlocker quiet(sldSelectAxis_);
+        sldSelectAxis_->setMaximum(g.axisCount());
+        sldSelectAxis_->setValue(1);
     }
     {
-        const QSignalBlocker quiet(GraphMode);
-        GraphMode->setValue(PositionOfMode(g.interactionMode()));
+        const QSignalBlocker quiet(GraphMode_);
+        GraphMode_->setValue(PositionOfMode(g.interactionMode()));
     }
     // The range boxes follow the newly selected graph, so Update never applies the other
     // graph's figures.
@@ -191,17 +192,17 @@ void frm_edit_grafici::SetTickCount(int value) {
 
 void frm_edit_grafici::SetInteractionModeFromSlider(int value) {
     if (const int mode = GraphModeNumber(value))
-        graphs_.Grafico[static_cast<std::size_t>(selectedGraph_)]->setInteractionMode(mode);
+        graphs_.Grafico()[static_cast<std::size_t>(selectedGraph_)]->setInteractionMode(mode);
 }
 
 void frm_edit_grafici::ApplyAxis() {
-    graphs_.ApplyAxisRange(selectedGraph_, sldSelectAxis->value(), AxisMin->value(),
-                           AxisMax->value());
+    graphs_.ApplyAxisRange(selectedGraph_, sldSelectAxis_->value(), AxisMin_->value(),
+                           AxisMax_->value());
 }
 
 void frm_edit_grafici::UndoAxisChanges() {
     graphs_.LoadGraphFiles();
-    ShowAxis(sldSelectAxis->value());
+    ShowAxis(sldSelectAxis_->value());
 }
 
 }  // namespace tavrix

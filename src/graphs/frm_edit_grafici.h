@@ -31,19 +31,29 @@ class frm_edit_grafici : public QDialog {
     void SelectGraph(int quale);
     int SelectedGraph() const { return selectedGraph_; }
 
-    QSlider* sldTicks;
-    QSlider* sldSelectAxis;
-    QLabel* Lbl_asse;
-    kit::NumericBox* AxisMin;
-    kit::NumericBox* AxisMax;
-    QPushButton* UpdateAxis;
-    QPushButton* Cmd_Undo;
-    QSlider* GraphMode;
+    QSlider* sldTicks() const { return sldTicks_; }
+    QSlider* sldSelectAxis() const { return sldSelectAxis_; }
+    QLabel* Lbl_asse() const { return Lbl_asse_; }
+    kit::NumericBox* AxisMin() const { return AxisMin_; }
+    kit::NumericBox* AxisMax() const { return AxisMax_; }
+    QPushButton* UpdateAxis() const { return UpdateAxis_; }
+    QPushButton* Cmd_Undo() const { return Cmd_Undo_; }
+    QSlider* GraphMode() const { return GraphMode_; }
 
   protected:
     void changeEvent(QEvent* event) override;
 
   private:
+    // The controls, reached through the accessors above.
+    QSlider* sldTicks_;
+    QSlider* sldSelectAxis_;
+    QLabel* Lbl_asse_;
+    kit::NumericBox* AxisMin_;
+    kit::NumericBox* AxisMax_;
+    QPushButton* UpdateAxis_;
+    QPushButton* Cmd_Undo_;
+    QSlider* GraphMode_;
+
     void ShowAxis(int axis);
     void SelectAxis(int value);
     void SetTickCount(int value);

@@ -13,8 +13,8 @@
 #include "graphs/kit/kit_color.h"
 #include "graphs/kit/text_fit.h"
 #include "graphs/list_alignment.h"
-#include "shell/fonts.h"
-#include "shell/twips.h"
+#include "ui_base/fonts.h"
+#include "ui_base/twips.h"
 
 namespace tavrix {
 
@@ -47,37 +47,37 @@ Frm_grafici::Frm_grafici(const TestParameters& test, AcquisitionSession& session
     setWindowTitle(QStringLiteral("GRAPHS"));
     setAutoFillBackground(true);
 
-    Slide = new kit::Slide(this);
-    Slide->setObjectName(QStringLiteral("Slide"));
-    BuildSpeedBar(*Slide);
+    Slide_ = new kit::Slide(this);
+    Slide_->setObjectName(QStringLiteral("Slide"));
+    BuildSpeedBar(*Slide_);
 
     for (int i = 0; i < kGraphCount; ++i) {
         auto* graph = new kit::Graph(this);
         graph->setObjectName(QStringLiteral("Grafico_%1").arg(i));
-        Grafico[static_cast<std::size_t>(i)] = graph;
+        Grafico_[static_cast<std::size_t>(i)] = graph;
         connect(graph, &kit::Graph::doubleClicked, this, [this, i] { ShowGraphProperties(i); });
     }
-    BuildTimeGraph(*Grafico[0]);
-    Grafico[0]->sharePlot(kTimePositionPlot, timeSeries_, kPositionColumn);
-    Grafico[0]->sharePlot(kTimeSpeedPlot, timeSeries_, kSpeedColumn);
-    BuildRepetitionGraph(*Grafico[1]);
-    connect(Grafico[0], &kit::Graph::cursorMoved, this,
+    BuildTimeGraph(*Grafico_[0]);
+    Grafico_[0]->sharePlot(kTimePositionPlot, timeSeries_, kPositionColumn);
+    Grafico_[0]->sharePlot(kTimeSpeedPlot, timeSeries_, kSpeedColumn);
+    BuildRepetitionGraph(*Grafico_[1]);
+    connect(Grafico_[0], &kit::Graph::cursorMoved, this,
             [this](int, double x, double y, bool) { ShowCursorReadouts(x, y); });
-    connect(Grafico[1], &kit::Graph::cursorMoved, this,
+    connect(Grafico_[1], &kit::Graph::cursorMoved, this,
             [this](int, double x, double, bool) { RepetitionCursorMoved(x); });
 
-    Num_vel = new kit::NumericBox(this);
-    Num_vel->setObjectName(QStringLiteral("Num_vel"));
-    Num_vel->setReadOnly(true);
-    Num_vel->setFocusPolicy(Qt::NoFocus);
-    Num_vel->setAlignment(Qt::AlignCenter);
-    Num_vel->setFont(SansSerifFont(kNumericPoints, true));
-    Num_vel->setDecimals(0);
+    Num_vel_ = new kit::NumericBox(this);
+    Num_vel_->setObjectName(QStringLiteral("Num_vel"));
+    Num_vel_->setReadOnly(true);
+    Num_vel_->setFocusPolicy(Qt::NoFocus);
+    Num_vel_->setAlignment(Qt::AlignCenter);
+    Num_vel_->setFont(SansSerifFont(kNumericPoints, true));
+    Num_vel_->setDecimals(0);
 
-    Lbl_valori = new QLabel(this);
-    Lbl_valori->setObjectName(QStringLiteral("Lbl_valori"));
-    Lbl_valori->setFont(SansSerifFont(8, true));
-    Lbl_valori->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Lbl_valori_ = new QLabel(this);
+    Lbl_valori_->setObjectName(QStringLiteral("Lbl_valori"));
+    Lbl_valori_->setFont(SansSerifFont(8, true));
+    Lbl_valori_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     for (int i = 0; i < kValueListColumns; ++i) {
         const auto k = static_cast<std::size_t>(i);
@@ -88,7 +88,7 @@ Frm_grafici::Frm_grafici(const TestParameters& test, AcquisitionSession& session
         title->setAlignment(Qt::AlignCenter);
         title->setFont(SansSerifFont(7.5, true));
         title->setTextMargins(0, 0, 0, 0);
-        Txt_dettaglio[k] = title;
+        Txt_dettaglio_[k] = title;
     }
 
     model_ = new ValuesTableModel(
@@ -111,19 +111,22 @@ Frm_grafici::Frm_grafici(const TestParameters& test, AcquisitionSession& session
 
     // As designed: the numeric display stands in for the time graph until the time toggle
     // switches the graph in.
-    Grafico[0]->hide();
-    Num_vel->raise();
+    Grafico_[0]->hide();
+    Num_vel_->raise();
     SetUpColumns();
 
     // The user's saved looks, once, from the start: a set-up confirmed later saves the time
     // graph whole, and would otherwise write the design look over the one saved.
     LoadGraphFiles();
+    // Told before the recorded samples are emptied or stop growing under the time graph.
+    session_.SetSamplesListener(&feed_);
 }
 
 Frm_grafici::~Frm_grafici() {
+    session_.SetSamplesListener(nullptr);
     delete propertiesDialog_.data();
     // The time graph reads timeSeries_, which goes before the children do.
-    delete Grafico[0];
+    delete Grafico_[0];
 }
 
 // --- Layout --------------------------------------------------------------------------------
@@ -141,14 +144,14 @@ void Frm_grafici::LayOutControls() {
     const auto place = [&scale](QWidget* w, const QRectF& r) {
         w->setGeometry(scale.ToPixels(r.left(), r.top(), r.width(), r.height()));
     };
-    place(Slide, layout_.slide);
-    place(Grafico[0], layout_.timeGraph);
-    place(Num_vel, layout_.numericDisplay);
-    place(Grafico[1], layout_.repetitionGraph);
-    place(Lbl_valori, layout_.heading);
-    for (std::size_t i = 0; i < Txt_dettaglio.size(); ++i) {
-        place(Txt_dettaglio[i], layout_.titles[i]);
-        Txt_dettaglio[i]->setVisible(true);
+    place(Slide_, layout_.slide);
+    place(Grafico_[0], layout_.timeGraph);
+    place(Num_vel_, layout_.numericDisplay);
+    place(Grafico_[1], layout_.repetitionGraph);
+    place(Lbl_valori_, layout_.heading);
+    for (std::size_t i = 0; i < Txt_dettaglio_.size(); ++i) {
+        place(Txt_dettaglio_[i], layout_.titles[i]);
+        Txt_dettaglio_[i]->setVisible(true);
     }
     std::array<QRect, kValueListColumns> columns;
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -162,11 +165,11 @@ void Frm_grafici::LayOutControls() {
     FitHeadingFont();
     // The titles share one size: the largest at which the longest fits its column.
     QStringList titles;
-    for (const QLineEdit* title : Txt_dettaglio)
+    for (const QLineEdit* title : Txt_dettaglio_)
         titles << title->text();
     const QFont titleFont = kit::FittingFont(SansSerifFont(7.5, true), titles,
-                                             kit::LineEditTextWidth(*Txt_dettaglio[0]), 5.0);
-    for (QLineEdit* title : Txt_dettaglio)
+                                             kit::LineEditTextWidth(*Txt_dettaglio_[0]), 5.0);
+    for (QLineEdit* title : Txt_dettaglio_)
         title->setFont(titleFont);
 }
 
@@ -174,11 +177,11 @@ void Frm_grafici::FitHeadingFont() {
     // The heading's blanks space its three names out over their groups of columns when the line
     // runs across about four fifths of the width, whatever the font's proportions.
     QFont font = SansSerifFont(8, true);
-    const int target = Lbl_valori->width() * 4 / 5;
-    const int at8 = QFontMetrics(font).horizontalAdvance(Lbl_valori->text());
+    const int target = Lbl_valori_->width() * 4 / 5;
+    const int at8 = QFontMetrics(font).horizontalAdvance(Lbl_valori_->text());
     if (at8 > 0 && target > 0)
         font.setPointSizeF(std::clamp(8.0 * target / at8, 6.0, 14.0));
-    Lbl_valori->setFont(font);
+    Lbl_valori_->setFont(font);
 }
 
 void Frm_grafici::SetUpColumns() {
@@ -190,26 +193,26 @@ void Frm_grafici::SetUpColumns() {
     QPalette palette = table_->palette();
     palette.setColor(QPalette::Text, Qt::black);
     table_->setPalette(palette);
-    Lbl_valori->setText(ValuesHeading());
+    Lbl_valori_->setText(ValuesHeading());
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        Txt_dettaglio[i]->setText(QString::fromLatin1(columns[i].title));
-        Txt_dettaglio[i]->setToolTip(ValueColumnTip(static_cast<int>(i)));
+        Txt_dettaglio_[i]->setText(QString::fromLatin1(columns[i].title));
+        Txt_dettaglio_[i]->setToolTip(ValueColumnTip(static_cast<int>(i)));
     }
 }
 
 void Frm_grafici::FitNumericFont() {
     // 120 points where the box is tall enough; a smaller box keeps the digits whole.
     QFont font = SansSerifFont(kNumericPoints, true);
-    const int fitting = static_cast<int>(Num_vel->height() * 0.75);
+    const int fitting = static_cast<int>(Num_vel_->height() * 0.75);
     if (QFontMetrics(font).height() > fitting && fitting > 0)
         font.setPixelSize(std::max(8, fitting * 3 / 4));
-    Num_vel->setFont(font);
+    Num_vel_->setFont(font);
 }
 
 void Frm_grafici::LoadGraphFiles() {
     for (int i = 0; i < kGraphCount; ++i)
-        Grafico[static_cast<std::size_t>(i)]->loadStyle(GraphFile(i));
-    Slide->setAxisRange(0, Grafico[0]->axisMaximum(kTimeSpeedAxis));
+        Grafico_[static_cast<std::size_t>(i)]->loadStyle(GraphFile(i));
+    Slide_->setAxisRange(0, Grafico_[0]->axisMaximum(kTimeSpeedAxis));
 }
 
 // --- What the acquisition publishes -----------------------------------------------------------
@@ -218,7 +221,7 @@ void Frm_grafici::RepetitionFinished(const FinishedRepetition& repetition) {
     if (repetition.replacesShown) {
         // A lift that went on after a stall: its row and its point change, nothing is added.
         model_->Refresh(repetition.number - 1);
-        Grafico[1]->replaceLast(repetition.repetitionGraph);
+        Grafico_[1]->replaceLast(repetition.repetitionGraph);
         if (!replaying_)
             ShowSpeed(repetition.concAvgSpeed, repetition.colour);
         return;
@@ -232,7 +235,7 @@ void Frm_grafici::RepetitionFinished(const FinishedRepetition& repetition) {
         ShowListRow(repetition.number - 1);
         ShowSpeed(repetition.concAvgSpeed, repetition.colour);
     }
-    Grafico[1]->appendToAll(repetition.repetitionGraph);
+    Grafico_[1]->appendToAll(repetition.repetitionGraph);
 }
 
 void Frm_grafici::ShowListRow(int row) {
@@ -242,10 +245,10 @@ void Frm_grafici::ShowListRow(int row) {
 }
 
 void Frm_grafici::ShowSpeed(float speed, BandColour colour) {
-    Slide->setValue(speed);
-    Slide->setPointerColor(QColor(colour.red, colour.green, colour.blue));
-    Num_vel->setValue(speed);
-    Num_vel->setColor(Slide->pointerColor());
+    Slide_->setValue(speed);
+    Slide_->setPointerColor(QColor(colour.red, colour.green, colour.blue));
+    Num_vel_->setValue(speed);
+    Num_vel_->setColor(Slide_->pointerColor());
 }
 
 void Frm_grafici::BeginReplay() {
@@ -269,45 +272,41 @@ void Frm_grafici::EndReplay() {
 }
 
 void Frm_grafici::TimeGraphCleared() {
-    RestartSamples();
-    Grafico[0]->clearPlots();
-    // The analysis has just emptied the samples along with the graph.
-    mayFollowSamples_ = session_.Samples().empty();
-    originShown_ = false;
+    feed_.GraphCleared();
+    Grafico_[0]->clearPlots();
 }
 
-void Frm_grafici::AttachSamples(const SampleStore& store, bool fromOrigin) {
+void Frm_grafici::DrawSamples(const SampleStore& store, bool fromOrigin) {
     // The plots leave the points they read before they go.
     auto position = std::make_unique<SamplePoints>(store, &SampleRecord::Position, fromOrigin);
     auto speed = std::make_unique<SamplePoints>(store, &SampleRecord::Speed, fromOrigin);
-    Grafico[0]->attachPlot(kTimePositionPlot, *position);
-    Grafico[0]->attachPlot(kTimeSpeedPlot, *speed);
+    Grafico_[0]->attachPlot(kTimePositionPlot, *position);
+    Grafico_[0]->attachPlot(kTimeSpeedPlot, *speed);
     positionSamples_ = std::move(position);
     speedSamples_ = std::move(speed);
     timeSeries_.clear();
-    SamplesAppended(store.size());
+    ShowSamplesUpTo(store.size());
 }
 
-void Frm_grafici::SamplesAppended(std::size_t n) {
+void Frm_grafici::ShowSamplesUpTo(std::size_t n) {
     if (!positionSamples_)
         return;
     positionSamples_->ShowUpTo(n);
     speedSamples_->ShowUpTo(n);
-    Grafico[0]->pointsAdded();
+    Grafico_[0]->pointsAdded();
 }
 
-bool Frm_grafici::ChartFromSamples(const SampleStore& samples) {
-    AttachSamples(samples, true);  // the opener has just reset the graph
+bool Frm_grafici::ChartFromSamples(const SampleStore& /*samples*/) {
+    feed_.DrawFromSamples();  // the session's samples, which the opener fills
     return true;
 }
 
-void Frm_grafici::DetachSamples(bool keepPoints) {
-    mayFollowSamples_ = false;
+void Frm_grafici::DrawOwnPoints(bool keepShown) {
     if (!positionSamples_)
         return;
-    kit::Graph& time = *Grafico[0];
+    kit::Graph& time = *Grafico_[0];
     timeSeries_.clear();
-    if (keepPoints) {
+    if (keepShown) {
         // As the points would have come, each at its time.
         std::array<double, 2> row{};
         double previous = 0;
@@ -334,7 +333,7 @@ void Frm_grafici::RestartSamples() {
 }
 
 void Frm_grafici::CursorsMoved(float cursor1X, float cursor2X) {
-    kit::Graph& g = *Grafico[0];
+    kit::Graph& g = *Grafico_[0];
     g.setCursorX(g.cursorIndex(QStringLiteral("Cursor_1")), cursor1X);
     g.setCursorX(g.cursorIndex(QStringLiteral("Cursor_2")), cursor2X);
 }
@@ -343,43 +342,34 @@ void Frm_grafici::AcquisitionDataReset() {
     ++listResets_;
     model_->Clear();
     held_ = HeldRepetitions{};
-    Grafico[1]->clearPlots();
-    Slide->setValue(0);
-    kit::Graph& time = *Grafico[0];
-    // Whatever comes next (a start, another file) brings points of its own, or the samples
-    // it records.
-    DetachSamples();
+    Grafico_[1]->clearPlots();
+    Slide_->setValue(0);
+    kit::Graph& time = *Grafico_[0];
+    feed_.GraphReset();
     time.clearPlots();
     time.appendValue(kTimeSpeedPlot, 0, 0);
     time.appendValue(kTimePositionPlot, 0, 0);
-    mayFollowSamples_ = session_.Samples().empty();
-    originShown_ = true;
     // A new acquisition is followed from its start again, whatever window was browsed last.
     time.setAxisAutoScale(kTimeAxis, true);
     time.repaintNow();
 }
 
 bool Frm_grafici::TimeGraphVisible() const {
-    return !Grafico[0]->isHidden();
+    return !Grafico_[0]->isHidden();
 }
 
 void Frm_grafici::ChartBlock(std::span<const ChartPoint> points) {
-    // A recording keeps every sample already: drawn from there, an hour costs the graph only
-    // its envelopes, and the time axis is the samples' own even where charting paused.
-    const SampleStore& samples = session_.Samples();
-    if (!positionSamples_ && mayFollowSamples_ && session_.Recording() && !samples.empty())
-        AttachSamples(samples, originShown_);
-    if (positionSamples_) {
-        SamplesAppended(samples.size());
-        return;
-    }
+    feed_.Chart(points);
+}
+
+void Frm_grafici::AppendPoints(std::span<const ChartPoint> points) {
     std::array<double, 2> row{};
     for (const ChartPoint& p : points) {
         row[kPositionColumn] = p.position;
         row[kSpeedColumn] = p.speed;
         timeSeries_.appendRow(p.dx, row);
     }
-    Grafico[0]->pointsAdded();
+    Grafico_[0]->pointsAdded();
 }
 
 // --- Axes and graph files ---------------------------------------------------------------------
@@ -390,7 +380,7 @@ bool Frm_grafici::ApplyAxisRange(int graph, int axis, double minimum, double max
                          MessageIcon::Exclamation);
         return false;
     }
-    kit::Graph& g = *Grafico[static_cast<std::size_t>(graph)];
+    kit::Graph& g = *Grafico_[static_cast<std::size_t>(graph)];
     if (axis < 1 || axis > g.axisCount()) {
         prompts_.Message(QStringLiteral("The graph has no axis %1.").arg(axis),
                          MessageIcon::Exclamation);
@@ -419,14 +409,14 @@ bool Frm_grafici::ApplyAxisRange(int graph, int axis, double minimum, double max
     g.setAxisRange(axis, minimum, maximum);
 
     if (graph == 0 && axis == kTimeSpeedAxis) {
-        Slide->setAxisRange(0, maximum);
+        Slide_->setAxisRange(0, maximum);
         // The marks frame the band the bar's colours use, reckoned as the analysis reckons it
         // (single precision): the bar's pointer changes colour where it passes a mark.
         const float upper = test_.UpperLimitPct / 100.0f * test_.Vmax;
         const float lower = test_.LowerLimitPct / 100.0f * test_.Vmax;
-        Slide->setValuePairValue(kSpeedBarMinMark, lower);
-        Slide->setValuePairValue(kSpeedBarMaxMark, upper);
-        kit::Graph& reps = *Grafico[1];
+        Slide_->setValuePairValue(kSpeedBarMinMark, lower);
+        Slide_->setValuePairValue(kSpeedBarMaxMark, upper);
+        kit::Graph& reps = *Grafico_[1];
         reps.setAxisRange(reps.axisIndex(QStringLiteral("Y_speed")), 0, maximum);
     }
     return true;
@@ -445,41 +435,41 @@ void Frm_grafici::PlaceGraph(kit::Graph* graph, double left, double width) {
 void Frm_grafici::ShowBothGraphs() {
     const double E = layout_.slide.left() + layout_.slide.width();
     const double W = layout_.heading.width();
-    PlaceGraph(Grafico[0], E, 0.45 * W);
-    PlaceGraph(Grafico[1], E + 0.45 * W, 0.45 * W);
+    PlaceGraph(Grafico_[0], E, 0.45 * W);
+    PlaceGraph(Grafico_[1], E + 0.45 * W, 0.45 * W);
     emit viewChecksChanged(false, false, true);
 }
 
 void Frm_grafici::ShowRepetitionGraph() {
     const double E = layout_.slide.left() + layout_.slide.width();
     const double W = layout_.heading.width();
-    Grafico[0]->hide();
-    PlaceGraph(Grafico[1], E, W - E);
+    Grafico_[0]->hide();
+    PlaceGraph(Grafico_[1], E, W - E);
     emit viewChecksChanged(false, true, false);
 }
 
 void Frm_grafici::TimeView() {
     const double E = layout_.slide.left() + layout_.slide.width();
     const double W = layout_.heading.width();
-    Grafico[1]->hide();
-    PlaceGraph(Grafico[0], E, W - E);
+    Grafico_[1]->hide();
+    PlaceGraph(Grafico_[0], E, W - E);
     emit viewChecksChanged(true, false, false);
 }
 
 void Frm_grafici::SwitchTimeGraph(bool value) {
-    Grafico[0]->setVisible(value);
-    Num_vel->setVisible(!value);
+    Grafico_[0]->setVisible(value);
+    Num_vel_->setVisible(!value);
 }
 
 // --- Cursors ----------------------------------------------------------------------------------
 
 void Frm_grafici::ShowCursorReadouts(double x, double y) {
-    const kit::Graph& g = *Grafico[0];
+    const kit::Graph& g = *Grafico_[0];
     const float dt = static_cast<float>(g.cursorX(2)) - static_cast<float>(g.cursorX(1));
     const float dy = static_cast<float>(g.cursorY(2)) - static_cast<float>(g.cursorY(1));
-    Grafico[0]->setAnnotationText(
+    Grafico_[0]->setAnnotationText(
         1, QStringLiteral("T: ") + Fixed(x, 2) + QLatin1Char(' ') + Fixed(y, 1));
-    Grafico[0]->setAnnotationText(
+    Grafico_[0]->setAnnotationText(
         2, QStringLiteral("DT: ") + Fixed(dt, 2) + QStringLiteral(" DY: ") + Fixed(dy, 2));
 }
 
@@ -504,10 +494,10 @@ void Frm_grafici::FollowSelectedRow(int index) {
         return;
     const int r = table_->CurrentRow();
 
-    kit::Graph& reps = *Grafico[1];
+    kit::Graph& reps = *Grafico_[1];
     reps.setCursorX(1, r + 1);  // row r is repetition r + 1
 
-    kit::Graph& time = *Grafico[0];
+    kit::Graph& time = *Grafico_[0];
     if (const RepetitionRecord* above = RepetitionAt(r)) {
         if (const auto window = TimeWindowFor(time.axisMinimum(kTimeAxis),
                                               time.axisMaximum(kTimeAxis), above->StartTime))

@@ -14,13 +14,9 @@
 #include <memory>
 #include <vector>
 
-#include "acquisition/acquisition_views.h"
-#include "device/live_views.h"
-#include "device/prompts.h"
 #include "engine/acquisition_session.h"
 #include "engine/analysis.h"
 #include "engine/model.h"
-#include "files/setup_targets.h"
 #include "graphs/graph_files.h"
 #include "graphs/graph_window_layout.h"
 #include "graphs/kit/graph.h"
@@ -28,9 +24,14 @@
 #include "graphs/kit/shared_x_series.h"
 #include "graphs/kit/slide.h"
 #include "graphs/sample_points.h"
+#include "graphs/time_graph_feed.h"
 #include "graphs/values_columns.h"
 #include "graphs/values_table_model.h"
 #include "graphs/values_table_view.h"
+#include "interfaces/acquisition_views.h"
+#include "interfaces/live_views.h"
+#include "interfaces/prompts.h"
+#include "interfaces/setup_targets.h"
 
 namespace tavrix {
 
@@ -40,7 +41,8 @@ class Frm_grafici : public QWidget,
                     public AnalysisDisplay,
                     public AcquisitionDisplays,
                     public LiveTimeGraph,
-                    public GraphAxes {
+                    public GraphAxes,
+                    private TimeGraphCanvas {
     Q_OBJECT
 
   public:
@@ -64,26 +66,13 @@ class Frm_grafici : public QWidget,
     void CursorsMoved(float cursor1X, float cursor2X) override;
     void AcquisitionDataReset() override;
     bool TimeGraphVisible() const override;
-    // Points are appended at once; the graph draws them at its next frame. While the session
-    // records and the graph shows nothing but what it recorded since the last reset or clear,
-    // the graph draws from the recorded samples instead (see AttachSamples) and the points
-    // only tell it that more have come.
+    // Points are appended at once; the graph draws them at its next frame. What the time graph
+    // draws (its own points, or the session's recorded samples) is the feed's decision
+    // (graphs/time_graph_feed.h).
     void ChartBlock(std::span<const ChartPoint> points) override;
-
-    // The time graph draws position and speed straight from `store` from now on (x = Time),
-    // keeping only their envelopes; ChartBlock is then ignored, until DetachSamples. With
-    // fromOrigin the samples follow the point a reset leaves at 0. The store must outlive the
-    // window or the attachment.
-    void AttachSamples(const SampleStore& store, bool fromOrigin);
-    // The attached store holds n samples now: the time graph takes in the new ones and draws
-    // them at its next frame. Fewer than before: the store was cleared and filled again.
-    void SamplesAppended(std::size_t n);
-    // Back to points of the time graph's own, for the rest of the set. With keepPoints the
-    // samples shown so far are copied into them first, for a store about to be emptied under
-    // the graph or to stop growing (the recording switched on or off).
-    void DetachSamples(bool keepPoints = false);
     bool ChartFromSamples(const SampleStore& samples) override;
-    void SamplesAdded(std::size_t count) override { SamplesAppended(count); }
+    void SamplesAdded(std::size_t count) override { feed_.SamplesAdded(count); }
+    const TimeGraphFeed& TimeFeed() const { return feed_; }
 
     // A recording being reopened: the graphs draw as it comes in, the table takes its rows in
     // one go at the end, selecting and showing the last one as if it had come live.
@@ -122,11 +111,13 @@ class Frm_grafici : public QWidget,
     const TestParameters& Test() const { return test_; }
 
     // Controls, by their names in the rest of the program.
-    kit::Slide* Slide;
-    std::array<kit::Graph*, kGraphCount> Grafico;
-    kit::NumericBox* Num_vel;
-    QLabel* Lbl_valori;
-    std::array<QLineEdit*, kValueListColumns> Txt_dettaglio;
+    kit::Slide* Slide() const { return Slide_; }
+    const std::array<kit::Graph*, kGraphCount>& Grafico() const { return Grafico_; }
+    kit::NumericBox* Num_vel() const { return Num_vel_; }
+    QLabel* Lbl_valori() const { return Lbl_valori_; }
+    const std::array<QLineEdit*, kValueListColumns>& Txt_dettaglio() const {
+        return Txt_dettaglio_;
+    }
 
   signals:
     // The user asked to exclude or include repetition `number` from the set's figures.
@@ -137,9 +128,20 @@ class Frm_grafici : public QWidget,
     void noteEntered(int repetition, const QString& note);
 
   private:
+    // The controls, reached through the accessors above.
+    kit::Slide* Slide_;
+    std::array<kit::Graph*, kGraphCount> Grafico_;
+    kit::NumericBox* Num_vel_;
+    QLabel* Lbl_valori_;
+    std::array<QLineEdit*, kValueListColumns> Txt_dettaglio_;
+
     void LayOutControls();
-    // The attached samples were cleared: the time graph shows none until told again.
-    void RestartSamples();
+    // --- TimeGraphCanvas: the time graph drawn as the feed decides ----------------------------
+    void DrawSamples(const SampleStore& store, bool fromOrigin) override;
+    void ShowSamplesUpTo(std::size_t n) override;
+    void RestartSamples() override;
+    void DrawOwnPoints(bool keepShown) override;
+    void AppendPoints(std::span<const ChartPoint> points) override;
     void SetUpColumns();
     void FitNumericFont();
     void FitHeadingFont();
@@ -165,9 +167,10 @@ class Frm_grafici : public QWidget,
     ValuesTableView* table_;
     // The time graph's position and speed, which always arrive together: their x is kept once.
     kit::SharedXSeries timeSeries_{2};
-    // Or the recorded samples, once attached.
+    // Or the recorded samples, while the feed has the graph draw them.
     std::unique_ptr<SamplePoints> positionSamples_;
     std::unique_ptr<SamplePoints> speedSamples_;
+    TimeGraphFeed feed_{session_, *this};
     // What a replay has published so far (the model holds the rows): the last row and speed.
     struct HeldRepetitions {
         int row = -1;
@@ -175,10 +178,6 @@ class Frm_grafici : public QWidget,
         BandColour colour{};
     };
     bool replaying_ = false;
-    // The graph holds nothing the session's samples lack (it was reset or cleared with them
-    // and the recording has not been switched since), so it may draw from them.
-    bool mayFollowSamples_ = false;
-    bool originShown_ = false;      // the reset's point at 0 leads the graph (no clear since)
     std::uint64_t listResets_ = 0;  // how often the table has been emptied
     HeldRepetitions held_;
 };

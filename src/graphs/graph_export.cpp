@@ -131,7 +131,7 @@ GraphExporter::GraphExporter(Frm_grafici& graphs, Prompts& prompts, std::functio
       folder_(std::move(folder)),
       dialogParent_(dialogParent) {
     for (int i = 0; i < kGraphCount; ++i) {
-        QCustomPlot* plot = graphs_.Grafico[static_cast<std::size_t>(i)]->customPlot();
+        QCustomPlot* plot = graphs_.Grafico()[static_cast<std::size_t>(i)]->customPlot();
         plot->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(plot, &QWidget::customContextMenuRequested, this, [this, plot, i](QPoint at) {
             QMenu menu(plot);
@@ -142,23 +142,19 @@ GraphExporter::GraphExporter(Frm_grafici& graphs, Prompts& prompts, std::functio
     }
 }
 
-QAction* GraphExporter::AddToMenu(QMenu& menu, QAction* before) {
-    auto* action = new QAction(kExportCaption, &menu);
-    action->setObjectName(QStringLiteral("mnuFileEsporta_grafico"));
-    connect(action, &QAction::triggered, this, [this] {
+void GraphExporter::UseMenuItem(QAction& item) {
+    connect(&item, &QAction::triggered, this, [this] {
         // The graph alone on the screen is the one meant; with both, the time graph first.
-        const bool timeShown = graphs_.Grafico[0]->isVisible();
-        Ask(timeShown || !graphs_.Grafico[1]->isVisible() ? 0 : 1, false);
+        const bool timeShown = graphs_.Grafico()[0]->isVisible();
+        Ask(timeShown || !graphs_.Grafico()[1]->isVisible() ? 0 : 1, false);
     });
-    menu.insertAction(before, action);
-    return action;
 }
 
 void GraphExporter::Ask(int graph, bool fixedGraph) {
     if (dialog_)
         dialog_->deleteLater();
-    const std::array<QSize, 2> shown = {graphs_.Grafico[0]->customPlot()->size(),
-                                        graphs_.Grafico[1]->customPlot()->size()};
+    const std::array<QSize, 2> shown = {graphs_.Grafico()[0]->customPlot()->size(),
+                                        graphs_.Grafico()[1]->customPlot()->size()};
     dialog_ = new GraphExportDialog(shown, graph, fixedGraph, dialogParent_);
     dialog_->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog_, &QDialog::accepted, this, [this, d = dialog_] { Save(d->Choice()); });
@@ -180,7 +176,7 @@ void GraphExporter::Save(const GraphPictureChoice& choice) {
         return;
     QString error;
     const QString title = GraphPictureTitle(choice.graph, graphs_.Test(), QDate::currentDate());
-    if (!SaveGraphPicture(*graphs_.Grafico[static_cast<std::size_t>(choice.graph)], *path,
+    if (!SaveGraphPicture(*graphs_.Grafico()[static_cast<std::size_t>(choice.graph)], *path,
                           choice.format, choice.size, title, &error))
         prompts_.Message(error, MessageIcon::Exclamation);
 }

@@ -14,8 +14,8 @@
 #include <array>
 #include <functional>
 
-#include "device/prompts.h"
 #include "engine/model.h"
+#include "interfaces/prompts.h"
 
 class QMenu;
 class QAction;
@@ -87,8 +87,9 @@ class GraphExporter : public QObject {
     GraphExporter(Frm_grafici& graphs, Prompts& prompts, std::function<QString()> folder,
                   QWidget* dialogParent);
 
-    // An "Export graph..." item, placed in `menu` before `before` (at the end when null).
-    QAction* AddToMenu(QMenu& menu, QAction* before = nullptr);
+    // The menu item "Export graph..." asks for the graph shown alone (with both, the time
+    // graph).
+    void UseMenuItem(QAction& item);
 
     // Opens the dialog with `graph` chosen; `fixedGraph` when it came from that graph's menu.
     // On OK the file's name is asked and the picture saved.

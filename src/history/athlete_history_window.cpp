@@ -22,7 +22,6 @@
 #include <map>
 #include <set>
 
-#include "device/prompts.h"
 #include "engine/atomic_file.h"
 #include "engine/set_file.h"
 #include "files/setup_state.h"
@@ -30,6 +29,7 @@
 #include "history/history_export.h"
 #include "history/history_plots.h"
 #include "history/set_rating_editor.h"
+#include "interfaces/prompts.h"
 #include "log/training_log.h"
 
 namespace tavrix {

@@ -7,7 +7,6 @@
 #include <QLocale>
 #include <QMainWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPointer>
 #include <QStatusBar>
 #include <QThread>
@@ -20,7 +19,7 @@
 #include "engine/set_file_reader.h"
 #include "files/setup_state.h"
 #include "files/text_locale.h"
-#include "graphs/frm_grafici.h"
+#include "graphs/kit/graph.h"
 #include "graphs/values_table_model.h"
 #include "history/threshold_store.h"
 #include "insight/cut_off_marker.h"
@@ -28,7 +27,7 @@
 #include "insight/insight_feedback.h"
 #include "insight/set_panel.h"
 #include "insight/tones.h"
-#include "shell/twips.h"
+#include "ui_base/twips.h"
 
 namespace tavrix {
 
@@ -38,18 +37,11 @@ const QString kPanelKey = QStringLiteral("Insight/SetPanel");
 const QString kTonesKey = QStringLiteral("Insight/Tones");
 const QString kPropulsiveKey = QStringLiteral("Insight/PropulsiveOnPanel");
 
-QMenu* MenuTitled(QMainWindow& main, const QString& title) {
-    for (QAction* a : main.menuBar()->actions()) {
-        if (a->menu() && a->text() == title)
-            return a->menu();
-    }
-    return main.menuBar()->addMenu(title);
-}
-
 }  // namespace
 
-SetInsight::SetInsight(Frm_grafici& graphs, TestParameters& test, const SetupState& setup,
-                       QSettings& settings, QMainWindow& main, QWidget* client, ToneOutput* tones)
+SetInsight::SetInsight(const InsightGraphs& graphs, TestParameters& test, const SetupState& setup,
+                       QSettings& settings, QMainWindow& main, const InsightMenuItems& items,
+                       QWidget* client, ToneOutput* tones)
     : graphs_(graphs),
       test_(test),
       setup_(setup),
@@ -57,9 +49,9 @@ SetInsight::SetInsight(Frm_grafici& graphs, TestParameters& test, const SetupSta
       main_(main),
       cutoffs_(setup),
       ownTones_(tones ? nullptr : std::make_unique<AudioTones>()),
-      display_(std::make_unique<InsightDisplay>(graphs, test)),
+      display_(std::make_unique<InsightDisplay>(graphs.repetitions, test)),
       panel_(new SetPanel(client)),
-      marker_(std::make_unique<CutOffMarker>(*graphs.Grafico[1])) {
+      marker_(std::make_unique<CutOffMarker>(graphs.repetitionGraph)) {
     feedback_ =
         std::make_unique<InsightFeedback>(test_, *panel_, *marker_, tones ? *tones : *ownTones_);
     listeners_ = std::make_unique<InsightFanOut>();
@@ -77,38 +69,22 @@ SetInsight::SetInsight(Frm_grafici& graphs, TestParameters& test, const SetupSta
                 counted.resize(row + 1, true);
             counted[row] = r.valid;
         }
-        graphs_.ValuesModel()->SetCounted(counted);
-    });
-    connect(&graphs_, &Frm_grafici::countToggled, this, [this](std::int32_t number) {
-        if (const SetRow* row = display_->Set().Find(number)) {
-            display_->DecideByHand(number, !row->valid);
-            KeepChoicesInSetFile();
-        }
+        graphs_.values.SetCounted(counted);
     });
     test_.VelocityLossCutoffPct = cutoffs_.CutoffFor(test_.ExerciseId);
 
-    panelAction_ =
-        MenuTitled(main, QStringLiteral("&Show"))->addAction(QStringLiteral("Set Panel"));
-    panelAction_->setObjectName(QStringLiteral("mnuVisualizzaSerie"));
-    panelAction_->setCheckable(true);
+    panelAction_ = items.panel;
     connect(panelAction_, &QAction::toggled, this, &SetInsight::ShowPanel);
-    propulsiveAction_ = MenuTitled(main, QStringLiteral("&Show"))
-                            ->addAction(QStringLiteral("Propulsive Velocity on the Panel"));
-    propulsiveAction_->setObjectName(QStringLiteral("mnuVisualizzaPropulsiva"));
-    propulsiveAction_->setCheckable(true);
+    propulsiveAction_ = items.propulsive;
     connect(propulsiveAction_, &QAction::toggled, this, [this](bool on) {
         panel_->SetPropulsive(on);
         settings_.setValue(kPropulsiveKey, on);
     });
     propulsiveAction_->setChecked(settings_.value(kPropulsiveKey, false).toBool());
 
-    QMenu* settingsMenu = MenuTitled(main, QStringLiteral("&Settings"));
-    cutoffAction_ = settingsMenu->addAction(QStringLiteral("Velocity Loss Cut-off..."));
-    cutoffAction_->setObjectName(QStringLiteral("mnuImpostazioniTaglio"));
+    cutoffAction_ = items.cutoff;
     connect(cutoffAction_, &QAction::triggered, this, &SetInsight::EditCutoff);
-    tonesAction_ = settingsMenu->addAction(QStringLiteral("Tone per Repetition"));
-    tonesAction_->setObjectName(QStringLiteral("mnuImpostazioniToni"));
-    tonesAction_->setCheckable(true);
+    tonesAction_ = items.tones;
     connect(tonesAction_, &QAction::toggled, this, [this](bool on) {
         feedback_->SetTonesOn(on);
         settings_.setValue(kTonesKey, on);
@@ -222,8 +198,15 @@ void SetInsight::AcquisitionStarting() {
     LoadProfile();
 }
 
+void SetInsight::ToggleCounted(std::int32_t number) {
+    if (const SetRow* row = display_->Set().Find(number)) {
+        display_->DecideByHand(number, !row->valid);
+        KeepChoicesInSetFile();
+    }
+}
+
 void SetInsight::AcquisitionDataReset() {
-    graphs_.AcquisitionDataReset();
+    graphs_.resets.AcquisitionDataReset();
     AcquisitionStarting();
 }
 

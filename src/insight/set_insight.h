@@ -9,17 +9,21 @@
 #include <memory>
 #include <vector>
 
-#include "acquisition/acquisition_views.h"
 #include "engine/insight.h"
 #include "files/cutoff_store.h"
+#include "interfaces/acquisition_views.h"
 
 class QAction;
 class QMainWindow;
 class QThread;
 
+namespace tavrix::kit {
+class Graph;
+}
+
 namespace tavrix {
 
-class Frm_grafici;
+class ValuesTableModel;
 class SetPanel;
 class CutOffMarker;
 class ToneOutput;
@@ -28,14 +32,32 @@ class InsightFanOut;
 
 // It stands between acquisition control and the graph window too: the reset that only a
 // start whose board took "$F" makes empties the panel with the list, never one refused before.
+// Where the set insight shows on the graph window, through what that window offers others.
+struct InsightGraphs {
+    AnalysisDisplay& repetitions;  // each repetition, passed on once the set's figures have it
+    AcquisitionDisplays& resets;   // reset before the panel and the mark
+    kit::Graph& repetitionGraph;   // carries the cut-off mark
+    ValuesTableModel& values;      // greys the repetitions that do not count
+};
+
+// The main window's menu items the set insight carries out.
+struct InsightMenuItems {
+    QAction* panel = nullptr;       // Show > "Set Panel", checkable
+    QAction* propulsive = nullptr;  // Show > "Propulsive Velocity on the Panel", checkable
+    QAction* cutoff = nullptr;      // Settings > "Velocity Loss Cut-off..."
+    QAction* tones = nullptr;       // Settings > "Tone per Repetition", checkable
+};
+
 class SetInsight : public QObject, public AcquisitionDisplays {
     Q_OBJECT
 
   public:
     // tones: where the sounds go; null plays them on the sound device. The panel is a child
-    // of `client`; the menu items go into the main window's Show and Settings menus.
-    SetInsight(Frm_grafici& graphs, TestParameters& test, const SetupState& setup,
-               QSettings& settings, QMainWindow& main, QWidget* client, ToneOutput* tones);
+    // of `client`; messages go to the main window's status bar, and `items` are its menu items
+    // this carries out.
+    SetInsight(const InsightGraphs& graphs, TestParameters& test, const SetupState& setup,
+               QSettings& settings, QMainWindow& main, const InsightMenuItems& items,
+               QWidget* client, ToneOutput* tones);
     ~SetInsight() override;
 
     // What the analysis talks to instead of the graph window.
@@ -65,6 +87,9 @@ class SetInsight : public QObject, public AcquisitionDisplays {
 
     // Asks for the cut-off of the current test and stores it.
     void EditCutoff();
+    // The coach excludes repetition `number` from the set's figures, or includes it again
+    // (the values list's X or its menu).
+    void ToggleCounted(std::int32_t number);
 
     // The set just stopped was written with its set file: the panel offers to type and rate
     // it, and today's profile is read again with it.
@@ -88,7 +113,7 @@ class SetInsight : public QObject, public AcquisitionDisplays {
     // keeping its notes and the coach's rating of the set.
     void KeepChoicesInSetFile();
 
-    Frm_grafici& graphs_;
+    InsightGraphs graphs_;
     TestParameters& test_;
     const SetupState& setup_;
     QSettings& settings_;

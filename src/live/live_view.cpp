@@ -2,7 +2,7 @@
 
 #include <QAction>
 #include <QHostInfo>
-#include <QMenu>
+#include <QAction>
 
 #include "engine/acquisition_session.h"
 #include "insight/set_insight.h"
@@ -186,10 +186,8 @@ QString LiveView::PageUrl(const QString& path) const {
     return PageAddress(inForce_.endpoint, port_, path, inForce_.key);
 }
 
-void LiveView::AddToMenu(QMenu& settingsMenu, QWidget* dialogParent) {
-    QAction* action = settingsMenu.addAction(QStringLiteral("Live view in a browser..."));
-    action->setObjectName(QStringLiteral("mnuImpostazioniLive"));
-    connect(action, &QAction::triggered, this, [this, dialogParent] { ShowDialog(dialogParent); });
+void LiveView::UseMenuItem(QAction& item, QWidget* dialogParent) {
+    connect(&item, &QAction::triggered, this, [this, dialogParent] { ShowDialog(dialogParent); });
 }
 
 LiveViewDialog* LiveView::Dialog() const {

@@ -18,7 +18,7 @@
 #include "live/station_state.h"
 
 class QDialog;
-class QMenu;
+class QAction;
 
 namespace tavrix {
 
@@ -68,8 +68,8 @@ class LiveView : public QObject {
     // The address of a page ("/" or "/team") as a browser reaches it; empty while not serving.
     QString PageUrl(const QString& path) const;
 
-    // "Live view in a browser..." at the end of the menu.
-    void AddToMenu(QMenu& settingsMenu, QWidget* dialogParent);
+    // The menu item "Live view in a browser..." shows the dialog, a child of dialogParent.
+    void UseMenuItem(QAction& item, QWidget* dialogParent);
     void ShowDialog(QWidget* parent);
     LiveViewDialog* Dialog() const;
 

@@ -10,10 +10,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include "application/application.h"
 #include "device/ui/port_settings_dialog.h"
 #include "graphs/frm_grafici.h"
 #include "program_fixture.h"
-#include "shell/application.h"
 #include "support/board_sim_process.h"
 #include "support/fake_hid_board.h"
 #include "tavrix/version.h"
@@ -44,9 +44,9 @@ TEST_F(BusyLinkTest, ExitDuringAStartLeavesTheBoardStopped) {
         auto app = Start();
         ASSERT_TRUE(app->Link().SerialLink());
         board.Pause();
-        QTimer::singleShot(100, app.get(), [&] { app->MainWindow().mnuFileEsci->trigger(); });
+        QTimer::singleShot(100, app.get(), [&] { app->MainWindow().mnuFileEsci()->trigger(); });
         QTimer::singleShot(400, [&] { board.Resume(); });
-        QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+        QTest::mouseClick(app->CommandPanel().Button_start(), Qt::LeftButton);
         ASSERT_TRUE(
             test::ProcessEventsUntil([&] { return !app->MainWindow().isVisible(); }, 20000));
         EXPECT_TRUE(test::SettleControl(*app));
@@ -76,7 +76,7 @@ TEST_F(BusyLinkTest, SearchAndTestDuringAStartAreRefusedAndTheStartGoesOn) {
         dialog.Cmd_test()->click();
     });
     QTimer::singleShot(400, [&] { board.Resume(); });
-    QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    QTest::mouseClick(app->CommandPanel().Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 2; }, 30000))
         << Messages().join("\n---\n").toStdString();
     EXPECT_EQ(Messages(), (QStringList{"Stop the acquisition before searching for the board.",
@@ -85,7 +85,7 @@ TEST_F(BusyLinkTest, SearchAndTestDuringAStartAreRefusedAndTheStartGoesOn) {
     EXPECT_EQ(app->MainWindow().windowTitle(), QString::fromStdString(VersionCaption()) +
                                                    " connected on " + board.PortPath() +
                                                    " DAQ-Board type 1");
-    QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    QTest::mouseClick(app->CommandPanel().Button_start(), Qt::LeftButton);
     EXPECT_TRUE(test::SettleControl(*app));
 }
 
@@ -99,12 +99,12 @@ TEST_F(BusyLinkTest, ZeroDuringARecordedSetWhoseStopFailsStillWritesTheSet) {
     ASSERT_TRUE(app->Link().HidLink());
     app->Test().MinShiftMm = 100;
     Frm_cmd& panel = app->CommandPanel();
-    QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_Memo(), Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     ASSERT_TRUE(
         test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 2; }, 30000));
     board.FailCommand('T');
-    QTest::mouseClick(panel.Button_Segnale, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_Segnale(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     EXPECT_FALSE(app->State().Acquiring);
     EXPECT_EQ(CsvFiles().size(), 3) << CsvFiles().join(", ").toStdString();
@@ -124,13 +124,13 @@ TEST_F(BusyLinkTest, AStartAfterTheProbeWaitsTheWholeReplyTimeOut) {
     app->Test().MinShiftMm = 100;
     board.Pause();
     QTimer::singleShot(750, [&] { board.Resume(); });
-    QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    QTest::mouseClick(app->CommandPanel().Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     EXPECT_TRUE(app->State().Acquiring) << Messages().join("\n").toStdString();
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_TRUE(
         test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 1; }, 30000));
-    QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    QTest::mouseClick(app->CommandPanel().Button_start(), Qt::LeftButton);
     EXPECT_TRUE(test::SettleControl(*app));
 }
 

@@ -19,6 +19,8 @@
 #include <algorithm>
 
 #include "acquisition/ui/frm_intestazione.h"
+#include "application/application.h"
+#include "application/calculator.h"
 #include "engine/analysis.h"
 #include "files/setup_dialog.h"
 #include "files/setup_dialog_host.h"
@@ -29,8 +31,6 @@
 #include "insight/set_insight.h"
 #include "insight/set_panel.h"
 #include "program_fixture.h"
-#include "shell/application.h"
-#include "shell/calculator.h"
 #include "support/board_sim_process.h"
 #include "support/fake_hid_board.h"
 #include "support/scripted_prompts.h"
@@ -82,12 +82,12 @@ TEST_F(FirstMinuteTest, ANewUserConfirmsTheSetUpAsOfferedAndRecordsASet) {
                     .contains("Exercise: Squat"));
 
     Frm_cmd& panel = app->CommandPanel();
-    QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_Memo(), Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(
         test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 4; }, 30000));
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     // The repetitions and the set's figures.
     const QStringList written = QDir(options.dataDir).entryList({"Squat_*.csv"}, QDir::Files);
@@ -106,8 +106,8 @@ TEST_F(FirstMinuteTest, ANewUserConfirmsTheSetUpAsOfferedAndRecordsASet) {
 TEST_F(FirstMinuteTest, TimeBringsTheTimeGraphBackFromUnderTheSetPanel) {
     auto app = Start();
     SetInsight& insight = app->Insight();
-    const kit::Graph& time = *app->GraphWindow().Grafico[0];
-    kit::ToggleButton& button = *app->CommandPanel().Button_Tempo;
+    const kit::Graph& time = *app->GraphWindow().Grafico()[0];
+    kit::ToggleButton& button = *app->CommandPanel().Button_Tempo();
     insight.PanelAction()->trigger();
     ASSERT_TRUE(insight.Panel().isVisible());
     ASSERT_FALSE(button.value());
@@ -196,7 +196,7 @@ TEST_F(FirstMinuteTest, NoTextIsCutAtTheCommonWindowSizes) {
                           label->parentWidget()->width());
             }
         }
-        for (const QLineEdit* title : app->GraphWindow().Txt_dettaglio) {
+        for (const QLineEdit* title : app->GraphWindow().Txt_dettaglio()) {
             EXPECT_LE(QFontMetrics(title->font()).horizontalAdvance(title->text()),
                       kit::LineEditTextWidth(*title))
                 << title->text().toStdString();
@@ -250,7 +250,7 @@ TEST_F(FirstMinuteTest, GraphsAreExportedFromTheFileMenu) {
             EXPECT_EQ(image.size(), c.chosenSize
                                         ? QSize(640, 480)
                                         : app->GraphWindow()
-                                              .Grafico[static_cast<std::size_t>(choice.graph)]
+                                              .Grafico()[static_cast<std::size_t>(choice.graph)]
                                               ->customPlot()
                                               ->size());
         }
@@ -264,7 +264,7 @@ TEST_F(FirstMinuteTest, CalculatorWithoutACalculatorOffersToChooseOne) {
     qputenv("PATH", data.path().toLocal8Bit());
     auto app = Start();
     prompts.messages.clear();  // those of the search for a board
-    QTest::mouseClick(app->CommandPanel().Button_Calcolatrice, Qt::LeftButton);
+    QTest::mouseClick(app->CommandPanel().Button_Calcolatrice(), Qt::LeftButton);
     qputenv("PATH", path);
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_TRUE(prompts.messages[0].text.startsWith("No calculator program was found."));

@@ -10,10 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "application/application.h"
 #include "files/measurement_files.h"
 #include "full_disk.h"
 #include "graphs/frm_grafici.h"
-#include "shell/application.h"
 #include "support/board_sim_process.h"
 #include "support/fake_hid_board.h"
 #include "support/program_waits.h"
@@ -55,13 +55,13 @@ class FullDiskTest : public ::testing::TestWithParam<std::size_t> {
     void RecordASet(Application& app) {
         Frm_cmd& panel = app.CommandPanel();
         if (!app.State().MemoOn)
-            QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
-        QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+            QTest::mouseClick(panel.Button_Memo(), Qt::LeftButton);
+        QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
         ASSERT_TRUE(test::SettleControl(app));
         ASSERT_TRUE(app.State().Acquiring);
         ASSERT_TRUE(
             test::ProcessEventsUntil([&] { return app.GraphWindow().RowCount() >= 3; }, 30000));
-        QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+        QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
         ASSERT_TRUE(test::SettleControl(app));
         ASSERT_FALSE(app.State().Acquiring);
         // The files are written on their own thread, still in front of the full disk.
@@ -115,8 +115,8 @@ TEST_P(FullDiskTest, StopOnAFullDiskKeepsTheSetForTheFileMenu) {
     const QString samplesPath = elsewhere.filePath("samples.csv");
     const QString repetitionsPath = elsewhere.filePath("repetitions.csv");
     prompts.fileAnswers = {samplesPath, repetitionsPath};
-    app.MainWindow().mnuFileSalva_intero->trigger();
-    app.MainWindow().mnuFileSalva_parziale->trigger();
+    app.MainWindow().mnuFileSalva_intero()->trigger();
+    app.MainWindow().mnuFileSalva_parziale()->trigger();
     ASSERT_TRUE(test::ProcessEventsUntil([&] { return !app.Files().Busy(); }, 60000));
     EXPECT_EQ(prompts.messages.size(), 2u);
     EXPECT_EQ(LinesIn(samplesPath), 2 + samples);   // signature and titles, one a sample

@@ -7,11 +7,15 @@
 
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
+#include "application/application.h"
 #include "files/measurement_files.h"
 #include "files/recording_opener.h"
-#include "shell/application.h"
+#include "graphs/frm_grafici.h"
+#include "main_window/frm_cmd.h"
+#include "support/board_sim_process.h"
 #include "support/fake_hid_board.h"
 #include "support/program_waits.h"
 #include "support/scripted_prompts.h"
@@ -47,6 +51,41 @@ class ProgramFixture : public ::testing::Test {
         app->Main();
         EXPECT_TRUE(RunStartUp(*app));
         return app;
+    }
+
+    // The simulated board with these arguments, and the program told to use its port.
+    std::unique_ptr<BoardSimProcess> StartBoard(const QStringList& arguments) {
+        auto board = std::make_unique<BoardSimProcess>(arguments);
+        EXPECT_FALSE(board->PortPath().isEmpty()) << board->Diagnostics().toStdString();
+        options.port = board->PortPath();
+        return board;
+    }
+
+    // A recorded set as a coach makes one: recording on, START, and the set running.
+    static void StartRecordedSet(Application& app) {
+        Frm_cmd& panel = app.CommandPanel();
+        QTest::mouseClick(panel.Button_Memo(), Qt::LeftButton);
+        QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
+        ASSERT_TRUE(SettleControl(app));
+        ASSERT_TRUE(app.State().Acquiring);
+    }
+    // Until the values list holds `rows` rows.
+    static void WaitForRows(Application& app, int rows, int timeoutMs = 30000) {
+        ASSERT_TRUE(
+            ProcessEventsUntil([&] { return app.GraphWindow().RowCount() >= rows; }, timeoutMs))
+            << app.GraphWindow().RowCount() << " rows of " << rows;
+    }
+    // STOP, and the stopped set's files written.
+    static void StopSet(Application& app) {
+        QTest::mouseClick(app.CommandPanel().Button_start(), Qt::LeftButton);
+        ASSERT_TRUE(Settled(app));
+        ASSERT_FALSE(app.State().Acquiring);
+    }
+    // All three: a recorded set of at least `rows` repetitions, stopped and written.
+    static void RecordSetOf(Application& app, int rows) {
+        ASSERT_NO_FATAL_FAILURE(StartRecordedSet(app));
+        ASSERT_NO_FATAL_FAILURE(WaitForRows(app, rows));
+        ASSERT_NO_FATAL_FAILURE(StopSet(app));
     }
 
     QTemporaryDir data;

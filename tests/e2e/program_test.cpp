@@ -24,6 +24,7 @@
 #include <sstream>
 
 #include "acquisition/ui/frm_intestazione.h"
+#include "application/application.h"
 #include "device/ui/port_settings_dialog.h"
 #include "engine/insight.h"
 #include "engine/set_annotation.h"
@@ -49,7 +50,6 @@
 #include "log/log_target.h"
 #include "log/training_log.h"
 #include "program_fixture.h"
-#include "shell/application.h"
 #include "simulation/motion_profile.h"
 #include "support/board_sim_process.h"
 #include "support/fake_hid_board.h"
@@ -142,29 +142,21 @@ TEST_F(ProgramTest, UsbBoardIsTakenFirstWithABeep) {
 }
 
 TEST_F(ProgramTest, AcquisitionListsTheRepetitionsTheAnalysisPublished) {
-    test::BoardSimProcess board({"--fast", "--reps", "5", "--pause", "0.3"});
-    ASSERT_FALSE(board.PortPath().isEmpty());
-    options.port = board.PortPath();
+    const auto board = StartBoard({"--fast", "--reps", "5", "--pause", "0.3"});
+    ASSERT_FALSE(options.port.isEmpty());
     auto app = Start();
     app->Test().MinShiftMm = 100;
 
-    Frm_cmd& panel = app->CommandPanel();
-    QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
-    ASSERT_TRUE(test::SettleControl(*app));
-    ASSERT_TRUE(app->State().Acquiring);
-    ASSERT_TRUE(
-        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 4; }, 30000));
+    ASSERT_NO_FATAL_FAILURE(StartRecordedSet(*app));
+    ASSERT_NO_FATAL_FAILURE(WaitForRows(*app, 4));
     // Opening a recording now would mix it with the live set: refused, nothing asked.
-    app->MainWindow().mnuFileApri->trigger();
+    app->MainWindow().mnuFileApri()->trigger();
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text,
               QStringLiteral("Stop the acquisition before opening a recording."));
     EXPECT_TRUE(prompts.fileRequests.empty());
     EXPECT_TRUE(app->State().Acquiring);
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
-    ASSERT_TRUE(test::SettleControl(*app));
-    EXPECT_FALSE(app->State().Acquiring);
+    ASSERT_NO_FATAL_FAILURE(StopSet(*app));
 
     const auto rows = app->GraphWindow().ValueRows();
     ASSERT_EQ(static_cast<int>(rows.size()), app->State().RepIndex - 1);
@@ -189,12 +181,12 @@ TEST_F(ProgramTest, AStopPressedWhileTheStartWaitsStopsOnceStarted) {
     auto app = Start();
     app->Test().MinShiftMm = 100;
     Frm_cmd& panel = app->CommandPanel();
-    QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_Memo(), Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(
         test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 2; }, 30000));
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     const QStringList first = QDir(data.path()).entryList({"*.csv"}, QDir::Files);
     ASSERT_EQ(first.size(), 3);
@@ -206,16 +198,16 @@ TEST_F(ProgramTest, AStopPressedWhileTheStartWaitsStopsOnceStarted) {
     bool stopDuringStart = false;
     QTimer::singleShot(0, [&] {
         stopDuringStart = app->Control().State() == ControlState::Starting;
-        QTest::mouseClick(panel.Button_start, Qt::LeftButton);
-        app->MainWindow().mnuFileApri->trigger();
+        QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
+        app->MainWindow().mnuFileApri()->trigger();
     });
     prompts.messages.clear();
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     // Through the start, then through the stop it kept for later.
     ASSERT_TRUE(test::ProcessEventsUntil(
         [&] { return stopDuringStart && app->Control().State() == ControlState::Idle; }, 20000));
     EXPECT_FALSE(app->State().Acquiring);
-    EXPECT_FALSE(panel.Button_start->value());
+    EXPECT_FALSE(panel.Button_start()->value());
     QStringList said;
     for (const auto& m : prompts.messages)
         said << m.text;
@@ -235,12 +227,12 @@ TEST_F(ProgramTest, AStopPressedWhileTheStartWaitsStopsOnceStarted) {
 
     // The board and the program agree: a new start runs as usual.
     QTest::qWait(300);
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(app->State().Acquiring);
     EXPECT_TRUE(
         test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 2; }, 30000));
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
 }
 
@@ -260,12 +252,12 @@ TEST_F(ProgramTest, RecordingSwitchedOffDuringASetStillChartsTheRest) {
     ASSERT_TRUE(app->Link().HidLink());
     app->Test().MinShiftMm = 100;
     app->GraphWindow().SwitchTimeGraph(true);
-    const kit::Graph& time = *app->GraphWindow().Grafico[0];
+    const kit::Graph& time = *app->GraphWindow().Grafico()[0];
     auto charted = [&] { return time.plotData(kTimeSpeedPlot).size(); };
 
     Frm_cmd& panel = app->CommandPanel();
-    QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_Memo(), Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(test::ProcessEventsUntil(
         [&] { return app->GraphWindow().RowCount() >= 1 && app->State().Samples.size() > 300; },
@@ -275,7 +267,7 @@ TEST_F(ProgramTest, RecordingSwitchedOffDuringASetStillChartsTheRest) {
     const std::size_t shown = charted();
     ASSERT_GT(shown, 100u);
 
-    QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_Memo(), Qt::LeftButton);
     ASSERT_FALSE(app->State().MemoOn);
     ASSERT_EQ(charted(), shown);
     const int rows = app->GraphWindow().RowCount();
@@ -283,7 +275,7 @@ TEST_F(ProgramTest, RecordingSwitchedOffDuringASetStillChartsTheRest) {
     board.ReleaseStream();
     ASSERT_TRUE(
         test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= rows + 2; }, 30000));
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     const std::size_t kept = app->State().Samples.size();
     EXPECT_LT(kept, recorded + 100);
@@ -300,22 +292,14 @@ TEST_F(ProgramTest, RecordingSwitchedOffDuringASetStillChartsTheRest) {
 // The training log has the set as the panel showed it, timed from rest, and what the coach
 // does to it after the stop: a repetition taken out by hand, the type saved on the panel.
 TEST_F(ProgramTest, EditsAfterTheStopReachTheTrainingLog) {
-    test::BoardSimProcess board({"--fast", "--reps", "4", "--pause", "0.3"});
-    ASSERT_FALSE(board.PortPath().isEmpty());
-    options.port = board.PortPath();
+    const auto board = StartBoard({"--fast", "--reps", "4", "--pause", "0.3"});
+    ASSERT_FALSE(options.port.isEmpty());
     const QString uri = "sqlite:" + data.filePath("club.sqlite");
     options.logUri = uri;
     auto app = Start();
     ASSERT_NO_FATAL_FAILURE(ConfirmSetUp(*app));
 
-    Frm_cmd& panel = app->CommandPanel();
-    QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
-    ASSERT_TRUE(test::SettleControl(*app));
-    ASSERT_TRUE(
-        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 4; }, 30000));
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
-    ASSERT_TRUE(test::Settled(*app));
+    ASSERT_NO_FATAL_FAILURE(RecordSetOf(*app, 4));
     const std::vector<SetRow> rows = app->Insight().Set().Rows();
     ASSERT_GE(rows.size(), 4u);
 
@@ -368,12 +352,12 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     EXPECT_EQ(QDir(app->Setup().AthleteDir).absolutePath(), QDir(athleteDir).absolutePath());
 
     Frm_cmd& panel = app->CommandPanel();
-    QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_Memo(), Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(
         test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 4; }, 30000));
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     const auto live = app->GraphWindow().ValueRows();
     const SetPanel& setPanel = app->Insight().Panel();
@@ -435,11 +419,11 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
         athleteDir + "/" + (files[0].startsWith("Squat_") ? files[1] : files[0]);
 
     // Reopening the samples file brings the same values list back.
-    QTest::mouseClick(panel.Button_Reset, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_Reset(), Qt::LeftButton);
     EXPECT_EQ(app->GraphWindow().RowCount(), 0);
     EXPECT_EQ(setPanel.Count()->text(), "Rep 0");
     prompts.fileAnswers.push_back(samples);
-    app->MainWindow().mnuFileApri->trigger();
+    app->MainWindow().mnuFileApri()->trigger();
     ASSERT_TRUE(test::Settled(*app));
     EXPECT_EQ(app->GraphWindow().ValueRows(), live);
     // The panel as the live set left it, to the digit: the samples file keeps positions to the
@@ -448,7 +432,7 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
 
     // So does the repetitions file, with the set it names in the header; no time graph.
     prompts.fileAnswers.push_back(repetitions);
-    app->MainWindow().mnuFileApri->trigger();
+    app->MainWindow().mnuFileApri()->trigger();
     const auto reopened = app->GraphWindow().ValueRows();
     ASSERT_EQ(reopened.size(), live.size());
     for (std::size_t r = 0; r < live.size(); ++r) {
@@ -466,7 +450,7 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     // "Save file As..." proposes the file's own place and name, under another set-up too.
     app->Test().AthleteName = "Bruno";
     prompts.fileAnswers.push_back(std::nullopt);
-    app->MainWindow().mnuFileSalva_parziale->trigger();
+    app->MainWindow().mnuFileSalva_parziale()->trigger();
     ASSERT_FALSE(prompts.fileRequests.empty());
     EXPECT_EQ(QDir(prompts.fileRequests.back().folder).absolutePath(),
               QDir(athleteDir).absolutePath());
@@ -474,14 +458,14 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     app->Test().AthleteName = "Anna";
 
     // The set file itself opens its set; DATA RESET gives the header back to the set-up.
-    QTest::mouseClick(panel.Button_Reset, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_Reset(), Qt::LeftButton);
     EXPECT_TRUE(header->text().startsWith("Athlete: Anna    Load (Kg): 80    Exercise: Squat"))
         << header->text().toStdString();
     EXPECT_TRUE(test::Control<QLabel>(app->MainWindow(), "Lbl_intestazione1")
                     ->text()
                     .startsWith("Max Speed (mm/s): "));
     prompts.fileAnswers.push_back(setPath);
-    app->MainWindow().mnuFileApri->trigger();
+    app->MainWindow().mnuFileApri()->trigger();
     EXPECT_EQ(app->GraphWindow().RowCount(), static_cast<int>(live.size()));
     EXPECT_EQ(panelTexts(), livePanel);
     EXPECT_EQ(test::Control<QLabel>(app->MainWindow(), "Lbl_intestazione1")->text(),
@@ -489,7 +473,7 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     EXPECT_TRUE(prompts.messages.empty());
 
     // The athlete history opens on the set-up's athlete: one set, the samples file passed over.
-    app->MainWindow().mnuStrumentiStorico->trigger();
+    app->MainWindow().mnuStrumentiStorico()->trigger();
     auto* history = app->MainWindow().findChild<AthleteHistoryWindow*>();
     ASSERT_NE(history, nullptr);
     EXPECT_TRUE(history->isVisible());
@@ -499,11 +483,11 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     EXPECT_TRUE(history->history().skipped.empty());
 
     // Starting again gives the header back to the set-up of the moment.
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     EXPECT_TRUE(header->text().startsWith("Athlete: Anna    Load (Kg): 80    Exercise: Squat"))
         << header->text().toStdString();
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
 }
 
@@ -519,17 +503,17 @@ TEST_F(ProgramTest, ARecordingSwitchedOnDuringASetReopensWithItsRowsNumberedAsLi
     auto app = Start();
     ASSERT_NO_FATAL_FAILURE(ConfirmSetUp(*app));
     Frm_cmd& panel = app->CommandPanel();
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(
         test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 2; }, 30000));
-    QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_Memo(), Qt::LeftButton);
     ASSERT_TRUE(app->State().MemoOn);
     const std::int32_t first = app->State().FirstRecordedRepetition;
     ASSERT_GT(first, 1);
     ASSERT_TRUE(
         test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 4; }, 60000));
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(test::Settled(*app));
     const auto live = app->GraphWindow().ValueRows();
@@ -559,9 +543,9 @@ TEST_F(ProgramTest, ARecordingSwitchedOnDuringASetReopensWithItsRowsNumberedAsLi
     samplesFile.close();
 
     auto reopen = [&] {
-        QTest::mouseClick(panel.Button_Reset, Qt::LeftButton);
+        QTest::mouseClick(panel.Button_Reset(), Qt::LeftButton);
         prompts.fileAnswers.push_back(samples);
-        app->MainWindow().mnuFileApri->trigger();
+        app->MainWindow().mnuFileApri()->trigger();
         return test::Settled(*app);
     };
     ASSERT_TRUE(reopen());
@@ -648,16 +632,16 @@ TEST_F(ProgramTest, TheValuesListExcludesAndIncludesRowsAndTheSetFileKeepsTheCho
 
     // What the list's titles and the panel say of where their phases begin and end.
     for (int c = 2; c <= 7; ++c)
-        EXPECT_TRUE(graphs.Txt_dettaglio[c]->toolTip().contains("faster than 20 mm/s")) << c;
+        EXPECT_TRUE(graphs.Txt_dettaglio()[c]->toolTip().contains("faster than 20 mm/s")) << c;
     for (int c = 8; c <= 13; ++c)
-        EXPECT_TRUE(graphs.Txt_dettaglio[c]->toolTip().startsWith("Lowering: from the top")) << c;
-    EXPECT_TRUE(graphs.Txt_dettaglio[0]->toolTip().contains("Greyed: not counted"));
+        EXPECT_TRUE(graphs.Txt_dettaglio()[c]->toolTip().startsWith("Lowering: from the top")) << c;
+    EXPECT_TRUE(graphs.Txt_dettaglio()[0]->toolTip().contains("Greyed: not counted"));
     auto* caption = setPanel.findChild<QLabel*>("VelocityCaption");
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->text(), "Mean velocity, from rest");
 
-    QTest::mouseClick(app->CommandPanel().Button_Memo, Qt::LeftButton);
-    QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    QTest::mouseClick(app->CommandPanel().Button_Memo(), Qt::LeftButton);
+    QTest::mouseClick(app->CommandPanel().Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(test::ProcessEventsUntil([&] { return graphs.RowCount() >= 4; }, 30000));
     // Live: the half lift is greyed by the rule.
@@ -675,7 +659,7 @@ TEST_F(ProgramTest, TheValuesListExcludesAndIncludesRowsAndTheSetFileKeepsTheCho
     pressX(2);  // and back: included by hand now
     EXPECT_FALSE(greyed(2));
     EXPECT_EQ(setPanel.Count()->text(), "Rep 3 (1 not counted)");
-    QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    QTest::mouseClick(app->CommandPanel().Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(test::Settled(*app));
 
@@ -697,9 +681,9 @@ TEST_F(ProgramTest, TheValuesListExcludesAndIncludesRowsAndTheSetFileKeepsTheCho
     // Reopened: the choices as written, and a new one kept in the file, its rating too.
     ASSERT_TRUE(AnnotateSetFile(PathBytes(setPath), {SetType::Test, 8.5, 1, "belt"}, &error))
         << error;
-    QTest::mouseClick(app->CommandPanel().Button_Reset, Qt::LeftButton);
+    QTest::mouseClick(app->CommandPanel().Button_Reset(), Qt::LeftButton);
     prompts.fileAnswers.push_back(setPath);
-    app->MainWindow().mnuFileApri->trigger();
+    app->MainWindow().mnuFileApri()->trigger();
     ASSERT_TRUE(test::Settled(*app));
     ASSERT_EQ(graphs.RowCount(), 4);
     EXPECT_EQ((std::vector<bool>{greyed(0), greyed(1), greyed(2), greyed(3)}),
@@ -715,9 +699,9 @@ TEST_F(ProgramTest, TheValuesListExcludesAndIncludesRowsAndTheSetFileKeepsTheCho
     EXPECT_EQ(AnnotationOf(*line).tags, "belt");
     ASSERT_NO_FATAL_FAILURE(menuOn(0, "Include Repetition"));
     EXPECT_EQ(byHand(), (Choices{true, true, true, false}));
-    QTest::mouseClick(app->CommandPanel().Button_Reset, Qt::LeftButton);
+    QTest::mouseClick(app->CommandPanel().Button_Reset(), Qt::LeftButton);
     prompts.fileAnswers.push_back(setPath);
-    app->MainWindow().mnuFileApri->trigger();
+    app->MainWindow().mnuFileApri()->trigger();
     ASSERT_TRUE(test::Settled(*app));
     EXPECT_EQ((std::vector<bool>{greyed(0), greyed(1), greyed(2), greyed(3)}),
               (std::vector<bool>{false, false, false, true}));
@@ -752,11 +736,11 @@ TEST_F(ProgramTest, AFatiguedSetReachesTheCutOffWithOneAlarm) {
     insight.TonesAction()->trigger();
     EXPECT_TRUE(insight.Panel().isVisible());
 
-    QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    QTest::mouseClick(app->CommandPanel().Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(
         test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 5; }, 30000));
-    QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    QTest::mouseClick(app->CommandPanel().Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
 
     ASSERT_EQ(tones.played.size(), 6u);  // every lift, the first one included
@@ -779,10 +763,8 @@ TEST_F(ProgramTest, AFatiguedSetReachesTheCutOffWithOneAlarm) {
 TEST_F(ProgramTest, TheSetPanelShowsWhatTheAnalysisToolFindsInTheSetsCapture) {
     const QStringList set = {"--reps", "6", "--pause", "0.3", "--fatigue", "5"};
     const QString capture = data.filePath("set.bin");
-    QProcess sim;
-    sim.start(QStringLiteral(TAVRIX_BOARD_SIM), set + QStringList{"--capture", capture});
-    ASSERT_TRUE(sim.waitForFinished(60000));
-    ASSERT_EQ(sim.exitCode(), 0) << sim.readAllStandardError().toStdString();
+    test::BoardSimProcess sim(set + QStringList{"--capture", capture});
+    ASSERT_EQ(sim.WaitForExit(60000), 0) << sim.Diagnostics().toStdString();
 
     test::BoardSimProcess board(QStringList{"--fast"} + set);
     ASSERT_FALSE(board.PortPath().isEmpty());
@@ -790,11 +772,11 @@ TEST_F(ProgramTest, TheSetPanelShowsWhatTheAnalysisToolFindsInTheSetsCapture) {
     auto app = Start();
     ASSERT_NO_FATAL_FAILURE(ConfirmSetUp(*app));
     app->Insight().PanelAction()->trigger();
-    QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    QTest::mouseClick(app->CommandPanel().Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(
         test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 6; }, 30000));
-    QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    QTest::mouseClick(app->CommandPanel().Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
 
     const TestParameters& t = app->Test();
@@ -944,11 +926,11 @@ TEST_F(ProgramTest, ChildWindowsTileTheMainWindowAtEverySize) {
 TEST_F(ProgramTest, ClosingWhileRecordingSwitchesRecordingOff) {
     options.port = data.filePath("no-such-port");
     auto app = Start();
-    QTest::mouseClick(app->CommandPanel().Button_Memo, Qt::LeftButton);
+    QTest::mouseClick(app->CommandPanel().Button_Memo(), Qt::LeftButton);
     ASSERT_TRUE(app->State().MemoOn);
     app->MainWindow().close();
     EXPECT_FALSE(app->State().MemoOn);
-    EXPECT_FALSE(app->CommandPanel().Button_Memo->value());
+    EXPECT_FALSE(app->CommandPanel().Button_Memo()->value());
     EXPECT_TRUE(QDir(data.filePath("misure_auto")).exists());
     EXPECT_TRUE(QDir(data.path()).entryList({"*.csv"}, QDir::Files).isEmpty());
 }
@@ -960,7 +942,7 @@ TEST_F(ProgramTest, ClosingDuringAnAcquisitionStopsTheBoardAndWritesTheRecording
     };
     const Case cases[] = {
         {"the close box", [](Frm_main& w) { w.close(); }},
-        {"Exit", [](Frm_main& w) { w.mnuFileEsci->trigger(); }},
+        {"Exit", [](Frm_main& w) { w.mnuFileEsci()->trigger(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -974,8 +956,8 @@ TEST_F(ProgramTest, ClosingDuringAnAcquisitionStopsTheBoardAndWritesTheRecording
         ConfirmSetUp(*app);
 
         Frm_cmd& panel = app->CommandPanel();
-        QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
-        QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+        QTest::mouseClick(panel.Button_Memo(), Qt::LeftButton);
+        QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
         ASSERT_TRUE(test::SettleControl(*app));
         ASSERT_TRUE(
             test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 3; }, 30000));
@@ -985,7 +967,7 @@ TEST_F(ProgramTest, ClosingDuringAnAcquisitionStopsTheBoardAndWritesTheRecording
 
         EXPECT_FALSE(app->MainWindow().isVisible());
         EXPECT_FALSE(app->State().Acquiring);
-        EXPECT_FALSE(panel.Button_start->value());
+        EXPECT_FALSE(panel.Button_start()->value());
         EXPECT_TRUE(prompts.messages.empty()) << prompts.messages[0].text.toStdString();
         // The samples, repetitions and set files, in the athlete's folder; a row for every
         // listed repetition.
@@ -1019,8 +1001,8 @@ TEST_F(ProgramTest, UsbBoardUnpluggedDuringAnAcquisitionStopsItAndKeepsTheRecord
     ConfirmSetUp(*app);
 
     Frm_cmd& panel = app->CommandPanel();
-    QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_Memo(), Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(app->State().Acquiring);
     ASSERT_TRUE(
@@ -1028,7 +1010,7 @@ TEST_F(ProgramTest, UsbBoardUnpluggedDuringAnAcquisitionStopsItAndKeepsTheRecord
     board.Unplug();
     ASSERT_TRUE(test::ProcessEventsUntil([&] { return !app->State().Acquiring; }, 5000));
 
-    EXPECT_FALSE(panel.Button_start->value());
+    EXPECT_FALSE(panel.Button_start()->value());
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_TRUE(prompts.messages[0].text.contains("DAQ Board on USB"));
     EXPECT_TRUE(prompts.messages[0].text.contains(test::FakeHidBoard::kBoardPath));
@@ -1045,10 +1027,10 @@ TEST_F(ProgramTest, UsbBoardUnpluggedDuringAnAcquisitionStopsItAndKeepsTheRecord
     EXPECT_TRUE(lines[2].startsWith("Anna;Squat;80"));
 
     // A start now says why it cannot be.
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     EXPECT_FALSE(app->State().Acquiring);
-    EXPECT_FALSE(panel.Button_start->value());
+    EXPECT_FALSE(panel.Button_start()->value());
     ASSERT_EQ(prompts.messages.size(), 2u);
     EXPECT_TRUE(prompts.messages[1].text.contains("it was unplugged"));
     EXPECT_EQ(app->GraphWindow().RowCount(), rows);
@@ -1059,10 +1041,10 @@ TEST_F(ProgramTest, RefusedStartStaysAtStartAndSaysWhatToCheck) {
     auto app = Start();
     prompts.messages.clear();
     Frm_cmd& panel = app->CommandPanel();
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     EXPECT_FALSE(app->State().Acquiring);
-    EXPECT_FALSE(panel.Button_start->value());
+    EXPECT_FALSE(panel.Button_start()->value());
     ASSERT_EQ(prompts.messages.size(), 1u);
     const QString text = prompts.messages[0].text;
     EXPECT_TRUE(text.startsWith("Unplugged or turned-off device!")) << text.toStdString();
@@ -1084,7 +1066,7 @@ TEST_F(ProgramTest, BoardSwitchedOnAfterStartUpIsAskedItsTypeAtTheStart) {
     ASSERT_FALSE(board.PortPath().isEmpty()) << board.Diagnostics().toStdString();
     app->Test().MinShiftMm = 100;
     Frm_cmd& panel = app->CommandPanel();
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(app->State().Acquiring)
         << (prompts.messages.empty() ? std::string() : prompts.messages[0].text.toStdString());
@@ -1092,7 +1074,7 @@ TEST_F(ProgramTest, BoardSwitchedOnAfterStartUpIsAskedItsTypeAtTheStart) {
     EXPECT_FLOAT_EQ(app->Link().PositionScale, 1.0f);
     ASSERT_TRUE(
         test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 2; }, 30000));
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     // 400 mm lifts measure as 400 mm, not 1.288 times that.
     const RepetitionRecord& first = app->State().Repetitions[1];
@@ -1123,12 +1105,12 @@ TEST_F(ProgramTest, WithoutTheSplashTheRememberedSetUpIsInForce) {
     EXPECT_EQ(QDir(app->Setup().AthleteDir).absolutePath(), QDir(AthleteDir()).absolutePath());
 
     Frm_cmd& panel = app->CommandPanel();
-    QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_Memo(), Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(
         test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 2; }, 30000));
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     const auto lines = RepetitionLines(AthleteDir());
     ASSERT_GT(lines.size(), 3);

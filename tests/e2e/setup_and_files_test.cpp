@@ -41,12 +41,12 @@ class SetupAndFiles : public test::ProgramFixture {
     // A set of repetitions streamed from the board, from START to STOP.
     void Acquire(Application& app, int rows) {
         Frm_cmd& panel = app.CommandPanel();
-        QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+        QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
         ASSERT_TRUE(test::SettleControl(app));
         ASSERT_TRUE(app.State().Acquiring);
         ASSERT_TRUE(
             test::ProcessEventsUntil([&] { return app.GraphWindow().RowCount() >= rows; }, 30000));
-        QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+        QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
         ASSERT_TRUE(test::SettleControl(app));
         ASSERT_FALSE(app.State().Acquiring);
         ASSERT_TRUE(test::Settled(app));
@@ -97,7 +97,7 @@ TEST_F(SetupAndFiles, ACancelledSetUpLeavesTheNextSetWithTheAthleteInForce) {
     EXPECT_EQ(app->Test().AthleteName, "Anna");
     EXPECT_EQ(QDir(app->Setup().AthleteDir).absolutePath(), QDir(annaDir).absolutePath());
 
-    QTest::mouseClick(app->CommandPanel().Button_Memo, Qt::LeftButton);
+    QTest::mouseClick(app->CommandPanel().Button_Memo(), Qt::LeftButton);
     Acquire(*app, 3);
     const QStringList written = CsvFilesUnder(data.path());
     ASSERT_EQ(written.size(), 3) << written.join(", ").toStdString();  // with the set's figures
@@ -129,8 +129,8 @@ TEST_F(SetupAndFiles, ClicksRightAfterTheStopNeverReachTheStoppedSetsFiles) {
     ConfirmSetUp(*app, "Blue", "Anna");
     app->Setup().Notes = "first set";
     Frm_cmd& panel = app->CommandPanel();
-    QTest::mouseClick(panel.Button_Memo, Qt::LeftButton);
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_Memo(), Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(app->State().Acquiring);
     ASSERT_TRUE(
@@ -144,7 +144,7 @@ TEST_F(SetupAndFiles, ClicksRightAfterTheStopNeverReachTheStoppedSetsFiles) {
     bool clickedAfterStop = false;
     QTimer::singleShot(0, [&] {
         clickedAfterStop = !app->State().Acquiring;
-        QTest::mouseClick(panel.Button_Reset, Qt::LeftButton);
+        QTest::mouseClick(panel.Button_Reset(), Qt::LeftButton);
         Frm_utente* setup = app->SetupHost().ShowSetup();
         const int red = setup->txt_utente(kTeam)->findText("Red");
         setup->txt_utente(kTeam)->setCurrentIndex(red);
@@ -153,7 +153,7 @@ TEST_F(SetupAndFiles, ClicksRightAfterTheStopNeverReachTheStoppedSetsFiles) {
         app->Setup().Notes = "next set";
         board.Hold(false);
     });
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);  // the stop
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);  // the stop
     ASSERT_TRUE(test::ProcessEventsUntil([&] { return clickedAfterStop; }, 5000));
     ASSERT_EQ(app->Test().AthleteName, "Carl");
     EXPECT_EQ(app->GraphWindow().RowCount(), 0);
@@ -192,7 +192,7 @@ TEST_F(SetupAndFiles, ASetUpWithoutMaximumSpeedIsRefusedAndTheScalesStay) {
     prompts.messages.clear();
     ConfirmSetUp(*app, "Blue", "Anna");
     const Frm_grafici& graphs = app->GraphWindow();
-    ASSERT_EQ(graphs.Slide->maximum(), 1200);
+    ASSERT_EQ(graphs.Slide()->maximum(), 1200);
 
     Frm_utente* setup = app->SetupHost().ShowSetup();
     while (setup->txt_utente(kVmax)->count() > 0) {  // every speed offered goes: none left
@@ -206,8 +206,8 @@ TEST_F(SetupAndFiles, ASetUpWithoutMaximumSpeedIsRefusedAndTheScalesStay) {
     EXPECT_TRUE(prompts.messages[0].text.contains("Maximum speed"));
     EXPECT_TRUE(setup->isVisible());  // still open to choose one
     EXPECT_EQ(app->Test().Vmax, 1000);
-    EXPECT_EQ(graphs.Slide->maximum(), 1200);
-    EXPECT_EQ(graphs.Grafico[0]->axisMaximum(3), 1200);
+    EXPECT_EQ(graphs.Slide()->maximum(), 1200);
+    EXPECT_EQ(graphs.Grafico()[0]->axisMaximum(3), 1200);
 }
 
 TEST_F(SetupAndFiles, NothingRecordedIsSaidAndAnUnknownFileLeavesTheSet) {
@@ -224,7 +224,7 @@ TEST_F(SetupAndFiles, NothingRecordedIsSaidAndAnUnknownFileLeavesTheSet) {
     EXPECT_TRUE(notWritten.contains("not been written")) << notWritten.toStdString();
     EXPECT_TRUE(notWritten.contains("\"Save file As...\"")) << notWritten.toStdString();
 
-    app->MainWindow().mnuFileSalva_intero->trigger();
+    app->MainWindow().mnuFileSalva_intero()->trigger();
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_TRUE(prompts.messages[0].text.contains("No samples were recorded"));
     EXPECT_TRUE(prompts.messages[0].text.contains("DATA STORAGE"));
@@ -238,7 +238,7 @@ TEST_F(SetupAndFiles, NothingRecordedIsSaidAndAnUnknownFileLeavesTheSet) {
     other.write("Date;Load;Reps\r\n12/12;80;5\r\n");
     other.close();
     prompts.fileAnswers.push_back(other.fileName());
-    app->MainWindow().mnuFileApri->trigger();
+    app->MainWindow().mnuFileApri()->trigger();
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, " File non compatibile!");
     EXPECT_EQ(app->GraphWindow().ValueRows(), rows);
@@ -246,7 +246,7 @@ TEST_F(SetupAndFiles, NothingRecordedIsSaidAndAnUnknownFileLeavesTheSet) {
 
     // "Save file As..." keeps the set; the word goes with it.
     prompts.fileAnswers.push_back(data.filePath("kept.csv"));
-    app->MainWindow().mnuFileSalva_parziale->trigger();
+    app->MainWindow().mnuFileSalva_parziale()->trigger();
     ASSERT_TRUE(test::Settled(*app));
     EXPECT_TRUE(QFile::exists(data.filePath("kept.csv")));
     EXPECT_EQ(status->currentMessage(), QString());
@@ -255,11 +255,11 @@ TEST_F(SetupAndFiles, NothingRecordedIsSaidAndAnUnknownFileLeavesTheSet) {
     Acquire(*app, 1);
     EXPECT_EQ(status->currentMessage(), notWritten);
     QTest::qWait(300);  // the tail of a fast board's stream drains after a stop
-    QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    QTest::mouseClick(app->CommandPanel().Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(app->State().Acquiring) << prompts.messages.back().text.toStdString();
     EXPECT_EQ(status->currentMessage(), QString());
-    QTest::mouseClick(app->CommandPanel().Button_start, Qt::LeftButton);
+    QTest::mouseClick(app->CommandPanel().Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
 }
 
@@ -279,21 +279,21 @@ TEST_F(SetupAndFiles, SavedGraphLooksAreLoadedAtStartUpAndKeptByTheNextSetUp) {
 
     auto app = Start();
     Frm_grafici& graphs = app->GraphWindow();
-    EXPECT_EQ(graphs.Grafico[0]->axisMinimum(2), -100);
-    EXPECT_EQ(graphs.Grafico[0]->axisMaximum(2), 900);
-    EXPECT_EQ(graphs.Grafico[0]->axisMaximum(3), 1800);
-    EXPECT_EQ(graphs.Grafico[1]->axisMaximum(3), 4.5);
-    EXPECT_EQ(graphs.Slide->maximum(), 1800);
+    EXPECT_EQ(graphs.Grafico()[0]->axisMinimum(2), -100);
+    EXPECT_EQ(graphs.Grafico()[0]->axisMaximum(2), 900);
+    EXPECT_EQ(graphs.Grafico()[0]->axisMaximum(3), 1800);
+    EXPECT_EQ(graphs.Grafico()[1]->axisMaximum(3), 4.5);
+    EXPECT_EQ(graphs.Slide()->maximum(), 1800);
 
     prompts.messages.clear();
     ConfirmSetUp(*app, "Blue", "Anna");
-    EXPECT_EQ(graphs.Grafico[0]->axisMaximum(3), 1200);
+    EXPECT_EQ(graphs.Grafico()[0]->axisMaximum(3), 1200);
     app.reset();
     app = Start();
-    EXPECT_EQ(app->GraphWindow().Grafico[0]->axisMinimum(2), -100);
-    EXPECT_EQ(app->GraphWindow().Grafico[0]->axisMaximum(2), 900);
-    EXPECT_EQ(app->GraphWindow().Grafico[0]->axisMaximum(3), 1200);
-    EXPECT_EQ(app->GraphWindow().Grafico[1]->axisMaximum(3), 4.5);
+    EXPECT_EQ(app->GraphWindow().Grafico()[0]->axisMinimum(2), -100);
+    EXPECT_EQ(app->GraphWindow().Grafico()[0]->axisMaximum(2), 900);
+    EXPECT_EQ(app->GraphWindow().Grafico()[0]->axisMaximum(3), 1200);
+    EXPECT_EQ(app->GraphWindow().Grafico()[1]->axisMaximum(3), 4.5);
 }
 
 }  // namespace

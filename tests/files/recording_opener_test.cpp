@@ -200,7 +200,7 @@ TEST_F(RecordingOpenerTest, AReopenedSamplesFileIsChartedFromTheSamplesItKeeps) 
         const SampleStore& samples = reopened.acquisition.Samples();
         ASSERT_GT(samples.size(), 100u);
         for (const int plot : {kTimePositionPlot, kTimeSpeedPlot}) {
-            const kit::MinMaxEnvelope& points = reopened.window->Grafico[0]->plotData(plot);
+            const kit::MinMaxEnvelope& points = reopened.window->Grafico()[0]->plotData(plot);
             // The reset's point at 0 first, as when the file's rows were charted one by one.
             ASSERT_EQ(points.size(), samples.size() + 1) << plot;
             EXPECT_EQ(points.x(0), 0);
@@ -549,12 +549,12 @@ TEST_F(RecordingOpenerTest, ARepetitionsFileComesBackIntoTheListAndTheRepetition
     }
     EXPECT_EQ(rows[1][14], "knees in; slow");
     EXPECT_EQ(reopened.state.Repetitions[2].Note, "knees in; slow");
-    const auto& repetitionGraph = reopened.window->Grafico[1]->plotData(2);
-    ASSERT_EQ(repetitionGraph.size(), live.window->Grafico[1]->plotData(2).size());
+    const auto& repetitionGraph = reopened.window->Grafico()[1]->plotData(2);
+    ASSERT_EQ(repetitionGraph.size(), live.window->Grafico()[1]->plotData(2).size());
     EXPECT_EQ(repetitionGraph.size(), 6u);
     // The file keeps the speed as the list shows it, in whole mm/s.
-    EXPECT_NEAR(repetitionGraph.y(4), live.window->Grafico[1]->plotData(2).y(4), 0.5);
-    EXPECT_LE(reopened.window->Grafico[0]->plotData(kTimeSpeedPlot).size(), 1u);
+    EXPECT_NEAR(repetitionGraph.y(4), live.window->Grafico()[1]->plotData(2).y(4), 0.5);
+    EXPECT_LE(reopened.window->Grafico()[0]->plotData(kTimeSpeedPlot).size(), 1u);
 
     // Saved again, every line but the date of writing is the same.
     MeasurementFilesWriter again(

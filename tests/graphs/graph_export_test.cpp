@@ -21,7 +21,7 @@ QByteArray Head(const QString& path, int bytes) {
 
 TEST_F(GraphExportTest, PicturesComeAtTheSizeAskedInTheFormatAsked) {
     Stream(4);
-    kit::Graph& reps = *w->Grafico[1];
+    kit::Graph& reps = *w->Grafico()[1];
     const QSize shown = reps.customPlot()->size();
     ASSERT_GT(shown.width(), 100);
     const struct {
@@ -78,7 +78,7 @@ int TitleInkHeight(const QImage& image) {
 
 TEST_F(GraphExportTest, APictureCarriesItsTitleAndItsTextGrowsWithItsSize) {
     Stream(4);
-    kit::Graph& reps = *w->Grafico[1];
+    kit::Graph& reps = *w->Grafico()[1];
     const QSize shown = reps.customPlot()->size();
     const QString small = dir.filePath("small.png"), large = dir.filePath("large.png");
     ASSERT_TRUE(SaveGraphPicture(reps, small, PictureFormat::Png, shown, "Anna, Squat"));
@@ -105,14 +105,14 @@ TEST_F(GraphExportTest, APictureThatCannotBeWrittenSaysWhere) {
     const QString path = dir.filePath("no-such-folder/graph.png");
     QString error;
     EXPECT_FALSE(
-        SaveGraphPicture(*w->Grafico[0], path, PictureFormat::Png, {400, 300}, "Time", &error));
+        SaveGraphPicture(*w->Grafico()[0], path, PictureFormat::Png, {400, 300}, "Time", &error));
     EXPECT_TRUE(error.contains(path));
-    EXPECT_FALSE(SaveGraphPicture(*w->Grafico[0], dir.filePath("x.png"), PictureFormat::Png,
+    EXPECT_FALSE(SaveGraphPicture(*w->Grafico()[0], dir.filePath("x.png"), PictureFormat::Png,
                                   {0, 300}, "Time", &error));
 }
 
 TEST_F(GraphExportTest, TheRepetitionGraphNamesItsTwoLines) {
-    QCustomPlot& plot = *w->Grafico[1]->customPlot();
+    QCustomPlot& plot = *w->Grafico()[1]->customPlot();
     ASSERT_TRUE(plot.legend->visible());
     ASSERT_EQ(plot.legend->itemCount(), 2);
     const auto name = [&](int i) {
@@ -121,11 +121,11 @@ TEST_F(GraphExportTest, TheRepetitionGraphNamesItsTwoLines) {
     EXPECT_EQ(name(0), "Concentric time (s)");
     EXPECT_EQ(name(1), "Concentric AVG speed (mm/s)");
     // The graph files still know the plots by their own names.
-    EXPECT_EQ(w->Grafico[1]->plotName(1), "Plot-1");
+    EXPECT_EQ(w->Grafico()[1]->plotName(1), "Plot-1");
     // Outside the plot area: the legend never covers a point.
     plot.replot();
     EXPECT_FALSE(plot.axisRect()->rect().intersects(plot.legend->outerRect()));
-    EXPECT_FALSE(w->Grafico[0]->customPlot()->legend->visible());
+    EXPECT_FALSE(w->Grafico()[0]->customPlot()->legend->visible());
 }
 
 }  // namespace

@@ -21,9 +21,9 @@
 #include "engine/board.h"
 #include "files/text_locale.h"
 #include "graphs/frm_grafici.h"
-#include "shell/twips.h"
 #include "simulation/captures.h"
 #include "support/scripted_prompts.h"
+#include "ui_base/twips.h"
 
 namespace tavrix::test {
 
@@ -98,14 +98,8 @@ class GraphWindowFixture : public ::testing::Test {
         }
         session.LoadRepetitions(std::move(repetitions));
         for (std::int32_t k = 1; k < session.State().RepIndex; ++k) {
-            const RepetitionRecord& rep = session.Repetitions()[static_cast<std::size_t>(k)];
-            FinishedRepetition f;
-            f.number = k;
-            f.columns = ValueRowOf(k, rep, locale);
-            f.concAvgSpeed = rep.ConcAvgSpeed;
-            f.colour = BandColourOf(rep.ConcAvgSpeed, parameters);
-            f.repetitionGraph = {rep.ConcLasting, rep.ConcAvgSpeed, 0};
-            w->RepetitionFinished(f);
+            w->RepetitionFinished(FinishedRepetitionOf(
+                k, session.Repetitions()[static_cast<std::size_t>(k)], parameters, locale));
         }
     }
 

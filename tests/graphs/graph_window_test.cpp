@@ -33,18 +33,18 @@ TEST_F(GraphWindow, LaysItselfAndItsControlsOutForTwoSizes) {
 
         const GraphWindowControls c =
             LayOutGraphWindow(scale.ToTwips(w->width()), scale.ToTwips(w->height()));
-        EXPECT_EQ(w->Slide->QWidget::geometry(), Pixels(c.slide, w));
-        EXPECT_EQ(w->Grafico[0]->geometry(), Pixels(c.timeGraph, w));
-        EXPECT_EQ(w->Num_vel->geometry(), w->Grafico[0]->geometry());
-        EXPECT_EQ(w->Grafico[1]->geometry(), Pixels(c.repetitionGraph, w));
+        EXPECT_EQ(w->Slide()->QWidget::geometry(), Pixels(c.slide, w));
+        EXPECT_EQ(w->Grafico()[0]->geometry(), Pixels(c.timeGraph, w));
+        EXPECT_EQ(w->Num_vel()->geometry(), w->Grafico()[0]->geometry());
+        EXPECT_EQ(w->Grafico()[1]->geometry(), Pixels(c.repetitionGraph, w));
         // Edge to edge across the window, in pixels too.
-        EXPECT_EQ(w->Grafico[0]->x(), w->Slide->x() + w->Slide->width());
-        EXPECT_EQ(w->Grafico[1]->x(), w->Grafico[0]->x() + w->Grafico[0]->width());
-        EXPECT_NEAR(w->Grafico[1]->x() + w->Grafico[1]->width(), w->width(), 1);
-        EXPECT_EQ(w->Lbl_valori->geometry(), Pixels(c.heading, w));
+        EXPECT_EQ(w->Grafico()[0]->x(), w->Slide()->x() + w->Slide()->width());
+        EXPECT_EQ(w->Grafico()[1]->x(), w->Grafico()[0]->x() + w->Grafico()[0]->width());
+        EXPECT_NEAR(w->Grafico()[1]->x() + w->Grafico()[1]->width(), w->width(), 1);
+        EXPECT_EQ(w->Lbl_valori()->geometry(), Pixels(c.heading, w));
         const ValuesTableView& table = *w->ValuesTable();
         for (std::size_t i = 0; i < kValueListColumns; ++i) {
-            EXPECT_EQ(w->Txt_dettaglio[i]->geometry(), Pixels(c.titles[i], w));
+            EXPECT_EQ(w->Txt_dettaglio()[i]->geometry(), Pixels(c.titles[i], w));
             const int column = static_cast<int>(i);
             EXPECT_EQ(table.ColumnRect(column), Pixels(c.lists[i], w));
             if (i > 0) {
@@ -65,7 +65,7 @@ TEST_F(GraphWindow, ShowsItsColumnsAndStartsWithTheNumericDisplay) {
     const ValuesTableView& table = *w->ValuesTable();
     const QImage drawn = table.viewport()->grab().toImage();
     for (std::size_t i = 0; i < kValueListColumns; ++i) {
-        EXPECT_EQ(w->Txt_dettaglio[i]->text(), QString::fromLatin1(titles[i]));
+        EXPECT_EQ(w->Txt_dettaglio()[i]->text(), QString::fromLatin1(titles[i]));
         const int column = static_cast<int>(i);
         const QColor base =
             drawn.pixelColor(table.columnViewportPosition(column) + table.columnWidth(column) / 2,
@@ -75,29 +75,29 @@ TEST_F(GraphWindow, ShowsItsColumnsAndStartsWithTheNumericDisplay) {
                                                      : QColor(255, 255, 255);
         EXPECT_EQ(base, expected) << "column " << i;
     }
-    const QString heading = w->Lbl_valori->text();
+    const QString heading = w->Lbl_valori()->text();
     EXPECT_EQ(heading.size(), 156);
     EXPECT_EQ(heading.indexOf("ABSOLUTE VALUES"), 5);
     EXPECT_EQ(heading.indexOf("CONCENTRIC PHASE"), 5 + 15 + 41);
     EXPECT_EQ(heading.indexOf("ECCENTRIC PHASE"), 61 + 16 + 64);
 
-    EXPECT_TRUE(w->Grafico[0]->isHidden());
+    EXPECT_TRUE(w->Grafico()[0]->isHidden());
     EXPECT_FALSE(w->TimeGraphVisible());
-    EXPECT_TRUE(w->Num_vel->isVisible());
-    EXPECT_TRUE(w->Grafico[1]->isVisible());
-    EXPECT_TRUE(w->Slide->isVisible());
+    EXPECT_TRUE(w->Num_vel()->isVisible());
+    EXPECT_TRUE(w->Grafico()[1]->isVisible());
+    EXPECT_TRUE(w->Slide()->isVisible());
     // No graph files: design looks, and no message.
-    EXPECT_EQ(w->Grafico[0]->axisMaximum(kTimeSpeedAxis), 2400);
-    EXPECT_EQ(w->Slide->valuePair(1).value, 200);
-    EXPECT_EQ(w->Slide->valuePair(2).value, 2000);
+    EXPECT_EQ(w->Grafico()[0]->axisMaximum(kTimeSpeedAxis), 2400);
+    EXPECT_EQ(w->Slide()->valuePair(1).value, 200);
+    EXPECT_EQ(w->Slide()->valuePair(2).value, 2000);
     EXPECT_TRUE(prompts.messages.empty());
 }
 
 TEST_F(GraphWindow, EachViewPlacesTheGraphsAndReportsItsCheckMarks) {
     QSignalSpy checks(w, &Frm_grafici::viewChecksChanged);
-    const QRect timeTwoGraph = w->Grafico[0]->geometry();
-    const QRect repsTwoGraph = w->Grafico[1]->geometry();
-    const int E = w->Slide->x() + w->Slide->width();
+    const QRect timeTwoGraph = w->Grafico()[0]->geometry();
+    const QRect repsTwoGraph = w->Grafico()[1]->geometry();
+    const int E = w->Slide()->x() + w->Slide()->width();
 
     struct View {
         const char* name;
@@ -116,21 +116,21 @@ TEST_F(GraphWindow, EachViewPlacesTheGraphsAndReportsItsCheckMarks) {
         for (int twice = 0; twice < 2; ++twice) {  // the same view twice: the same geometry
             checks.clear();
             v.run(*w);
-            EXPECT_EQ(!w->Grafico[0]->isHidden(), v.timeVisible);
-            EXPECT_EQ(!w->Grafico[1]->isHidden(), v.repsVisible);
+            EXPECT_EQ(!w->Grafico()[0]->isHidden(), v.timeVisible);
+            EXPECT_EQ(!w->Grafico()[1]->isHidden(), v.repsVisible);
             ASSERT_EQ(checks.size(), 1);
             EXPECT_EQ(checks[0][0].toBool(), v.checkTime);
             EXPECT_EQ(checks[0][1].toBool(), v.checkReps);
             EXPECT_EQ(checks[0][2].toBool(), v.checkBoth);
             if (v.checkBoth) {
-                EXPECT_EQ(w->Grafico[0]->geometry(), timeTwoGraph);
-                EXPECT_EQ(w->Grafico[1]->geometry(), repsTwoGraph);
+                EXPECT_EQ(w->Grafico()[0]->geometry(), timeTwoGraph);
+                EXPECT_EQ(w->Grafico()[1]->geometry(), repsTwoGraph);
             } else {
-                kit::Graph* shown = v.timeVisible ? w->Grafico[0] : w->Grafico[1];
+                kit::Graph* shown = v.timeVisible ? w->Grafico()[0] : w->Grafico()[1];
                 EXPECT_EQ(shown->geometry(), QRect(E, 0, w->width() - E, timeTwoGraph.height()));
             }
             // The numeric display never moves with a view.
-            EXPECT_EQ(w->Num_vel->geometry(), timeTwoGraph);
+            EXPECT_EQ(w->Num_vel()->geometry(), timeTwoGraph);
         }
     }
 }
@@ -139,22 +139,22 @@ TEST_F(GraphWindow, TimeToggleSwapsTheTimeGraphAndTheNumericDisplayOnly) {
     QSignalSpy checks(w, &Frm_grafici::viewChecksChanged);
     w->SwitchTimeGraph(true);
     EXPECT_TRUE(w->TimeGraphVisible());
-    EXPECT_TRUE(w->Num_vel->isHidden());
+    EXPECT_TRUE(w->Num_vel()->isHidden());
     w->SwitchTimeGraph(false);
     EXPECT_FALSE(w->TimeGraphVisible());
-    EXPECT_FALSE(w->Num_vel->isHidden());
+    EXPECT_FALSE(w->Num_vel()->isHidden());
     w->TimeButtonClicked();  // the menu entry and a left click: nothing
     EXPECT_EQ(checks.size(), 0);
 
     // In the repetition view the toggle brings the time graph back at its last geometry, over
     // the left part of the repetition graph; the check marks stay.
-    const QRect timeTwoGraph = w->Grafico[0]->geometry();
+    const QRect timeTwoGraph = w->Grafico()[0]->geometry();
     w->ShowRepetitionGraph();
     checks.clear();
     w->SwitchTimeGraph(true);
     EXPECT_TRUE(w->TimeGraphVisible());
-    EXPECT_EQ(w->Grafico[0]->geometry(), timeTwoGraph);
-    EXPECT_TRUE(w->Grafico[1]->geometry().intersects(timeTwoGraph));
+    EXPECT_EQ(w->Grafico()[0]->geometry(), timeTwoGraph);
+    EXPECT_TRUE(w->Grafico()[1]->geometry().intersects(timeTwoGraph));
     EXPECT_EQ(checks.size(), 0);
 
     // Both graphs after the toggle went off: the time graph shows, the numeric display stays
@@ -162,16 +162,16 @@ TEST_F(GraphWindow, TimeToggleSwapsTheTimeGraphAndTheNumericDisplayOnly) {
     w->SwitchTimeGraph(false);
     w->ShowBothGraphs();
     EXPECT_TRUE(w->TimeGraphVisible());
-    EXPECT_FALSE(w->Num_vel->isHidden());
-    EXPECT_EQ(w->Num_vel->geometry(), w->Grafico[0]->geometry());
+    EXPECT_FALSE(w->Num_vel()->isHidden());
+    EXPECT_EQ(w->Num_vel()->geometry(), w->Grafico()[0]->geometry());
 }
 
 TEST_F(GraphWindow, AResizeInTheRepetitionViewPutsTheGraphBackAtItsTwoGraphPlace) {
     w->ShowRepetitionGraph();
     LayOut(1000, 700);
-    EXPECT_TRUE(w->Grafico[0]->isHidden());
-    EXPECT_NEAR(w->Grafico[1]->x(), 0.55 * w->width(), 1);
-    EXPECT_NEAR(w->Grafico[1]->width(), 0.45 * w->width(), 1);
+    EXPECT_TRUE(w->Grafico()[0]->isHidden());
+    EXPECT_NEAR(w->Grafico()[1]->x(), 0.55 * w->width(), 1);
+    EXPECT_NEAR(w->Grafico()[1]->width(), 0.45 * w->width(), 1);
 }
 
 TEST_F(GraphWindow, AStreamedSessionFillsTheListGraphsBarAndDisplay) {
@@ -192,15 +192,15 @@ TEST_F(GraphWindow, AStreamedSessionFillsTheListGraphsBarAndDisplay) {
 
     // The bar, its pointer colour and the numeric display show the last repetition.
     const RepetitionRecord& last = state.Repetitions[static_cast<std::size_t>(rows)];
-    EXPECT_FLOAT_EQ(static_cast<float>(w->Slide->value()), last.ConcAvgSpeed);
+    EXPECT_FLOAT_EQ(static_cast<float>(w->Slide()->value()), last.ConcAvgSpeed);
     const BandColour band = BandColourOf(last.ConcAvgSpeed, parameters);
-    EXPECT_EQ(kit::rgbLong(w->Slide->pointerColor()), static_cast<std::uint32_t>(band.Packed()));
-    EXPECT_FLOAT_EQ(static_cast<float>(w->Num_vel->value()), last.ConcAvgSpeed);
-    EXPECT_EQ(w->Num_vel->color(), w->Slide->pointerColor());
+    EXPECT_EQ(kit::rgbLong(w->Slide()->pointerColor()), static_cast<std::uint32_t>(band.Packed()));
+    EXPECT_FLOAT_EQ(static_cast<float>(w->Num_vel()->value()), last.ConcAvgSpeed);
+    EXPECT_EQ(w->Num_vel()->color(), w->Slide()->pointerColor());
 
     // One step of the repetition graph per row, at the row's repetition number: duration,
     // average speed, zero.
-    const kit::Graph& reps = *w->Grafico[1];
+    const kit::Graph& reps = *w->Grafico()[1];
     for (int plot = 1; plot <= 3; ++plot)
         ASSERT_EQ(reps.plotData(plot).size(), static_cast<std::size_t>(rows));
     for (int k = 1; k <= rows; ++k) {
@@ -213,7 +213,7 @@ TEST_F(GraphWindow, AStreamedSessionFillsTheListGraphsBarAndDisplay) {
     }
     // Whole repetition numbers on the axis, and half a step free before the first point and
     // after the last, so neither sits on the frame.
-    w->Grafico[1]->repaintNow();
+    w->Grafico()[1]->repaintNow();
     const QCPAxis& repetitionAxis = *reps.customPlot()->xAxis;
     EXPECT_DOUBLE_EQ(repetitionAxis.range().lower, 0.5);
     EXPECT_GE(repetitionAxis.range().upper, rows + 0.5);
@@ -228,7 +228,7 @@ TEST_F(GraphWindow, AStreamedSessionFillsTheListGraphsBarAndDisplay) {
 
     // The time graph holds the samples since the first valid top, position and speed side by
     // side, and its cursors frame the last repetition closed.
-    const kit::Graph& time = *w->Grafico[0];
+    const kit::Graph& time = *w->Grafico()[0];
     const MinMaxEnvelope& position = time.plotData(kTimePositionPlot);
     const MinMaxEnvelope& speed = time.plotData(kTimeSpeedPlot);
     ASSERT_GT(position.size(), 500u);
@@ -247,9 +247,9 @@ TEST_F(GraphWindow, AReplayShowsAtItsEndWhatTheSameSetShowedLive) {
     Stream(6, 0.6);
     const std::vector<ValueRow> live = w->ValueRows();
     ASSERT_GE(live.size(), 4u);
-    const double speed = w->Slide->value();
-    const QColor colour = w->Slide->pointerColor();
-    const std::size_t points = w->Grafico[0]->plotData(kTimeSpeedPlot).size();
+    const double speed = w->Slide()->value();
+    const QColor colour = w->Slide()->pointerColor();
+    const std::size_t points = w->Grafico()[0]->plotData(kTimeSpeedPlot).size();
 
     w->BeginReplay();
     Stream(6, 0.6);
@@ -261,11 +261,11 @@ TEST_F(GraphWindow, AReplayShowsAtItsEndWhatTheSameSetShowedLive) {
     EXPECT_TRUE(w->updatesEnabled());
     EXPECT_EQ(w->ValueRows(), live);
     EXPECT_EQ(SelectedRows(), All(static_cast<int>(live.size()) - 1));
-    EXPECT_EQ(w->Slide->value(), speed);
-    EXPECT_EQ(w->Slide->pointerColor(), colour);
-    EXPECT_EQ(w->Num_vel->value(), speed);
-    EXPECT_EQ(w->Grafico[0]->plotData(kTimeSpeedPlot).size(), points);
-    EXPECT_EQ(w->Grafico[1]->plotData(2).size(), live.size());
+    EXPECT_EQ(w->Slide()->value(), speed);
+    EXPECT_EQ(w->Slide()->pointerColor(), colour);
+    EXPECT_EQ(w->Num_vel()->value(), speed);
+    EXPECT_EQ(w->Grafico()[0]->plotData(kTimeSpeedPlot).size(), points);
+    EXPECT_EQ(w->Grafico()[1]->plotData(2).size(), live.size());
 
     // A reset in the middle of a replay drops what was held; a replay of nothing lists nothing.
     w->BeginReplay();
@@ -273,7 +273,7 @@ TEST_F(GraphWindow, AReplayShowsAtItsEndWhatTheSameSetShowedLive) {
     w->AcquisitionDataReset();
     w->EndReplay();
     EXPECT_EQ(w->RowCount(), 0);
-    EXPECT_EQ(w->Slide->value(), 0);
+    EXPECT_EQ(w->Slide()->value(), 0);
 }
 
 TEST_F(GraphWindow, AHiddenTimeGraphChartsNothing) {
@@ -281,8 +281,8 @@ TEST_F(GraphWindow, AHiddenTimeGraphChartsNothing) {
     Stream(3);
     EXPECT_GT(w->RowCount(), 0);
     // The first valid top cleared the reset's zeros, and nothing was charted after them.
-    EXPECT_TRUE(w->Grafico[0]->plotData(kTimePositionPlot).empty());
-    EXPECT_TRUE(w->Grafico[0]->plotData(kTimeSpeedPlot).empty());
+    EXPECT_TRUE(w->Grafico()[0]->plotData(kTimePositionPlot).empty());
+    EXPECT_TRUE(w->Grafico()[0]->plotData(kTimeSpeedPlot).empty());
 }
 
 TEST_F(GraphWindow, AResetEmptiesListsGraphsAndBar) {
@@ -294,9 +294,9 @@ TEST_F(GraphWindow, AResetEmptiesListsGraphsAndBar) {
     EXPECT_EQ(w->RowCount(), 0);
     EXPECT_EQ(w->ValuesTable()->model()->rowCount(), 0);
     for (int plot = 1; plot <= 3; ++plot)
-        EXPECT_TRUE(w->Grafico[1]->plotData(plot).empty());
-    EXPECT_EQ(w->Slide->value(), 0);
-    const kit::Graph& time = *w->Grafico[0];
+        EXPECT_TRUE(w->Grafico()[1]->plotData(plot).empty());
+    EXPECT_EQ(w->Slide()->value(), 0);
+    const kit::Graph& time = *w->Grafico()[0];
     for (int plot = 1; plot <= time.plotCount(); ++plot) {
         const MinMaxEnvelope& data = time.plotData(plot);
         if (plot == kTimeSpeedPlot || plot == kTimePositionPlot) {
@@ -312,7 +312,7 @@ TEST_F(GraphWindow, AResetEmptiesListsGraphsAndBar) {
 
 TEST_F(GraphWindow, DraggingATimeCursorShowsItsPositionAndTheDistances) {
     w->SwitchTimeGraph(true);
-    kit::Graph& time = *w->Grafico[0];
+    kit::Graph& time = *w->Grafico()[0];
     time.setAxisRange(kTimeAxis, 0, 10);
     // The position rises 100 mm a second: a cursor at x reads 100 x.
     for (int i = 0; i <= 1000; ++i)

@@ -125,7 +125,7 @@ TEST(SamplePoints, PointsFromAResetBeginAtTheOrigin) {
 
 class SamplesGraphWindow : public GraphWindowFixture {
   protected:
-    // Plays `reps` squats through the session with recording on, the time graph reading the
+    // Plays `reps` squats through the session (recording on), the time graph reading the
     // recorded samples and told of them after every block.
     void StreamIntoStore(int reps) {
         sim::SquatSet set;
@@ -137,12 +137,11 @@ class SamplesGraphWindow : public GraphWindowFixture {
         link.Kind = LinkKind::Serial;
 
         session.Begin();
-        session.SetRecording(true);
         session.ShowOn(*w);
         std::istringstream in(std::string(bytes.begin(), bytes.end()));
         session.ReplayCapture(in, LinkKind::Serial, [this](std::span<const ChartPoint> points) {
             w->ChartBlock(points);  // ignored: the graph reads the store
-            w->SamplesAppended(session.Samples().size());
+            w->SamplesAdded(session.Samples().size());
         });
         QApplication::processEvents();
     }
@@ -150,11 +149,12 @@ class SamplesGraphWindow : public GraphWindowFixture {
 
 TEST_F(SamplesGraphWindow, TheTimeGraphShowsTheRecordedSamplesAndReadsThemAtItsCursors) {
     w->SwitchTimeGraph(true);
+    session.SetRecording(true);
     w->AcquisitionDataReset();
     ASSERT_TRUE(w->ChartFromSamples(session.Samples()));
     StreamIntoStore(4);
 
-    kit::Graph& time = *w->Grafico[0];
+    kit::Graph& time = *w->Grafico()[0];
     const SampleStore& store = session.Samples();
     ASSERT_GT(store.size(), 300u);
     for (const int plot : {kTimePositionPlot, kTimeSpeedPlot}) {
@@ -188,7 +188,6 @@ TEST_F(SamplesGraphWindow, TheTimeGraphShowsTheRecordedSamplesAndReadsThemAtItsC
     // sample at its time (the first lift cleared the graph of the reset's point at 0).
     std::vector<SampleRecord> shown;
     store.for_each([&](const SampleRecord& sample) { shown.push_back(sample); });
-    w->DetachSamples(true);
     session.SetRecording(true);
     ASSERT_LT(store.size(), shown.size());
     for (const int plot : {kTimePositionPlot, kTimeSpeedPlot}) {
@@ -204,9 +203,10 @@ TEST_F(SamplesGraphWindow, TheTimeGraphShowsTheRecordedSamplesAndReadsThemAtItsC
 // A reset goes back to points of the graph's own: the next acquisition charts into them.
 TEST_F(SamplesGraphWindow, AResetLeavesTheSamplesForPointsOfItsOwn) {
     w->SwitchTimeGraph(true);
+    session.SetRecording(true);
     ASSERT_TRUE(w->ChartFromSamples(session.Samples()));
     StreamIntoStore(2);
-    kit::Graph& time = *w->Grafico[0];
+    kit::Graph& time = *w->Grafico()[0];
     ASSERT_EQ(time.plotData(kTimeSpeedPlot).size(), session.Samples().size());
 
     session.SetRecording(false);
@@ -251,7 +251,7 @@ void ExpectSamePicture(std::vector<std::pair<double, double>> drawn,
 // else; the picture is the one its own points make with recording off.
 TEST_F(SamplesGraphWindow, ARecordingSetIsDrawnFromItsSamplesAsItsPointsWouldBe) {
     w->SwitchTimeGraph(true);
-    kit::Graph& time = *w->Grafico[0];
+    kit::Graph& time = *w->Grafico()[0];
     session.SetRecording(false);
     Stream(4, 0.5);
     const auto position = PlotPoints(time, kTimePositionPlot);
@@ -278,7 +278,7 @@ TEST_F(SamplesGraphWindow, ARecordingSetIsDrawnFromItsSamplesAsItsPointsWouldBe)
 // progress opened: the graph goes on with points of its own and loses none of those it showed.
 TEST_F(SamplesGraphWindow, RecordingSwitchedOnDuringASetKeepsWhatTheGraphShows) {
     w->SwitchTimeGraph(true);
-    kit::Graph& time = *w->Grafico[0];
+    kit::Graph& time = *w->Grafico()[0];
     session.SetRecording(false);
     Stream(3);
     const auto unrecorded = PlotPoints(time, kTimeSpeedPlot);
@@ -301,7 +301,6 @@ TEST_F(SamplesGraphWindow, RecordingSwitchedOnDuringASetKeepsWhatTheGraphShows) 
         w->ChartBlock(points);
         if (!switched && state.RepIndex == 2) {
             switched = true;
-            w->DetachSamples(true);
             session.SetRecording(true);
         }
     });

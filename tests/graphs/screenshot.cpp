@@ -17,9 +17,9 @@
 #include "files/text_locale.h"
 #include "graphs/frm_edit_grafici.h"
 #include "graphs/frm_grafici.h"
-#include "shell/twips.h"
 #include "simulation/captures.h"
 #include "support/quiet_prompts.h"
+#include "ui_base/twips.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     });
     if (session.Repetitions().size() > 3)
         window.ValuesModel()->SetNote(2, "good depth");
-    for (kit::Graph* g : window.Grafico)
+    for (kit::Graph* g : window.Grafico())
         g->repaintNow();
     app.processEvents();
 
@@ -90,8 +90,8 @@ int main(int argc, char** argv) {
     const QString path = QString::fromLocal8Bit(argv[1]);
     const bool ok = both.save(path);
     std::printf("%s %s (%d rows; cursors at %.2f and %.2f s)\n", ok ? "wrote" : "could not write",
-                qPrintable(path), window.RowCount(), window.Grafico[0]->cursorX(1),
-                window.Grafico[0]->cursorX(2));
+                qPrintable(path), window.RowCount(), window.Grafico()[0]->cursorX(1),
+                window.Grafico()[0]->cursorX(2));
     if (argc > 2) {
         window.ShowGraphProperties(1);
         app.processEvents();

@@ -37,8 +37,8 @@ class ValuesList : public GraphWindowFixture {
 TEST_F(ValuesList, AClickInTheFirstColumnMovesEveryColumnAndTheCursors) {
     Click(0, 1);
     EXPECT_EQ(SelectedRows(), All(1));
-    EXPECT_EQ(w->Grafico[1]->cursorX(1), 2);  // the second row is repetition 2, at x = 2
-    const kit::Graph& time = *w->Grafico[0];
+    EXPECT_EQ(w->Grafico()[1]->cursorX(1), 2);  // the second row is repetition 2, at x = 2
+    const kit::Graph& time = *w->Grafico()[0];
     EXPECT_FLOAT_EQ(static_cast<float>(time.cursorX(1)), 33.5f);  // start of repetition 2
     EXPECT_FLOAT_EQ(static_cast<float>(time.cursorX(2)), 25.0f);  // start of the next one
 
@@ -58,10 +58,10 @@ TEST_F(ValuesList, AnotherColumnShowsTheFirstColumnsRowAgain) {
     EXPECT_EQ(SelectedRows(), All(2));
 
     // A key there leaves the row too, and the graphs with it.
-    const double cursor = w->Grafico[0]->cursorX(1);
+    const double cursor = w->Grafico()[0]->cursorX(1);
     QTest::keyClick(&Table(), Qt::Key_Down);
     EXPECT_EQ(SelectedRows(), All(2));
-    EXPECT_EQ(w->Grafico[0]->cursorX(1), cursor);
+    EXPECT_EQ(w->Grafico()[0]->cursorX(1), cursor);
 }
 
 TEST_F(ValuesList, TheDownArrowInTheFirstColumnMovesEverything) {
@@ -69,8 +69,8 @@ TEST_F(ValuesList, TheDownArrowInTheFirstColumnMovesEverything) {
     Table().setFocus();
     QTest::keyClick(&Table(), Qt::Key_Down);
     EXPECT_EQ(SelectedRows(), All(1));
-    EXPECT_FLOAT_EQ(static_cast<float>(w->Grafico[0]->cursorX(1)), 33.5f);
-    EXPECT_FLOAT_EQ(static_cast<float>(w->Grafico[0]->cursorX(2)), 25.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(w->Grafico()[0]->cursorX(1)), 33.5f);
+    EXPECT_FLOAT_EQ(static_cast<float>(w->Grafico()[0]->cursorX(2)), 25.0f);
 }
 
 TEST_F(ValuesList, ARightButtonPressDoesNotAlign) {
@@ -80,7 +80,7 @@ TEST_F(ValuesList, ARightButtonPressDoesNotAlign) {
     EXPECT_EQ(SelectedRows(), All(1));
     Click(0, 3, Qt::RightButton);
     EXPECT_EQ(SelectedRows(), All(1));
-    EXPECT_EQ(w->Grafico[1]->cursorX(1), 2);  // still on repetition 2
+    EXPECT_EQ(w->Grafico()[1]->cursorX(1), 2);  // still on repetition 2
 }
 
 // One table, one scroll bar: the columns scroll together, a row at a time.
@@ -104,7 +104,7 @@ TEST_F(ValuesList, ScrollingMovesEveryColumnAndAClickInTheFirstStillAligns) {
     const int row = Table().TopRow() + 2;
     Click(0, row);
     EXPECT_EQ(SelectedRows(), All(row));
-    EXPECT_EQ(w->Grafico[1]->cursorX(1), row + 1);  // the row's repetition number
+    EXPECT_EQ(w->Grafico()[1]->cursorX(1), row + 1);  // the row's repetition number
 }
 
 TEST_F(ValuesList, TheTimeWindowFollowsTheRecordAboveTheSelectedRow) {
@@ -118,7 +118,7 @@ TEST_F(ValuesList, TheTimeWindowFollowsTheRecordAboveTheSelectedRow) {
         {2, 24.5, 34.5},  // 33.5 s, after 30 s
         {3, 20.0, 30.0},  // 25 s, inside: stays
     };
-    kit::Graph& time = *w->Grafico[0];
+    kit::Graph& time = *w->Grafico()[0];
     for (const Case& c : cases) {
         time.setAxisRange(kTimeAxis, 20, 30);
         Click(0, c.row);
@@ -128,16 +128,16 @@ TEST_F(ValuesList, TheTimeWindowFollowsTheRecordAboveTheSelectedRow) {
 }
 
 TEST_F(ValuesList, TheRepetitionCursorSelectsARowAndLeavesTheTimeGraph) {
-    kit::Graph& reps = *w->Grafico[1];
+    kit::Graph& reps = *w->Grafico()[1];
     reps.setAxisRange(1, 0.5, 10.5);
     Click(0, 0);
-    const double cursor1 = w->Grafico[0]->cursorX(1), cursor2 = w->Grafico[0]->cursorX(2);
+    const double cursor1 = w->Grafico()[0]->cursorX(1), cursor2 = w->Grafico()[0]->cursorX(2);
     DragOnGraph(reps, 1.0, 3.0);  // from repetition 1 to repetition 3, the third row
     EXPECT_EQ(Table().CurrentRow(), 2);
     EXPECT_EQ(SelectedRows(), All(2));
     // The time graph follows at the next click in the first column.
-    EXPECT_EQ(w->Grafico[0]->cursorX(1), cursor1);
-    EXPECT_EQ(w->Grafico[0]->cursorX(2), cursor2);
+    EXPECT_EQ(w->Grafico()[0]->cursorX(1), cursor1);
+    EXPECT_EQ(w->Grafico()[0]->cursorX(2), cursor2);
     DragOnGraph(reps, 3.0, 9.0);  // beyond the last row: the last row
     EXPECT_EQ(Table().CurrentRow(), 3);
 }

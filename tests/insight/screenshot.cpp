@@ -10,10 +10,10 @@
 #include <QTest>
 #include <cstdio>
 
+#include "application/application.h"
 #include "graphs/frm_grafici.h"
 #include "insight/set_insight.h"
 #include "insight/set_panel.h"
-#include "shell/application.h"
 #include "support/board_sim_process.h"
 #include "support/fake_hid_board.h"
 #include "support/program_waits.h"
@@ -67,9 +67,9 @@ int main(int argc, char** argv) {
         app.Test().BodySharePct = 100;
     }
     app.Insight().PanelAction()->trigger();
-    QTest::mouseClick(app.CommandPanel().Button_start, Qt::LeftButton);
+    QTest::mouseClick(app.CommandPanel().Button_start(), Qt::LeftButton);
     tavrix::test::ProcessEventsUntil([&] { return app.GraphWindow().RowCount() >= 6; }, 60000);
-    QTest::mouseClick(app.CommandPanel().Button_start, Qt::LeftButton);
+    QTest::mouseClick(app.CommandPanel().Button_start(), Qt::LeftButton);
     tavrix::test::SettleControl(app);
     QTest::qWait(300);
     const bool ok = app.MainWindow().grab().save(QString::fromLocal8Bit(argv[1]));

@@ -127,10 +127,10 @@ TEST_F(ClubBoardBrowserTest, EveryBoardOfTheClubShowsBothStationsAsTheyAre) {
 
     // A set on station A reaches its own board and, through the server, the serve process's.
     Frm_cmd& panel = app->CommandPanel();
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_TRUE(WaitUntil([&] { return app->GraphWindow().RowCount() >= 3; }, 30000));
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     const int count = static_cast<int>(app->Insight().Set().Rows().size());
     ASSERT_GE(count, 3);

@@ -83,12 +83,12 @@ TEST_F(LiveBrowserTest, TheAthletesDisplayAndTheTeamBoardShowTheSetAsTheValuesLi
     EXPECT_EQ(Text(browser, "#velocity"), "--");
 
     Frm_cmd& panel = app->CommandPanel();
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));  // the start's exchange runs on the event loop
     ASSERT_TRUE(app->State().Acquiring);
     ASSERT_TRUE(browser.WaitFor("document.getElementById('status').textContent === 'Acquiring'"));
     ASSERT_TRUE(WaitUntil([&] { return app->GraphWindow().RowCount() >= 4; }, 30000));
-    QTest::mouseClick(panel.Button_start, Qt::LeftButton);
+    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));
     ASSERT_FALSE(app->State().Acquiring);
     ASSERT_TRUE(

@@ -11,11 +11,34 @@
 #include <span>
 #include <thread>
 
-#include "board_process.h"
 #include "engine/board.h"
 #include "engine/decoders.h"
+#include "raw_terminal.h"
+#include "support/board_sim_process.h"
 
 namespace {
+
+// The simulated board program, with arguments and answers as this file writes them.
+class BoardProcess : public tavrix::test::BoardSimProcess {
+  public:
+    explicit BoardProcess(const std::vector<std::string>& arguments)
+        : BoardSimProcess(ToQt(arguments)) {}
+    // The board ends as it is asked to, removing its link.
+    ~BoardProcess() { Terminate(); }
+    std::string path() const { return PortPath().toStdString(); }
+    std::string ErrorOutput() { return Diagnostics().toStdString(); }
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout) {
+        return BoardSimProcess::WaitForExit(static_cast<int>(timeout.count()));
+    }
+
+  private:
+    static QStringList ToQt(const std::vector<std::string>& arguments) {
+        QStringList list;
+        for (const std::string& argument : arguments)
+            list << QString::fromStdString(argument);
+        return list;
+    }
+};
 
 constexpr auto kReply = 10s;  // generous: the machine may be busy
 

@@ -5,9 +5,9 @@
 
 #include <QObject>
 
+#include "application/application.h"
 #include "files/measurement_files.h"
 #include "files/recording_opener.h"
-#include "shell/application.h"
 #include "support/widget_lookup.h"
 
 namespace tavrix::test {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "device/prompts.h"
+#include "interfaces/prompts.h"
 
 namespace tavrix {
 

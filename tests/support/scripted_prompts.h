@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "device/prompts.h"
+#include "interfaces/prompts.h"
 
 namespace tavrix::test {
 

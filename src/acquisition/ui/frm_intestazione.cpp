@@ -8,9 +8,9 @@
 
 #include "engine/text_format.h"
 #include "files/text_locale.h"
-#include "shell/artwork.h"
-#include "shell/fonts.h"
-#include "shell/twips.h"
+#include "ui_base/artwork.h"
+#include "ui_base/fonts.h"
+#include "ui_base/twips.h"
 
 namespace tavrix {
 

@@ -5,9 +5,9 @@
 
 #include <QWidget>
 
-#include "device/live_views.h"
 #include "engine/model.h"
-#include "files/setup_targets.h"
+#include "interfaces/live_views.h"
+#include "interfaces/setup_targets.h"
 
 class QLabel;
 class QToolButton;

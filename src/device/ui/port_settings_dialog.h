@@ -18,8 +18,8 @@
 #include "device/discovery.h"
 #include "device/port_enumerator.h"
 #include "device/port_settings_store.h"
-#include "device/prompts.h"
 #include "engine/model.h"
+#include "interfaces/prompts.h"
 
 class QButtonGroup;
 class QComboBox;

@@ -16,20 +16,20 @@ TrainingLogDialog::TrainingLogDialog(QSettings& settings, QString programFolder,
     : QDialog(parent), settings_(settings), programFolder_(std::move(programFolder)) {
     setObjectName(QStringLiteral("TrainingLogDialog"));
     setWindowTitle(QStringLiteral("Training log"));
-    txtUri = new QLineEdit(this);
-    txtUri->setObjectName(QStringLiteral("txtUri"));
-    txtUri->setPlaceholderText(DefaultLogUri(programFolder_));
-    txtUri->setText(settings_.value(QLatin1String(kLogUriKey)).toString());
-    cmbSslMode = new QComboBox(this);
-    cmbSslMode->setObjectName(QStringLiteral("cmbSslMode"));
-    cmbSslMode->addItems({QStringLiteral("disable"), QStringLiteral("allow"),
-                          QStringLiteral("prefer"), QStringLiteral("require"),
-                          QStringLiteral("verify-ca"), QStringLiteral("verify-full")});
-    cmbSslMode->setCurrentText(ConfiguredSslMode(settings_));
-    lblError = new QLabel(this);
-    lblError->setObjectName(QStringLiteral("lblError"));
-    lblError->setWordWrap(true);
-    lblError->setStyleSheet(QStringLiteral("color: #b00000"));
+    txtUri_ = new QLineEdit(this);
+    txtUri_->setObjectName(QStringLiteral("txtUri"));
+    txtUri_->setPlaceholderText(DefaultLogUri(programFolder_));
+    txtUri_->setText(settings_.value(QLatin1String(kLogUriKey)).toString());
+    cmbSslMode_ = new QComboBox(this);
+    cmbSslMode_->setObjectName(QStringLiteral("cmbSslMode"));
+    cmbSslMode_->addItems({QStringLiteral("disable"), QStringLiteral("allow"),
+                           QStringLiteral("prefer"), QStringLiteral("require"),
+                           QStringLiteral("verify-ca"), QStringLiteral("verify-full")});
+    cmbSslMode_->setCurrentText(ConfiguredSslMode(settings_));
+    lblError_ = new QLabel(this);
+    lblError_->setObjectName(QStringLiteral("lblError"));
+    lblError_->setWordWrap(true);
+    lblError_->setStyleSheet(QStringLiteral("color: #b00000"));
 
     auto* help = new QLabel(
         QStringLiteral(
@@ -42,8 +42,8 @@ TrainingLogDialog::TrainingLogDialog(QSettings& settings, QString programFolder,
         this);
     help->setWordWrap(true);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Log:"), txtUri);
-    form->addRow(QStringLiteral("sslmode:"), cmbSslMode);
+    form->addRow(QStringLiteral("Log:"), txtUri_);
+    form->addRow(QStringLiteral("sslmode:"), cmbSslMode_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(help);
     layout->addLayout(form);
@@ -62,7 +62,7 @@ TrainingLogDialog::TrainingLogDialog(QSettings& settings, QString programFolder,
         now->setWordWrap(true);
         layout->addWidget(now);
     }
-    layout->addWidget(lblError);
+    layout->addWidget(lblError_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -71,18 +71,18 @@ TrainingLogDialog::TrainingLogDialog(QSettings& settings, QString programFolder,
 }
 
 bool TrainingLogDialog::Apply() {
-    const QString uri = txtUri->text().trimmed();
+    const QString uri = txtUri_->text().trimmed();
     if (!uri.isEmpty()) {
         LogTarget target;
         QString error;
         if (!ParseLogUri(uri, &target, &error)) {
-            lblError->setText(error);
+            lblError_->setText(error);
             return false;
         }
     }
     settings_.setValue(QLatin1String(kLogUriKey), uri);
-    settings_.setValue(QLatin1String(kLogSslModeKey), cmbSslMode->currentText());
-    lblError->clear();
+    settings_.setValue(QLatin1String(kLogSslModeKey), cmbSslMode_->currentText());
+    lblError_->clear();
     return true;
 }
 

@@ -28,11 +28,15 @@ class TrainingLogDialog : public QDialog {
     bool Apply();
     void accept() override;
 
-    QLineEdit* txtUri;
-    QComboBox* cmbSslMode;
-    QLabel* lblError;
+    QLineEdit* txtUri() const { return txtUri_; }
+    QComboBox* cmbSslMode() const { return cmbSslMode_; }
+    QLabel* lblError() const { return lblError_; }
 
   private:
+    // The controls, reached through the accessors above.
+    QLineEdit* txtUri_;
+    QComboBox* cmbSslMode_;
+    QLabel* lblError_;
     QSettings& settings_;
     QString programFolder_;
 };
