@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <optional>
+#include <string>
 
 #include "log/log_store.h"
 #include "log_test_support.h"
@@ -55,6 +57,23 @@ class LogStoreTest : public ::testing::TestWithParam<bool> {
         QSqlDatabase::removeDatabase("poke");
     }
 
+    // The first column of the first row of a query, read behind the store's back.
+    QString Peek(const QString& sql) {
+        if (GetParam())
+            return test::Server().Scalar(uri_.section('/', -1).section('?', 0, 0), sql);
+        QString value;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "peek");
+            db.setDatabaseName(uri_.mid(7));
+            EXPECT_TRUE(db.open());
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                value = q.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase("peek");
+        return value;
+    }
+
     QTemporaryDir dir_;
     QString uri_;
     LogStore store_{QStringLiteral("store-under-test")};
@@ -96,6 +115,52 @@ TEST_P(LogStoreTest, ASetSentTwiceIsStoredOnceAndReadsBackAsItWentIn) {
     // Figures the set did not carry stay empty, not zero.
     EXPECT_FALSE(back.repetitions[1].peakPower.has_value());
     EXPECT_FALSE(back.repetitions[1].valid.has_value());
+}
+
+// A station's stops once its connection knows every name: one statement a set on a club
+// server, so each size of set is checked there against the way through a transaction.
+TEST_P(LogStoreTest, AStationsStopsStoreEverySizeOfSetWholeWithTheAthletesMass) {
+    QString error;
+    ASSERT_EQ(store_.Store(SampleSet("seed"), &error), StoreResult::Added) << error.toStdString();
+    LogStore station(QStringLiteral("warmed-station"));
+    ASSERT_TRUE(Open(station));
+    ASSERT_TRUE(station.Warm(&error)) << error.toStdString();
+    const auto massOf = [&](const char* athlete) {
+        return Peek(QStringLiteral("SELECT COALESCE(body_mass_kg, -1) FROM athletes WHERE name = "
+                                   "'%1'")
+                        .arg(QLatin1String(athlete)))
+            .toDouble();
+    };
+    const struct {
+        int repetitions;
+        const char* athlete;  // "Cy" is new to the log: the station looks the name up
+        std::optional<double> bodyMassKg;
+        double massAfter;
+    } cases[] = {
+        {4, "Ann", 70.5, 70.5},      {0, "Ann", std::nullopt, 70.5}, {1, "Ann", 71.0, 71},
+        {200, "Ann", 71.0, 71},      {201, "Ann", 72.5, 72.5},       {450, "Cy", 90.0, 90},
+        {7, "Cy", std::nullopt, 90},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        LoggedSet set = SampleSet("stop-" + std::to_string(++n), c.athlete, c.repetitions);
+        set.bodyMassKg = c.bodyMassKg;
+        EXPECT_EQ(station.Store(set, &error), StoreResult::Added) << n << error.toStdString();
+        EXPECT_EQ(station.Store(set, &error), StoreResult::AlreadyThere) << n;
+        EXPECT_EQ(massOf(c.athlete), c.massAfter) << n;
+        LoggedSet back;
+        ASSERT_TRUE(store_.ReadSet(QString::fromStdString(set.setId), &back, &error)) << n;
+        EXPECT_EQ(back.bodyMassKg, c.bodyMassKg) << n;
+        ASSERT_EQ(back.repetitions.size(), set.repetitions.size()) << n;
+        for (std::size_t i = 0; i < back.repetitions.size(); ++i) {
+            EXPECT_EQ(back.repetitions[i].number, static_cast<int>(i) + 1) << n;
+            EXPECT_EQ(back.repetitions[i].values, set.repetitions[i].values) << n;
+            EXPECT_EQ(back.repetitions[i].note, set.repetitions[i].note) << n;
+            EXPECT_EQ(back.repetitions[i].peakPower, set.repetitions[i].peakPower) << n;
+        }
+    }
+    EXPECT_EQ(Count(), n + 1);
+    EXPECT_EQ(massOf("Ann"), 72.5);  // the other athlete's stops left hers alone
 }
 
 TEST_P(LogStoreTest, ListsSetsWithTheirFiguresThroughEveryFilter) {
