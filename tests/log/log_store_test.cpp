@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -327,6 +328,68 @@ TEST_P(LogStoreTest, TheFirstSchemaIsBroughtUpToDate) {
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, LogStoreTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "PostgreSQL" : "SQLite"; });
+
+// The rights the club guide gives the stations' role are all a station needs: its first stop
+// and its later ones, every kind of edit, and the reads of the history window.
+TEST(LogStoreOnAClubServer, TheStationsRoleOfTheGuideDoesAllAStationDoes) {
+    QFile guide(TAVRIX_DOCS "/club-server.md");
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(guide.readAll());
+    const qsizetype from = text.indexOf("Then give the stations' role");
+    const qsizetype start = text.indexOf("```sql\n", from);
+    const qsizetype end = text.indexOf("```", start + 7);
+    ASSERT_TRUE(from >= 0 && start > from && end > start);
+    QString grants;
+    for (const QString& line : text.mid(start + 7, end - start - 7).split('\n')) {
+        if (!line.startsWith('\\'))  // psql's own commands: the database is chosen here
+            grants += line + '\n';
+    }
+
+    QTemporaryDir dir;
+    const QString uri = test::FreshLog(true, dir);
+    const QString database = uri.section('/', -1).section('?', 0, 0);
+    {
+        LogStore owner(QStringLiteral("club-owner"));  // makes the tables, as the guide says
+        LogTarget target;
+        QString error;
+        ASSERT_TRUE(ParseLogUri(uri, &target, &error) && owner.Open(target, &error))
+            << error.toStdString();
+    }
+    test::Server().Execute("postgres", "CREATE ROLE tavrix LOGIN");  // there already: fine
+    for (const QString& statement : grants.split(';', Qt::SkipEmptyParts)) {
+        if (statement.trimmed().isEmpty())
+            continue;
+        QString error;
+        ASSERT_TRUE(test::Server().Execute(database, statement, &error))
+            << statement.toStdString() << ": " << error.toStdString();
+    }
+
+    LogStore station(QStringLiteral("club-station"));
+    LogTarget target;
+    QString error;
+    ASSERT_TRUE(ParseLogUri(test::Server().Uri(database, "tavrix"), &target, &error));
+    ASSERT_TRUE(station.Open(target, &error)) << error.toStdString();
+    EXPECT_FALSE(station.ReadOnly());
+    LoggedSet first = SampleSet("club-1");
+    first.bodyMassKg = 64.5;
+    ASSERT_EQ(station.Store(first, &error), StoreResult::Added) << error.toStdString();
+    LoggedSet next = SampleSet("club-2");
+    next.bodyMassKg = 65;
+    ASSERT_EQ(station.Store(next, &error), StoreResult::Added) << error.toStdString();
+    ASSERT_EQ(station.Store(next, &error), StoreResult::AlreadyThere) << error.toStdString();
+    LogEdit rating{LogEdit::Kind::Rating, "club-1", 0, {}, false, 8, 2, {}, {}};
+    rating.setType = "test";
+    rating.tags = "belt";
+    for (const LogEdit& edit :
+         {LogEdit::ExclusionOf("club-1", 1, true), LogEdit::ExclusionOf("club-1", 1, false),
+          LogEdit::NoteOf("club-1", 2, "slow"), LogEdit::SetNotesOf("club-1", "fine"), rating})
+        EXPECT_TRUE(station.Apply(edit, &error))
+            << static_cast<int>(edit.kind) << ": " << error.toStdString();
+    EXPECT_TRUE(station.Warm(&error)) << error.toStdString();
+    History history;
+    EXPECT_TRUE(station.ReadHistory("Rowing", "Ann", &history, &error)) << error.toStdString();
+    EXPECT_EQ(history.sets.size(), 2u);
+}
 
 TEST(LogUri, ReadsWhatAClubGivesAndRefusesWhatDoesNotBelong) {
     struct Case {
