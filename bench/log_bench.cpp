@@ -1,8 +1,10 @@
 // The training log at a club's scale: 100 athletes with 300 sets each (30,000 sets, about
 // 200,000 repetitions), on SQLite and on a PostgreSQL server started here with its normal
-// durability. Prints the time the history window takes to open on one athlete, the time
-// `tavrix-log sets` takes for one athlete, and what a stop's write costs, alone and with eight
-// stations writing at once.
+// durability (fsync and synchronous commits on; the settings are printed). Prints the time the
+// history window takes to open on one athlete, the time `tavrix-log sets` takes for one athlete
+// as a whole process, and what a stop's write costs, alone and with eight stations writing at
+// once. A stop's write is timed on the station from the call to the acknowledged commit: the
+// server's work and the round trip over loopback, on the same two cores as the stations.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,6 +17,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -130,8 +133,9 @@ double SetsToolSeconds(const QString& uri, int* lines, double* fastest, double* 
 }
 
 struct StopWrites {
-    double medianMs = 0, p95Ms = 0, longestMs = 0;
-    double longestFirstMs = 0;  // a station's first stop: its names looked up, statements made
+    double medianMs = 0, p95Ms = 0, longestMs = 0;  // every stop
+    double longestFirstMs = 0;  // a station's first stop: its statements made, new names added
+    double longestLaterMs = 0;  // the stops after it
     int stored = 0, asked = 0;
 };
 
@@ -140,7 +144,7 @@ struct StopWrites {
 // to the acknowledged commit.
 StopWrites StopWriteTimes(const QString& uri, int stations, int each) {
     std::mutex lock;
-    std::vector<double> times, firsts;
+    std::vector<double> firsts, laters;
     std::atomic<int> stored{0};
     std::vector<QThread*> threads;
     for (int s = 0; s < stations; ++s) {
@@ -168,7 +172,7 @@ StopWrites StopWriteTimes(const QString& uri, int stations, int each) {
             }
             const std::lock_guard<std::mutex> hold(lock);
             firsts.push_back(mine.front());
-            times.insert(times.end(), mine.begin() + 1, mine.end());
+            laters.insert(laters.end(), mine.begin() + 1, mine.end());
         }));
     }
     for (QThread* t : threads)
@@ -180,13 +184,16 @@ StopWrites StopWriteTimes(const QString& uri, int stations, int each) {
     StopWrites w;
     w.asked = stations * each;
     w.stored = stored.load();
-    if (times.empty())
+    if (firsts.empty() || laters.empty())
         return w;
+    std::vector<double> times = firsts;
+    times.insert(times.end(), laters.begin(), laters.end());
     std::sort(times.begin(), times.end());
     w.medianMs = times[times.size() / 2];
     w.p95Ms = times[std::min(times.size() - 1, times.size() * 95 / 100)];
     w.longestMs = times.back();
     w.longestFirstMs = *std::max_element(firsts.begin(), firsts.end());
+    w.longestLaterMs = *std::max_element(laters.begin(), laters.end());
     return w;
 }
 
@@ -210,10 +217,13 @@ void Report(const char* engine, const QString& uri, int setsEach, const QTempora
         const StopWrites w = StopWriteTimes(uri, stations, 20);
         std::printf(
             "%s: a stop's write, %d station%s at once, 20 sets each (%d of %d stored): median "
-            "%.1f ms, 95th percentile %.1f ms, longest %.1f ms%s; a station's first stop at "
-            "most %.1f ms\n",
+            "%.1f ms, 95th percentile %.1f ms, longest %.1f ms%s (a station's first stop at "
+            "most %.1f ms, the later ones at most %.1f ms)\n",
             engine, stations, stations == 1 ? "" : "s", w.stored, w.asked, w.medianMs, w.p95Ms,
-            w.longestMs, stations == 8 ? " (goal < 100 ms)" : "", w.longestFirstMs);
+            w.longestMs,
+            // The goal is a club's server; eight stations on one SQLite file wait their turn.
+            stations == 8 && std::strcmp(engine, "PostgreSQL") == 0 ? " (goal < 100 ms)" : "",
+            w.longestFirstMs, w.longestLaterMs);
     }
 }
 
