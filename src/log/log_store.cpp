@@ -109,6 +109,8 @@ const char* const kRepetitionColumnsSql =
 constexpr int kRepetitionColumnCount = 29;
 // Repetitions a statement: well inside the bound parameters either database takes.
 constexpr std::size_t kRepetitionsAStatement = 200;
+// Prepared statements a connection keeps.
+constexpr std::size_t kStatementsKept = 64;
 
 }  // namespace
 
@@ -585,7 +587,16 @@ bool LogStore::StoreInTransaction(const LoggedSet& set, StoreResult* result, QSt
     return InsertRepetitions(set, setKey, 0, error);
 }
 
+void LogStore::TrimStatements() {
+    // A statement a count of repetitions: sets of unusual lengths (an import) would otherwise
+    // pile them up on the server for as long as the connection lasts. Trimmed only here, while
+    // no statement is in use.
+    if (statements_.size() >= kStatementsKept)
+        statements_.clear();
+}
+
 StoreResult LogStore::Store(const LoggedSet& set, QString* error) {
+    TrimStatements();
     // A station's usual stop on a club server: every name already known on this connection
     // and one statement's worth of repetitions, so the statement alone is the transaction.
     if (IsOpen() && !ReadOnly() && target_.kind == LogKind::Postgres && !set.setId.empty() &&
@@ -604,6 +615,7 @@ StoreResult LogStore::Store(const LoggedSet& set, QString* error) {
 bool LogStore::StoreAll(const std::vector<LoggedSet>& sets, int* added, int* alreadyThere,
                         QString* error) {
     *added = *alreadyThere = 0;
+    TrimStatements();
     if (!IsOpen())
         return Fail(error, QStringLiteral("the log is not open"));
     if (ReadOnly())
@@ -640,6 +652,7 @@ bool LogStore::StoreBodyMasses(const std::vector<AthleteBodyMass>& masses, QStri
         return Fail(error, readOnlyReason_);
     if (masses.empty())
         return true;
+    TrimStatements();
     if (!Begin(error))
         return false;
     pendingIds_.clear();

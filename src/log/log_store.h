@@ -125,6 +125,7 @@ class LogStore {
     // A statement prepared once a connection: a club server is asked to prepare, and later to
     // forget, each statement only once rather than at every set.
     QSqlQuery* Statement(const QString& sql, QString* error);
+    void TrimStatements();
 
     std::optional<SetKeys> Keys(const LoggedSet& set, QString* error);
     // The keys when this connection knows every name already: nothing to ask the database.

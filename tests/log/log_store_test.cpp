@@ -162,6 +162,22 @@ TEST_P(LogStoreTest, AStationsStopsStoreEverySizeOfSetWholeWithTheAthletesMass) 
     }
     EXPECT_EQ(Count(), n + 1);
     EXPECT_EQ(massOf("Ann"), 72.5);  // the other athlete's stops left hers alone
+
+    // Sets of more lengths than the statements a connection keeps: each still stored whole.
+    for (int length = 1; length <= 80; ++length) {
+        const LoggedSet set = SampleSet("length-" + std::to_string(length), "Ann", length);
+        ASSERT_EQ(station.Store(set, &error), StoreResult::Added) << length << error.toStdString();
+    }
+    std::vector<SetListRow> rows;
+    ASSERT_TRUE(store_.ListSets({}, &rows, &error));
+    int lengths = 0;
+    for (const SetListRow& row : rows) {
+        if (row.setId.startsWith("length-")) {
+            EXPECT_EQ(row.figures.repetitions, row.setId.mid(7).toInt()) << row.setId.toStdString();
+            ++lengths;
+        }
+    }
+    EXPECT_EQ(lengths, 80);
 }
 
 TEST_P(LogStoreTest, ListsSetsWithTheirFiguresThroughEveryFilter) {
