@@ -9,7 +9,20 @@
 namespace tavrix {
 
 namespace {
+
 const QString kBodyMassKey = QStringLiteral("athlete/body_mass_kg");
+
+std::optional<double> BodyMassInFile(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    const QSettings ini(path, QSettings::IniFormat);
+    bool ok = false;
+    const double kg = ini.value(kBodyMassKey).toDouble(&ok);
+    if (!ok || !std::isfinite(kg) || kg < kLightestBodyKg || kg > kHeaviestBodyKg)
+        return std::nullopt;
+    return kg;
+}
+
 }  // namespace
 
 QString AthleteBodyStore::FilePath(const QString& team, const QString& athlete) const {
@@ -19,17 +32,16 @@ QString AthleteBodyStore::FilePath(const QString& team, const QString& athlete) 
     return setup_.AthleteFolder(team, athlete) + QStringLiteral("/athlete.ini");
 }
 
+std::optional<double> BodyMassInFolder(const QString& athleteFolder) {
+    return BodyMassInFile(athleteFolder + QStringLiteral("/athlete.ini"));
+}
+
 std::optional<double> AthleteBodyStore::BodyMassKg(const QString& team,
                                                    const QString& athlete) const {
     const QString path = FilePath(team, athlete);
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (path.isEmpty())
         return std::nullopt;
-    const QSettings ini(path, QSettings::IniFormat);
-    bool ok = false;
-    const double kg = ini.value(kBodyMassKey).toDouble(&ok);
-    if (!ok || !std::isfinite(kg) || kg < kLightestBodyKg || kg > kHeaviestBodyKg)
-        return std::nullopt;
-    return kg;
+    return BodyMassInFile(path);
 }
 
 std::optional<QString> AthleteBodyStore::SetBodyMassKg(const QString& team, const QString& athlete,

@@ -17,6 +17,10 @@ namespace tavrix {
 inline constexpr double kLightestBodyKg = 0.1;
 inline constexpr double kHeaviestBodyKg = 999.9;
 
+// The body mass kept in an athlete's folder (an import reads folders, not the set-up);
+// nothing when not known or not a body mass.
+std::optional<double> BodyMassInFolder(const QString& athleteFolder);
+
 class AthleteBodyStore {
   public:
     explicit AthleteBodyStore(const SetupState& setup) : setup_(setup) {}

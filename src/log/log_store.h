@@ -6,6 +6,7 @@
 // window, tavrix-profile and tavrix-log read. Works the same on SQLite and PostgreSQL.
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <map>
 #include <optional>
@@ -59,6 +60,12 @@ struct TeamAthlete {
     QString team, athlete;
 };
 
+// An athlete's body mass as their folder keeps it.
+struct AthleteBodyMass {
+    std::string team, athlete;  // 8-bit text, as in a set
+    double kg = 0;
+};
+
 class LogStore {
   public:
     // Each store has its own connection, named so two stores of one thread stay apart.
@@ -83,6 +90,11 @@ class LogStore {
     // Several sets in one transaction (an import): counts what was added and what was there.
     bool StoreAll(const std::vector<LoggedSet>& sets, int* added, int* alreadyThere,
                   QString* error);
+    // Readies a station's connection for its first stop, which then costs no more than the
+    // next: the names the log knows are read at once instead of one by one at that stop.
+    bool Warm(QString* error);
+    // The athletes' body masses, in one transaction; an athlete not yet in the log is added.
+    bool StoreBodyMasses(const std::vector<AthleteBodyMass>& masses, QString* error);
     // True once applied, and when the set is not in the log (nothing to change).
     bool Apply(const LogEdit& edit, QString* error);
     bool Contains(const QString& setId);
@@ -98,14 +110,36 @@ class LogStore {
     bool ReadSet(const QString& setId, LoggedSet* set, QString* error);
 
   private:
+    struct SetKeys {
+        qint64 station = 0, athlete = 0, exercise = 0;
+    };
+
+    bool Begin(QString* error);
     bool Migrate(QString* error);
     bool StoreInTransaction(const LoggedSet& set, StoreResult* result, QString* error);
-    std::optional<qint64> IdOf(const char* table, const QString& name, QString* error);
-    std::optional<qint64> AthleteId(qint64 team, const LoggedSet& set, QString* error);
+    // PostgreSQL: the set, its repetitions and the athlete's body mass in one statement.
+    bool InsertOnServer(const LoggedSet& set, const SetKeys& keys, StoreResult* result,
+                        QString* error);
+    // The repetitions from `from` on, a few hundred a statement.
+    bool InsertRepetitions(const LoggedSet& set, qint64 setKey, std::size_t from, QString* error);
+    // A statement prepared once a connection: a club server is asked to prepare, and later to
+    // forget, each statement only once rather than at every set.
+    QSqlQuery* Statement(const QString& sql, QString* error);
+    void TrimStatements();
 
-    // Names already found in the log, by table: a set costs three statements, not nine.
+    std::optional<SetKeys> Keys(const LoggedSet& set, QString* error);
+    // The keys when this connection knows every name already: nothing to ask the database.
+    std::optional<SetKeys> CachedKeys(const LoggedSet& set) const;
+    std::optional<qint64> IdOf(const char* table, const QString& name, QString* error);
+    std::optional<qint64> AthleteId(qint64 team, const QString& athlete, QString* error);
+    std::optional<qint64> KnownId(const QString& key) const;
+    static QString NameKey(const char* table, const QString& name);
+    static QString AthleteKey(qint64 team, const QString& athlete);
+
+    // Names already found in the log, by table: a set costs one statement, not nine.
     // Names inserted by a transaction join them only once it is committed.
     std::map<QString, qint64> ids_, pendingIds_;
+    std::map<QString, QSqlQuery> statements_;
 
     QString connectionName_;
     QSqlDatabase db_;

@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <map>
+#include <set>
 
 #include "engine/csv_files.h"
 #include "engine/set_annotation.h"
 #include "engine/set_file_reader.h"
+#include "files/athlete_body_store.h"
 
 namespace tavrix {
 
@@ -73,6 +75,7 @@ ImportedFolders ReadFoldersForLog(const QStringList& folders, const std::string&
             QFileInfo(dir.absolutePath()).dir().dirName().toLatin1().toStdString();
         const QStringList names = dir.entryList({QStringLiteral("*.csv"), QStringLiteral("*.CSV")},
                                                 QDir::Files, QDir::Name);
+        const std::size_t firstSet = result.sets.size();
         for (const QString& name : names) {
             const QString path = dir.filePath(name);
             // "<name>_set.csv" goes with "<name>.csv" and is read with it.
@@ -111,6 +114,13 @@ ImportedFolders ReadFoldersForLog(const QStringList& folders, const std::string&
             if (QFileInfo::exists(setFile))
                 TakeSetFile(setFile.toLocal8Bit().toStdString(), &set);
             result.sets.push_back(std::move(set));
+        }
+        if (const auto kg = BodyMassInFolder(folder)) {
+            std::set<std::string> athletes;
+            for (std::size_t i = firstSet; i < result.sets.size(); ++i)
+                athletes.insert(result.sets[i].athlete);
+            for (const std::string& athlete : athletes)
+                result.bodyMasses.push_back({team, athlete, *kg});
         }
     }
     return result;

@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "engine/history.h"
+#include "log/log_store.h"
 #include "log/logged_set.h"
 
 namespace tavrix {
 
 struct ImportedFolders {
     std::vector<LoggedSet> sets;
+    // The body mass kept in an athlete's folder (athlete.ini), for each athlete of its sets.
+    std::vector<AthleteBodyMass> bodyMasses;
     std::vector<SkippedFile> skipped;
 };
 

@@ -66,6 +66,18 @@ class LogWorker : public QObject {
         Report({outcome.waiting, outcome.why, store_.ReadOnlyReason()}, outcome.sent);
     }
 
+    // At start-up: what an earlier run left waiting is sent; with nothing waiting the log is
+    // opened all the same, so the first stop finds its connection ready.
+    void Start() {
+        QString error;
+        if (OutboxReady(&error) && outbox_.Count() == 0) {
+            LogReady(&error);
+            Report({0, {}, store_.ReadOnlyReason()}, 0);
+            return;
+        }
+        Send();
+    }
+
     void ReadAthletes() {
         std::vector<TeamAthlete> athletes;
         QString error;
@@ -109,6 +121,8 @@ class LogWorker : public QObject {
                      *error;
             return false;
         }
+        QString notWarmed;  // only slower: the first stop looks the names up itself
+        store_.Warm(&notWarmed);
         return true;
     }
 
@@ -149,7 +163,7 @@ TrainingLog::TrainingLog(QString uri, QString outboxPath, QObject* parent)
     timer_.setInterval(kSyncIntervalMs);
     connect(&timer_, &QTimer::timeout, this, &TrainingLog::SyncNow);
     timer_.start();
-    SyncNow();  // what an earlier run left waiting
+    Post([](LogWorker& w) { w.Start(); });
 }
 
 TrainingLog::~TrainingLog() {

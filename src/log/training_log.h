@@ -55,6 +55,8 @@ class TrainingLog : public QObject {
     void WaitForIdle();
 
     static constexpr int kSyncIntervalMs = 60 * 1000;
+    // The time between two sends of what waits: a minute, unless a test asks for less.
+    void SetSyncInterval(int milliseconds) { timer_.setInterval(milliseconds); }
 
   signals:
     void statusChanged(const QString& text);

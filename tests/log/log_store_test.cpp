@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <optional>
+#include <string>
 
 #include "log/log_store.h"
 #include "log_test_support.h"
@@ -55,6 +58,23 @@ class LogStoreTest : public ::testing::TestWithParam<bool> {
         QSqlDatabase::removeDatabase("poke");
     }
 
+    // The first column of the first row of a query, read behind the store's back.
+    QString Peek(const QString& sql) {
+        if (GetParam())
+            return test::Server().Scalar(uri_.section('/', -1).section('?', 0, 0), sql);
+        QString value;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "peek");
+            db.setDatabaseName(uri_.mid(7));
+            EXPECT_TRUE(db.open());
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                value = q.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase("peek");
+        return value;
+    }
+
     QTemporaryDir dir_;
     QString uri_;
     LogStore store_{QStringLiteral("store-under-test")};
@@ -96,6 +116,68 @@ TEST_P(LogStoreTest, ASetSentTwiceIsStoredOnceAndReadsBackAsItWentIn) {
     // Figures the set did not carry stay empty, not zero.
     EXPECT_FALSE(back.repetitions[1].peakPower.has_value());
     EXPECT_FALSE(back.repetitions[1].valid.has_value());
+}
+
+// A station's stops once its connection knows every name: one statement a set on a club
+// server, so each size of set is checked there against the way through a transaction.
+TEST_P(LogStoreTest, AStationsStopsStoreEverySizeOfSetWholeWithTheAthletesMass) {
+    QString error;
+    ASSERT_EQ(store_.Store(SampleSet("seed"), &error), StoreResult::Added) << error.toStdString();
+    LogStore station(QStringLiteral("warmed-station"));
+    ASSERT_TRUE(Open(station));
+    ASSERT_TRUE(station.Warm(&error)) << error.toStdString();
+    const auto massOf = [&](const char* athlete) {
+        return Peek(QStringLiteral("SELECT COALESCE(body_mass_kg, -1) FROM athletes WHERE name = "
+                                   "'%1'")
+                        .arg(QLatin1String(athlete)))
+            .toDouble();
+    };
+    const struct {
+        int repetitions;
+        const char* athlete;  // "Cy" is new to the log: the station looks the name up
+        std::optional<double> bodyMassKg;
+        double massAfter;
+    } cases[] = {
+        {4, "Ann", 70.5, 70.5},      {0, "Ann", std::nullopt, 70.5}, {1, "Ann", 71.0, 71},
+        {200, "Ann", 71.0, 71},      {201, "Ann", 72.5, 72.5},       {450, "Cy", 90.0, 90},
+        {7, "Cy", std::nullopt, 90},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        LoggedSet set = SampleSet("stop-" + std::to_string(++n), c.athlete, c.repetitions);
+        set.bodyMassKg = c.bodyMassKg;
+        EXPECT_EQ(station.Store(set, &error), StoreResult::Added) << n << error.toStdString();
+        EXPECT_EQ(station.Store(set, &error), StoreResult::AlreadyThere) << n;
+        EXPECT_EQ(massOf(c.athlete), c.massAfter) << n;
+        LoggedSet back;
+        ASSERT_TRUE(store_.ReadSet(QString::fromStdString(set.setId), &back, &error)) << n;
+        EXPECT_EQ(back.bodyMassKg, c.bodyMassKg) << n;
+        ASSERT_EQ(back.repetitions.size(), set.repetitions.size()) << n;
+        for (std::size_t i = 0; i < back.repetitions.size(); ++i) {
+            EXPECT_EQ(back.repetitions[i].number, static_cast<int>(i) + 1) << n;
+            EXPECT_EQ(back.repetitions[i].values, set.repetitions[i].values) << n;
+            EXPECT_EQ(back.repetitions[i].note, set.repetitions[i].note) << n;
+            EXPECT_EQ(back.repetitions[i].peakPower, set.repetitions[i].peakPower) << n;
+        }
+    }
+    EXPECT_EQ(Count(), n + 1);
+    EXPECT_EQ(massOf("Ann"), 72.5);  // the other athlete's stops left hers alone
+
+    // Sets of more lengths than the statements a connection keeps: each still stored whole.
+    for (int length = 1; length <= 80; ++length) {
+        const LoggedSet set = SampleSet("length-" + std::to_string(length), "Ann", length);
+        ASSERT_EQ(station.Store(set, &error), StoreResult::Added) << length << error.toStdString();
+    }
+    std::vector<SetListRow> rows;
+    ASSERT_TRUE(store_.ListSets({}, &rows, &error));
+    int lengths = 0;
+    for (const SetListRow& row : rows) {
+        if (row.setId.startsWith("length-")) {
+            EXPECT_EQ(row.figures.repetitions, row.setId.mid(7).toInt()) << row.setId.toStdString();
+            ++lengths;
+        }
+    }
+    EXPECT_EQ(lengths, 80);
 }
 
 TEST_P(LogStoreTest, ListsSetsWithTheirFiguresThroughEveryFilter) {
@@ -262,6 +344,68 @@ TEST_P(LogStoreTest, TheFirstSchemaIsBroughtUpToDate) {
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, LogStoreTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "PostgreSQL" : "SQLite"; });
+
+// The rights the club guide gives the stations' role are all a station needs: its first stop
+// and its later ones, every kind of edit, and the reads of the history window.
+TEST(LogStoreOnAClubServer, TheStationsRoleOfTheGuideDoesAllAStationDoes) {
+    QFile guide(TAVRIX_DOCS "/club-server.md");
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(guide.readAll());
+    const qsizetype from = text.indexOf("Then give the stations' role");
+    const qsizetype start = text.indexOf("```sql\n", from);
+    const qsizetype end = text.indexOf("```", start + 7);
+    ASSERT_TRUE(from >= 0 && start > from && end > start);
+    QString grants;
+    for (const QString& line : text.mid(start + 7, end - start - 7).split('\n')) {
+        if (!line.startsWith('\\'))  // psql's own commands: the database is chosen here
+            grants += line + '\n';
+    }
+
+    QTemporaryDir dir;
+    const QString uri = test::FreshLog(true, dir);
+    const QString database = uri.section('/', -1).section('?', 0, 0);
+    {
+        LogStore owner(QStringLiteral("club-owner"));  // makes the tables, as the guide says
+        LogTarget target;
+        QString error;
+        ASSERT_TRUE(ParseLogUri(uri, &target, &error) && owner.Open(target, &error))
+            << error.toStdString();
+    }
+    test::Server().Execute("postgres", "CREATE ROLE tavrix LOGIN");  // there already: fine
+    for (const QString& statement : grants.split(';', Qt::SkipEmptyParts)) {
+        if (statement.trimmed().isEmpty())
+            continue;
+        QString error;
+        ASSERT_TRUE(test::Server().Execute(database, statement, &error))
+            << statement.toStdString() << ": " << error.toStdString();
+    }
+
+    LogStore station(QStringLiteral("club-station"));
+    LogTarget target;
+    QString error;
+    ASSERT_TRUE(ParseLogUri(test::Server().Uri(database, "tavrix"), &target, &error));
+    ASSERT_TRUE(station.Open(target, &error)) << error.toStdString();
+    EXPECT_FALSE(station.ReadOnly());
+    LoggedSet first = SampleSet("club-1");
+    first.bodyMassKg = 64.5;
+    ASSERT_EQ(station.Store(first, &error), StoreResult::Added) << error.toStdString();
+    LoggedSet next = SampleSet("club-2");
+    next.bodyMassKg = 65;
+    ASSERT_EQ(station.Store(next, &error), StoreResult::Added) << error.toStdString();
+    ASSERT_EQ(station.Store(next, &error), StoreResult::AlreadyThere) << error.toStdString();
+    LogEdit rating{LogEdit::Kind::Rating, "club-1", 0, {}, false, 8, 2, {}, {}};
+    rating.setType = "test";
+    rating.tags = "belt";
+    for (const LogEdit& edit :
+         {LogEdit::ExclusionOf("club-1", 1, true), LogEdit::ExclusionOf("club-1", 1, false),
+          LogEdit::NoteOf("club-1", 2, "slow"), LogEdit::SetNotesOf("club-1", "fine"), rating})
+        EXPECT_TRUE(station.Apply(edit, &error))
+            << static_cast<int>(edit.kind) << ": " << error.toStdString();
+    EXPECT_TRUE(station.Warm(&error)) << error.toStdString();
+    History history;
+    EXPECT_TRUE(station.ReadHistory("Rowing", "Ann", &history, &error)) << error.toStdString();
+    EXPECT_EQ(history.sets.size(), 2u);
+}
 
 TEST(LogUri, ReadsWhatAClubGivesAndRefusesWhatDoesNotBelong) {
     struct Case {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include "log_test_support.h"
 
@@ -89,6 +90,48 @@ TEST(LogTool, ImportsFoldersOnceAndListsAnAthletesSets) {
     const ToolRun secret = Tool({"--log", "postgresql://a:hunter2@127.0.0.1/x", "sets"});
     EXPECT_NE(secret.code, 0);
     EXPECT_FALSE((secret.out + secret.err).contains("hunter2"));
+}
+
+TEST(LogTool, ImportTakesTheBodyMassTheAthletesFolderKeeps) {
+    QTemporaryDir dir;
+    const QString uri = test::FreshLog(true, dir);
+    ASSERT_FALSE(uri.isEmpty());
+    const QString database = QUrl(uri).path().mid(1);
+    const QString data = dir.filePath("data");
+    const QString lifter = data + "/Barbell club/Lifter";
+    CopyFolder(TAVRIX_TEST_DATA "/lifter", lifter);
+    CopyFolder(TAVRIX_TEST_DATA "/lifter", data + "/Rowing/Lifter");  // no athlete.ini there
+    const auto massOf = [&](const QString& team) {
+        return test::Server().Scalar(
+            database, QStringLiteral("SELECT COALESCE(CAST(a.body_mass_kg AS TEXT), 'none') FROM "
+                                     "athletes a JOIN teams t ON t.id = a.team_id WHERE t.name = "
+                                     "'%1' AND a.name = 'Lifter'")
+                          .arg(team));
+    };
+    const auto writeIni = [&](const QByteArray& text) {
+        QFile ini(lifter + "/athlete.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(text);
+    };
+
+    // The mass as the set-up keeps it; changed later, a second import (no set added) takes the
+    // new one; a value that is not a body mass leaves the log's as it was.
+    const struct {
+        QByteArray ini;
+        QString expected;
+    } cases[] = {
+        {"[athlete]\nbody_mass_kg=81.5\n", "81.5"},
+        {"[athlete]\nbody_mass_kg=83\n", "83"},
+        {"[athlete]\nbody_mass_kg=heavy\n", "83"},
+        {"[athlete]\nbody_mass_kg=5000\n", "83"},
+    };
+    for (const auto& c : cases) {
+        writeIni(c.ini);
+        const ToolRun run = Tool({"--log", uri, "import", data});
+        ASSERT_EQ(run.code, 0) << run.err.toStdString();
+        EXPECT_EQ(massOf("Barbell club"), c.expected) << c.ini.toStdString();
+        EXPECT_EQ(massOf("Rowing"), "none");
+    }
 }
 
 TEST(LogTool, SyncSaysWhatWentAndWhatWaits) {

@@ -26,6 +26,33 @@ int Sets(const QString& database, const QString& where) {
         .toInt();
 }
 
+TEST(TrainingLog, WhatWaitsIsSentAgainByTheClockAlone) {
+    QTemporaryDir dir;
+    const QString uri = test::FreshLog(true, dir);
+    ASSERT_FALSE(uri.isEmpty());
+    const QString database = uri.section('/', -1).section('?', 0, 0);
+    TrainingLog log(uri, dir.filePath("outbox.sqlite"));
+    QSignalSpy synced(&log, &TrainingLog::synced);
+    QSignalSpy status(&log, &TrainingLog::statusChanged);
+    ASSERT_TRUE(NextSync(synced));  // the start-up's
+    ASSERT_TRUE(test::Server().Stop());
+    log.Log(SampleSet("on-the-clock"));
+    ASSERT_TRUE(NextSync(synced));
+    ASSERT_EQ(log.Status().waiting, 1);
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_TRUE(status.last().at(0).toString().startsWith("Log: 1 set waiting ("))
+        << status.last().at(0).toString().toStdString();
+
+    log.SetSyncInterval(200);
+    ASSERT_TRUE(test::Server().Start());
+    // Nothing more is asked of the log: no set, no edit, no "send now".
+    for (int tries = 0; tries < 100 && log.Status().waiting > 0; ++tries)
+        ASSERT_TRUE(NextSync(synced));
+    EXPECT_EQ(log.Status().waiting, 0);
+    EXPECT_EQ(Sets(database, "set_uid = 'on-the-clock'"), 1);
+    EXPECT_EQ(status.last().at(0).toString(), QString());  // the status bar has nothing to say
+}
+
 TEST(TrainingLog, ASetWaitsWhileTheServerIsAwayAndArrivesOnceWhenItIsBack) {
     QTemporaryDir dir;
     const QString uri = test::FreshLog(true, dir);

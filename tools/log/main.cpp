@@ -67,6 +67,9 @@ int Import(const QStringList& folders, const QString& uri, const std::string& st
     int added = 0, alsoThere = 0;
     if (!store.StoreAll(fresh, &added, &alsoThere, &error))
         return Fail(QStringLiteral("nothing imported: %1").arg(error), 1);
+    if (!store.StoreBodyMasses(read.bodyMasses, &error))
+        return Fail(QStringLiteral("the sets were imported, the body masses not: %1").arg(error),
+                    1);
     for (const SkippedFile& s : read.skipped)
         std::fprintf(stderr, "tavrix-log: skipped %s: %s\n", s.path.c_str(), s.reason.c_str());
     const std::size_t skipped = read.skipped.size();
