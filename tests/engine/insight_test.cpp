@@ -196,14 +196,14 @@ TEST(Insight, HalfSineLiftsFromRestToRestMatchTheirClosedForms) {
 }
 
 TEST(Insight, ABarsVibrationStaysOutOfTheFigures) {
-    // 0.8 mm at 20 Hz over the whole set, on USB. Two lifts are left out: at the ends of the
-    // slowest (0.2 m/s peak) the vibration's 100 mm/s swamps the bar's own speed for a tenth
-    // of a second, and the shortest (0.35 s) is timed 3 % long; their turns need more than a
-    // parabola through the records.
-    const SineLift lifts[] = {kSineLifts[1], kSineLifts[2], kSineLifts[4]};
+    // 0.8 mm at 20 Hz over the whole set, on USB: every lift. At the ends of the slowest
+    // (0.2 m/s peak) the vibration's 100 mm/s swamps the bar's own speed for a tenth of a
+    // second, and the records found at the top or the bottom may lie anywhere in the rest; in
+    // the shortest (0.35 s) the vibration's acceleration is above the lift's at its turns.
     double worst[4] = {};
-    for (const SineLift& lift : lifts) {
-        SCOPED_TRACE(testing::Message() << "peak " << lift.peak << " m/s");
+    for (const SineLift& lift : kSineLifts) {
+        SCOPED_TRACE(testing::Message()
+                     << "peak " << lift.peak << " m/s over " << lift.duration << " s");
         const auto rows = InsightOf(ProfileOf(lift, 0.5, {0.8, 20}),
                                     static_cast<float>(lift.loadKg), LinkKind::Hid);
         const Analytic a = AnalyticOf(lift);
