@@ -240,10 +240,11 @@ HingeFit FitHinge(const std::vector<TracePoint>& points, std::size_t first, std:
 // it: those after it (`after`, up to `limit`), or those before it down to `limit` and `at`
 // itself, within kTurnFitBandMm of its position (three at least). The turn lies between `at`
 // and the record after it or, with none, within `reach` seconds after it. Where the records
-// on the other side chatter within kTurnJitterMm of it (the bar shakes as it rests), they
-// give the level of the rest, and the turn is where the movement meets it (FitHinge).
+// within kTurnJitterMm of it go up and down more than once (the bar shakes as it rests), or
+// once when the bar was seen to shake (`shakes`, set here), the turn is where the movement
+// meets the level of the rest or the other movement's parabola (FitHinge).
 Turn TurnAt(const std::vector<TracePoint>& points, std::size_t at, bool bottom, bool after,
-            std::size_t limit, double reach) {
+            std::size_t limit, double reach, bool& shakes) {
     const double extreme = points[at].position;
     auto within = [&](std::size_t i) {
         return std::fabs(points[i].position - extreme) <= kTurnFitBandMm;
@@ -307,7 +308,10 @@ Turn TurnAt(const std::vector<TracePoint>& points, std::size_t at, bool bottom, 
             ++reversals;
         previous = direction;
     }
-    if (nearCount >= kMinPoints && reversals >= 2) {
+    // Two reversals or more: the bar shakes here. Once it was seen to shake, one will do (a
+    // touch-and-go turn, with a reversal of its own).
+    shakes = shakes || reversals >= 2;
+    if (nearCount >= kMinPoints && reversals >= (shakes ? 1 : 2)) {
         // A bar creeping within the band for long: the seconds about the turn are enough.
         constexpr double kLongest = 2;  // s
         while (points[at].time - points[from].time > kLongest)
@@ -456,8 +460,15 @@ RepetitionFigures FiguresOf(const std::vector<TracePoint>& trace, double massKg)
     auto lastStep = [&](std::size_t i) {
         return i > 0 ? 3 * (trace[i].time - trace[i - 1].time) : 0.0;
     };
-    const Turn liftStart = TurnAt(trace, bottom, true, true, top, 0);
-    const Turn liftEnd = TurnAt(trace, top, false, false, bottom + 1, lastStep(top));
+    // The tops first: a bar that shakes shows it at rest there, and a turn without a rest
+    // beside it (touch-and-go) may then shake too.
+    bool shakes = false;
+    const bool descends = opening < bottom && trace[opening].position - trace[bottom].position >
+                                                  RepetitionAnalysis::kTurnMarginMm;
+    const Turn liftEnd = TurnAt(trace, top, false, false, bottom + 1, lastStep(top), shakes);
+    const Turn descentStart =
+        descends ? TurnAt(trace, opening, false, true, bottom, 0, shakes) : Turn{};
+    const Turn liftStart = TurnAt(trace, bottom, true, true, top, 0, shakes);
     const double duration = liftEnd.time - liftStart.time;
     if (!(duration > 0))
         return f;
@@ -470,12 +481,10 @@ RepetitionFigures FiguresOf(const std::vector<TracePoint>& trace, double massKg)
     f.meanPropulsiveVelocity = f.meanVelocity;
 
     // The descent, when there is one to speak of.
-    if (opening < bottom &&
-        trace[opening].position - trace[bottom].position > RepetitionAnalysis::kTurnMarginMm) {
-        const Turn descentStart = TurnAt(trace, opening, false, true, bottom, 0);
+    if (descends) {
         // Each phase from its own side of the turn: in a touch-and-go the two estimates of
         // the same instant differ by a few milliseconds.
-        const Turn descentEnd = TurnAt(trace, bottom, true, false, opening + 1, 0);
+        const Turn descentEnd = TurnAt(trace, bottom, true, false, opening + 1, 0, shakes);
         const double lowering = descentEnd.time - descentStart.time;
         if (lowering > 0) {
             f.eccentricDuration = lowering;
