@@ -213,10 +213,12 @@ HingeFit FitHinge(const std::vector<TracePoint>& points, std::size_t first, std:
             best = {t0, h, true};
         }
     };
+    // The residual is smooth in t0 (the hinge is low-passed): a grid of 4 ms (coarser over a
+    // long span), then golden sections about the best of it.
     const double span = fitTo - fitFrom;
     if (!(span >= 0))
         return best;
-    const int steps = std::clamp(static_cast<int>(span / 0.001), 1, 500);
+    const int steps = std::clamp(static_cast<int>(span / 0.004), 1, 150);
     const double grid = span / steps;
     for (int k = 0; k <= steps; ++k)
         tryAt(fitFrom + grid * k);
