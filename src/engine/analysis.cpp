@@ -232,11 +232,7 @@ void RepetitionAnalysis::LiftEnded() {
     if (liftShown_) {
         // The bar crept on above where it was found still (a slow end under a vibration):
         // the repetition is shown again with the records of its whole top, its row as it was.
-        const auto& points = trace_.Points();
-        bool crept = false;
-        for (std::size_t i = topRecord_ + 1; i < points.size() && !crept; ++i)
-            crept = points[i].position > points[topRecord_].position;
-        if (crept && topRecord_ < points.size())
+        if (TopCrept())
             Publish(liftNumber_, true);
         trace_.DropBefore(topRecord_);
         if (topGeneration_ == keptGeneration_ && topKept_ < kept_.size()) {
@@ -247,8 +243,22 @@ void RepetitionAnalysis::LiftEnded() {
     liftShown_ = false;
 }
 
+bool RepetitionAnalysis::TopCrept() const {
+    const auto& points = trace_.Points();
+    if (topRecord_ >= points.size())
+        return false;
+    for (std::size_t i = topRecord_ + 1; i < points.size(); ++i)
+        if (points[i].position > points[topRecord_].position)
+            return true;
+    return false;
+}
+
 void RepetitionAnalysis::Finish() {
     AcquisitionState& s = state_;
+    // A lift found still that crept on to its top before the end: shown again with its whole
+    // top, as a descent would have (once, however often the end is told).
+    if (stage_ == Stage::AtTop && liftShown_ && trace_.Size() != shownTraceSize_ && TopCrept())
+        Publish(liftNumber_, true);
     if (stage_ != Stage::Lifting)
         return;
     // The last record seen closes the lift, as a still record would have.
@@ -261,6 +271,7 @@ void RepetitionAnalysis::Publish(std::int32_t k, bool replaces) {
         FinishedRepetitionOf(k, state_.Repetitions[static_cast<std::size_t>(k)], test_, locale_);
     f.replacesShown = replaces;
     f.trace = &trace_.Points();
+    shownTraceSize_ = trace_.Size();
     display_->RepetitionFinished(f);
 }
 

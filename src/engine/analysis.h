@@ -137,6 +137,8 @@ class RepetitionAnalysis {
     void Top(double Position);
     void LiftGoesOn();
     void LiftEnded();
+    // The bar rose above the record where the lift shown was found still.
+    bool TopCrept() const;
     void Publish(std::int32_t k, bool replaces);
 
     AcquisitionState& state_;
@@ -160,6 +162,9 @@ class RepetitionAnalysis {
     std::int32_t liftNumber_ = 0;  // the repetition the lift in progress closes
     double liftStartTime_ = 0;     // when that repetition opened
     double liftBottomTime_ = 0;    // when the lift left its bottom
+
+    // The records the last row shown was worked out from.
+    std::size_t shownTraceSize_ = 0;
 
     std::vector<SampleRecord> kept_;    // see KeepSample
     bool keptComplete_ = true;          // no sample since the opening was left out

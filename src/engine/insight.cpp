@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace tavrix {
@@ -49,12 +50,203 @@ std::optional<Turn> VertexOf(const std::vector<TracePoint>& points, std::size_t 
     return Turn{t0 + x, p0 + c0 + c1 * x + c2 * x * x};
 }
 
+// A turn where the bar rests, or nearly, on one side of it and shakes there (a bar's
+// vibration): the records on that side chatter up and down by a step or two around where the
+// bar rests, and a parabola through the records of one side follows the shake. The turn is
+// where the movement's parabola meets the level of the rest: a hinge, y = h + c1 (t - t0)^2 on
+// the movement's side of t0 and y = h + c2 (t - t0)^2 (c2 possibly 0, at rest) on the other.
+struct HingeFit {
+    double t0 = 0;
+    double h = 0;  // mirrored, about `reference`
+    bool found = false;
+};
+
+// The low-passed half parabola: s² for s > 0, nothing before, through the smoothing filter.
+// The filter keeps a parabola as it is (its response is flat to the fourth power of the
+// frequency), so away from its corner it is s² or 0 again.
+constexpr double kHalfParabolaStep = 0.0001;  // s
+constexpr double kHalfParabolaSpan = 0.3;     // s either side of the corner
+double LowPassedHalfParabola(double s) {
+    static const std::vector<double> table = [] {
+        const double margin = 0.4;
+        const auto count =
+            static_cast<std::size_t>(2 * (kHalfParabolaSpan + margin) / kHalfParabolaStep) + 1;
+        std::vector<double> x(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const double at =
+                -kHalfParabolaSpan - margin + kHalfParabolaStep * static_cast<double>(i);
+            x[i] = at > 0 ? at * at : 0;
+        }
+        x = ZeroLagLowPass(ZeroLagLowPass(x, kHalfParabolaStep, kSmoothingCutoffHz),
+                           kHalfParabolaStep, kSmoothingCutoffHz);
+        const auto skip = static_cast<std::size_t>(margin / kHalfParabolaStep);
+        return std::vector<double>(x.begin() + static_cast<std::ptrdiff_t>(skip),
+                                   x.end() - static_cast<std::ptrdiff_t>(skip));
+    }();
+    if (s <= -kHalfParabolaSpan)
+        return 0;
+    if (s >= kHalfParabolaSpan)
+        return s * s;
+    const double w = (s + kHalfParabolaSpan) / kHalfParabolaStep;
+    const auto i = std::min(static_cast<std::size_t>(w), table.size() - 2);
+    const double f = w - static_cast<double>(i);
+    return table[i] + (table[i + 1] - table[i]) * f;
+}
+
+// The hinge that fits the records from `first` to `last` best, by least squares over t0 within
+// them. Both are low-passed as the speeds are, which takes the shake out: the records joined
+// by straight lines, every millisecond, and the hinge, each through the smoothing filter. Each
+// record counts at the edge it crossed, `halfStep` back the way it came, so that records going
+// up and down at the same count agree. `movementAfter`: the movement is after the turn.
+// Positions are mirrored (`sign` -1) at a top, so the fit always looks for a minimum.
+HingeFit FitHinge(const std::vector<TracePoint>& points, std::size_t first, std::size_t last,
+                  double sign, double reference, double halfStep, bool movementAfter) {
+    const double step = 0.001, margin = 0.25;
+    const double fitFrom = points[first].time, fitTo = points[last].time;
+    const double from = fitFrom - margin, to = fitTo + margin;
+    // The records around the window, at their edges.
+    std::size_t i0 = first, i1 = last;
+    while (i0 > 0 && points[i0].time > from)
+        --i0;
+    while (i1 + 1 < points.size() && points[i1].time < to)
+        ++i1;
+    std::vector<Turn> knots;
+    knots.reserve(i1 - i0 + 1);
+    double direction = 0;
+    for (std::size_t i = i0; i <= i1; ++i) {
+        if (i > 0 && points[i].position != points[i - 1].position)
+            direction = points[i].position > points[i - 1].position ? 1 : -1;
+        knots.push_back({points[i].time, points[i].position - direction * halfStep});
+    }
+    const auto count = static_cast<std::size_t>((to - from) / step) + 1;
+    std::vector<double> y(count);
+    for (std::size_t k = 0, j = 0; k < count; ++k) {
+        const double t = from + step * static_cast<double>(k);
+        while (j + 1 < knots.size() && knots[j + 1].time <= t)
+            ++j;
+        if (t <= knots.front().time)
+            y[k] = knots.front().position;
+        else if (j + 1 >= knots.size())
+            y[k] = knots.back().position;
+        else {
+            const Turn& a = knots[j];
+            const Turn& b = knots[j + 1];
+            y[k] = a.position + (b.position - a.position) * (t - a.time) / (b.time - a.time);
+        }
+    }
+    y = ZeroLagLowPass(ZeroLagLowPass(y, step, kSmoothingCutoffHz), step, kSmoothingCutoffHz);
+    struct Sample {
+        double t, z;
+    };
+    std::vector<Sample> window;
+    for (std::size_t k = 0; k < count; ++k) {
+        const double t = from + step * static_cast<double>(k);
+        if (t >= fitFrom && t <= fitTo)
+            window.push_back({t, sign * (y[k] - reference)});
+    }
+    auto residual = [&](double t0, double& hOut) {
+        constexpr double kInfinity = std::numeric_limits<double>::infinity();
+        double n = 0, sm = 0, so = 0, smm = 0, soo = 0, smo = 0, sz = 0, smz = 0, soz = 0, szz = 0;
+        int moving = 0;
+        for (const Sample& p : window) {
+            const double d = p.t - t0;
+            const double m = LowPassedHalfParabola(movementAfter ? d : -d), o = d * d - m;
+            moving += (movementAfter ? d > 0 : d < 0) ? 1 : 0;
+            n += 1;
+            sm += m;
+            so += o;
+            smm += m * m;
+            soo += o * o;
+            smo += m * o;
+            sz += p.z;
+            smz += m * p.z;
+            soz += o * p.z;
+            szz += p.z * p.z;
+        }
+        if (moving < 3)
+            return kInfinity;
+        // The normal equations, with the rest's curvature or without it.
+        auto solve3 = [&](double& h, double& c1, double& c2) {
+            double e[3][4] = {{n, sm, so, sz}, {sm, smm, smo, smz}, {so, smo, soo, soz}};
+            for (int c = 0; c < 3; ++c) {
+                int pivot = c;
+                for (int r = c + 1; r < 3; ++r)
+                    if (std::fabs(e[r][c]) > std::fabs(e[pivot][c]))
+                        pivot = r;
+                if (!(std::fabs(e[pivot][c]) > 1e-300))
+                    return false;
+                std::swap(e[c], e[pivot]);
+                for (int r = 0; r < 3; ++r) {
+                    if (r == c)
+                        continue;
+                    const double f = e[r][c] / e[c][c];
+                    for (int k = c; k < 4; ++k)
+                        e[r][k] -= f * e[c][k];
+                }
+            }
+            h = e[0][3] / e[0][0];
+            c1 = e[1][3] / e[1][1];
+            c2 = e[2][3] / e[2][2];
+            return true;
+        };
+        double h = 0, c1 = 0, c2 = 0;
+        if (!solve3(h, c1, c2) || c2 < 0) {
+            const double det = n * smm - sm * sm;
+            if (!(std::fabs(det) > 1e-300))
+                return kInfinity;
+            h = (sz * smm - sm * smz) / det;
+            c1 = (n * smz - sm * sz) / det;
+            c2 = 0;
+        }
+        if (!(c1 > 0))
+            return kInfinity;
+        hOut = h;
+        return std::max(0.0, szz - h * sz - c1 * smz - c2 * soz);
+    };
+    HingeFit best;
+    double bestResidual = std::numeric_limits<double>::infinity();
+    auto tryAt = [&](double t0) {
+        double h = 0;
+        const double r = residual(t0, h);
+        if (r < bestResidual) {
+            bestResidual = r;
+            best = {t0, h, true};
+        }
+    };
+    // The residual is smooth in t0 (the hinge is low-passed): a grid of 4 ms (coarser over a
+    // long span), then golden sections about the best of it.
+    const double span = fitTo - fitFrom;
+    if (!(span >= 0))
+        return best;
+    const int steps = std::clamp(static_cast<int>(span / 0.004), 1, 150);
+    const double grid = span / steps;
+    for (int k = 0; k <= steps; ++k)
+        tryAt(fitFrom + grid * k);
+    if (!best.found)
+        return best;
+    double a = std::max(fitFrom, best.t0 - grid), b = std::min(fitTo, best.t0 + grid);
+    constexpr double kGolden = 0.6180339887498949;
+    for (int k = 0; k < 40 && b - a > 1e-6; ++k) {
+        const double x1 = b - kGolden * (b - a), x2 = a + kGolden * (b - a);
+        double h1 = 0, h2 = 0;
+        if (residual(x1, h1) < residual(x2, h2))
+            b = x2;
+        else
+            a = x1;
+    }
+    tryAt((a + b) / 2);
+    return best;
+}
+
 // The turn at the extreme record `at` (a bottom or a top), from the records on one side of
 // it: those after it (`after`, up to `limit`), or those before it down to `limit` and `at`
 // itself, within kTurnFitBandMm of its position (three at least). The turn lies between `at`
-// and the record after it or, with none, within `reach` seconds after it.
+// and the record after it or, with none, within `reach` seconds after it. Where the records
+// within kTurnJitterMm of it go up and down more than once (the bar shakes as it rests), or
+// once when the bar was seen to shake (`shakes`, set here), the turn is where the movement
+// meets the level of the rest or the other movement's parabola (FitHinge).
 Turn TurnAt(const std::vector<TracePoint>& points, std::size_t at, bool bottom, bool after,
-            std::size_t limit, double reach) {
+            std::size_t limit, double reach, bool& shakes) {
     const double extreme = points[at].position;
     auto within = [&](std::size_t i) {
         return std::fabs(points[i].position - extreme) <= kTurnFitBandMm;
@@ -86,6 +278,63 @@ Turn TurnAt(const std::vector<TracePoint>& points, std::size_t at, bool bottom, 
     const double lo = points[before].time;
     const double hi =
         std::max(lo, next < points.size() ? points[next].time : points[at].time + reach);
+
+    // The other side's records near the extreme, over as long as the movement's records
+    // take (kTurnRestSpanS at least).
+    const double movementSpan = std::fabs(points[after ? last : first].time - points[at].time);
+    const double restSpan = std::max(kTurnRestSpanS, movementSpan);
+    std::size_t restFirst = at, restLast = at;
+    if (after) {
+        while (restFirst > 0 && near(restFirst - 1) &&
+               points[at].time - points[restFirst - 1].time <= restSpan)
+            --restFirst;
+    } else {
+        while (restLast + 1 < points.size() && near(restLast + 1) &&
+               points[restLast + 1].time - points[at].time <= restSpan)
+            ++restLast;
+    }
+    // The chatter near the extreme, on either side of `at` within the fit's records: the
+    // record found at the extreme may lie anywhere in a rest that shakes.
+    std::size_t from = std::min(first, restFirst), to = std::max(last, restLast);
+    int reversals = 0, previous = 0;
+    std::size_t nearCount = 0;
+    double smallestStep = std::numeric_limits<double>::infinity();
+    for (std::size_t i = from + 1; i <= to; ++i) {
+        const double step = points[i].position - points[i - 1].position;
+        if (step == 0 || !near(i) || !near(i - 1))
+            continue;
+        ++nearCount;
+        smallestStep = std::min(smallestStep, std::fabs(step));
+        const int direction = step > 0 ? 1 : -1;
+        if (previous != 0 && direction != previous)
+            ++reversals;
+        previous = direction;
+    }
+    // Two reversals or more: the bar shakes here. Once it was seen to shake, one will do (a
+    // touch-and-go turn, with a reversal of its own).
+    shakes = shakes || reversals >= 2;
+    if (nearCount >= kMinPoints && reversals >= (shakes ? 1 : 2)) {
+        // A bar creeping within the band for long: the seconds about the turn are enough.
+        constexpr double kLongest = 2;  // s
+        while (points[at].time - points[from].time > kLongest)
+            ++from;
+        while (points[to].time - points[at].time > kLongest)
+            --to;
+        const double sign = bottom ? 1 : -1;
+        const double halfStep = smallestStep / 2;
+        const HingeFit fit = FitHinge(points, from, to, sign, extreme, halfStep, after);
+        if (fit.found) {
+            // The level of the rest in the records' own terms: as the movement's records
+            // would have it, half a step on the way they go.
+            const double outward = after ? sign : -sign;
+            Turn turn{fit.t0, extreme + sign * fit.h + outward * halfStep};
+            if (bottom)
+                turn.position = std::clamp(turn.position, extreme - kTurnFitBandMm, extreme);
+            else
+                turn.position = std::clamp(turn.position, extreme, extreme + kTurnFitBandMm);
+            return turn;
+        }
+    }
 
     Turn turn{points[at].time, extreme};
     const auto vertex = VertexOf(points, first, last, bottom);
@@ -213,8 +462,15 @@ RepetitionFigures FiguresOf(const std::vector<TracePoint>& trace, double massKg)
     auto lastStep = [&](std::size_t i) {
         return i > 0 ? 3 * (trace[i].time - trace[i - 1].time) : 0.0;
     };
-    const Turn liftStart = TurnAt(trace, bottom, true, true, top, 0);
-    const Turn liftEnd = TurnAt(trace, top, false, false, bottom + 1, lastStep(top));
+    // The tops first: a bar that shakes shows it at rest there, and a turn without a rest
+    // beside it (touch-and-go) may then shake too.
+    bool shakes = false;
+    const bool descends = opening < bottom && trace[opening].position - trace[bottom].position >
+                                                  RepetitionAnalysis::kTurnMarginMm;
+    const Turn liftEnd = TurnAt(trace, top, false, false, bottom + 1, lastStep(top), shakes);
+    const Turn descentStart =
+        descends ? TurnAt(trace, opening, false, true, bottom, 0, shakes) : Turn{};
+    const Turn liftStart = TurnAt(trace, bottom, true, true, top, 0, shakes);
     const double duration = liftEnd.time - liftStart.time;
     if (!(duration > 0))
         return f;
@@ -227,12 +483,10 @@ RepetitionFigures FiguresOf(const std::vector<TracePoint>& trace, double massKg)
     f.meanPropulsiveVelocity = f.meanVelocity;
 
     // The descent, when there is one to speak of.
-    if (opening < bottom &&
-        trace[opening].position - trace[bottom].position > RepetitionAnalysis::kTurnMarginMm) {
-        const Turn descentStart = TurnAt(trace, opening, false, true, bottom, 0);
+    if (descends) {
         // Each phase from its own side of the turn: in a touch-and-go the two estimates of
         // the same instant differ by a few milliseconds.
-        const Turn descentEnd = TurnAt(trace, bottom, true, false, opening + 1, 0);
+        const Turn descentEnd = TurnAt(trace, bottom, true, false, opening + 1, 0, shakes);
         const double lowering = descentEnd.time - descentStart.time;
         if (lowering > 0) {
             f.eccentricDuration = lowering;

@@ -53,6 +53,12 @@ inline constexpr double kSmoothingStep = 0.001;  // s
 inline constexpr double kTurnFitBandMm = 12;
 // Records this close to a turn's extreme position may lie on either side of the turn.
 inline constexpr double kTurnJitterMm = 3;
+// Where the bar shakes as it rests beside a turn (its records near the turn go up and down
+// more than once), the turn is where the parabola of the movement meets the level of the
+// rest, both fitted at once to the records smoothed as the speeds are; the rest's records over
+// at least kTurnRestSpanS give the level. A touch-and-go turn of a bar seen to shake at its
+// top is found the same way, the other side a parabola of its own.
+inline constexpr double kTurnRestSpanS = 0.1;
 
 // Zero-lag low-pass of a signal sampled every `step` seconds: the filter above, run forwards
 // and backwards from rest at the signal's first and last values.

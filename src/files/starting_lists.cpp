@@ -7,10 +7,12 @@ namespace tavrix {
 
 SetupLists StartingLists() {
     SetupLists lists;
-    lists[2] = {"20", "40", "60", "80", "100"};                         // load, kg
-    lists[3] = {"Squat", "Bench press", "Deadlift", "Overhead press"};  // exercise
-    lists[4] = {"1000", "1200", "1500", "2000"};                        // maximum speed, mm/s
-    lists[5] = {"110", "115", "120"};                                   // upper limit, %
+    lists[2] = {"20", "40", "60", "80", "100"};  // load, kg
+    // Exercises: the common lifts, and those whose power counts the athlete's body by
+    // default (DefaultBodySharePct), so a coach finds them without typing.
+    lists[3] = {"Squat", "Bench press", "Deadlift", "Overhead press", "Jump squat", "Lunge"};
+    lists[4] = {"1000", "1200", "1500", "2000"};  // maximum speed, mm/s
+    lists[5] = {"110", "115", "120"};             // upper limit, %
     // The band a first set is judged by runs from 30 % to 110 % of 1000 mm/s: a strength lift's
     // mean speed, 0.3 to 1 m/s, falls inside it until the coach sets the athlete's own.
     lists[6] = {"30", "50", "70", "90", "95"};  // lower limit, %

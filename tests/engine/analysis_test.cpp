@@ -173,6 +173,30 @@ TEST_F(AnalysisTest, AStallInsideARiseNeverSplitsTheLift) {
     EXPECT_EQ(display.finished[2].columns[1], "3.20");
 }
 
+TEST_F(AnalysisTest, ALiftThatCreptOnToItsTopIsShownAgainAtTheStop) {
+    // Found still 3 mm short of its top (a slow end under a vibration), it creeps on by less
+    // than a resumed lift and the set stops there: the row comes again once, with the records
+    // of the whole top, as a next descent would have brought it.
+    RestAt(0);
+    Feed(0.2f, 10, 100);
+    Feed(0.6f, 300, 900);
+    Feed(1.0f, 500, 100);
+    Feed(1.1f, 500, 0);
+    ASSERT_EQ(display.finished.size(), 1u);
+    Feed(1.3f, 502, 10);
+    Feed(1.5f, 503, 10);
+    EXPECT_EQ(display.finished.size(), 1u);
+    analysis.Finish();
+    ASSERT_EQ(display.finished.size(), 2u);
+    const FinishedRepetition& r = display.finished[1];
+    EXPECT_EQ(r.number, 1);
+    EXPECT_TRUE(r.replacesShown);
+    ASSERT_NE(r.trace, nullptr);
+    EXPECT_EQ(r.trace->back().position, 503);
+    analysis.Finish();  // told twice, shown once
+    EXPECT_EQ(display.finished.size(), 2u);
+}
+
 TEST_F(AnalysisTest, HysteresisThresholdsAreStrict) {
     RestAt(300);
     Feed(0.25f, 280, -300);

@@ -196,34 +196,38 @@ TEST(Insight, HalfSineLiftsFromRestToRestMatchTheirClosedForms) {
 }
 
 TEST(Insight, ABarsVibrationStaysOutOfTheFigures) {
-    // 0.8 mm at 20 Hz over the whole set, on USB. Two lifts are left out: at the ends of the
-    // slowest (0.2 m/s peak) the vibration's 100 mm/s swamps the bar's own speed for a tenth
-    // of a second, and the shortest (0.35 s) is timed 3 % long; their turns need more than a
-    // parabola through the records.
-    const SineLift lifts[] = {kSineLifts[1], kSineLifts[2], kSineLifts[4]};
+    // 0.8 mm at 20 Hz over the whole set, on USB: every lift, with a pause at the bottom and
+    // touch-and-go. At the ends of the slowest (0.2 m/s peak) the vibration's 100 mm/s swamps
+    // the bar's own speed for a tenth of a second, and the records found at the top or the
+    // bottom may lie anywhere in the rest; in the shortest (0.35 s) the vibration's
+    // acceleration is above the lift's at its turns. No lift counts twice.
     double worst[4] = {};
-    for (const SineLift& lift : lifts) {
-        SCOPED_TRACE(testing::Message() << "peak " << lift.peak << " m/s");
-        const auto rows = InsightOf(ProfileOf(lift, 0.5, {0.8, 20}),
-                                    static_cast<float>(lift.loadKg), LinkKind::Hid);
-        const Analytic a = AnalyticOf(lift);
-        ASSERT_EQ(rows.size(), static_cast<std::size_t>(kLifts));
-        for (const SetRow& row : rows) {
-            const RepetitionFigures& f = row.figures;
-            EXPECT_TRUE(row.valid);
-            const struct {
-                double value, expected, tolerance;
-            } checks[] = {
-                {f.meanVelocity, a.meanVelocity, 0.03},
-                {f.meanPropulsiveVelocity, a.meanPropulsiveVelocity, 0.03},
-                {f.peakVelocity, a.peakVelocity, 0.05},
-                {f.peakPower, a.peakPower, 0.15},
-            };
-            for (std::size_t c = 0; c < std::size(checks); ++c) {
-                EXPECT_NEAR(checks[c].value, checks[c].expected,
-                            checks[c].tolerance * checks[c].expected)
-                    << "figure " << c << ", repetition " << row.number;
-                worst[c] = std::max(worst[c], std::fabs(checks[c].value / checks[c].expected - 1));
+    for (const SineLift& lift : kSineLifts) {
+        for (double pause : {0.5, 0.0}) {
+            SCOPED_TRACE(testing::Message() << "peak " << lift.peak << " m/s over " << lift.duration
+                                            << " s, pause " << pause << " s");
+            const auto rows = InsightOf(ProfileOf(lift, pause, {0.8, 20}),
+                                        static_cast<float>(lift.loadKg), LinkKind::Hid);
+            const Analytic a = AnalyticOf(lift);
+            ASSERT_EQ(rows.size(), static_cast<std::size_t>(kLifts));
+            for (const SetRow& row : rows) {
+                const RepetitionFigures& f = row.figures;
+                EXPECT_TRUE(row.valid);
+                const struct {
+                    double value, expected, tolerance;
+                } checks[] = {
+                    {f.meanVelocity, a.meanVelocity, 0.03},
+                    {f.meanPropulsiveVelocity, a.meanPropulsiveVelocity, 0.03},
+                    {f.peakVelocity, a.peakVelocity, 0.05},
+                    {f.peakPower, a.peakPower, 0.15},
+                };
+                for (std::size_t c = 0; c < std::size(checks); ++c) {
+                    EXPECT_NEAR(checks[c].value, checks[c].expected,
+                                checks[c].tolerance * checks[c].expected)
+                        << "figure " << c << ", repetition " << row.number;
+                    worst[c] =
+                        std::max(worst[c], std::fabs(checks[c].value / checks[c].expected - 1));
+                }
             }
         }
     }

@@ -20,7 +20,7 @@ TEST_F(StartingListsTest, ANewFolderOffersValuesTheSetUpTakesAsTheyCome) {
         QStringList entries;
     } rows[] = {
         {2, {"20", "40", "60", "80", "100"}},
-        {3, {"Squat", "Bench press", "Deadlift", "Overhead press"}},
+        {3, {"Squat", "Bench press", "Deadlift", "Overhead press", "Jump squat", "Lunge"}},
         {4, {"1000", "1200", "1500", "2000"}},
         {5, {"110", "115", "120"}},
         {6, {"30", "50", "70", "90", "95"}},

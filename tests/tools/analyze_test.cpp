@@ -300,6 +300,39 @@ TEST_F(AnalyzeTool, InsightListsTheFiguresAndTheCutOffOfAFatiguedSet) {
     }
 }
 
+TEST_F(AnalyzeTool, WithoutABodyShareTheExerciseHasItsOwn) {
+    // 60 kg on the bar, an 80 kg athlete: the body moves with the bar in a squat, not in a
+    // bench press; a share given wins over the exercise's.
+    const QString capture = Write("one.bin", sim::SerialCapture(sim::MotionProfile::Squats({}), 1));
+    const struct {
+        QStringList args;
+        double movingKg;
+    } cases[] = {
+        {{"--exercise", "Squat"}, 140},
+        {{"--exercise", "jump squat"}, 140},
+        {{"--exercise", "Bench press"}, 60},
+        {{}, 60},
+        {{"--exercise", "Squat", "--body-share", "0"}, 60},
+        {{"--exercise", "Bench press", "--body-share", "25"}, 80},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ToolRun run =
+            Analyze(QStringList{"--insight", "--locale", "C", "--load", "60", "--body-mass", "80"} +
+                    c.args + QStringList{capture});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const auto lines = Lines(run.out);
+        ASSERT_GE(lines.size(), 2u) << run.out;
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            const auto f = Fields(lines[i]);
+            ASSERT_EQ(f.size(), 13u);
+            // The power to 0.1 W, the mean velocity to 0.0005 m/s.
+            EXPECT_NEAR(std::stod(f[4]), c.movingKg * 9.81 * std::stod(f[1]),
+                        0.05 + c.movingKg * 9.81 * 0.0005);
+        }
+    }
+}
+
 TEST_F(AnalyzeTool, BodyMassAndShareAreCheckedLikeTheOtherNumbers) {
     const QString capture = Write("one.bin", sim::SerialCapture(sim::MotionProfile::Squats({}), 1));
     for (const QStringList& args :

@@ -16,6 +16,7 @@
 
 #include "engine/acquisition_session.h"
 #include "engine/board.h"
+#include "engine/body_share.h"
 #include "engine/csv_files.h"
 #include "engine/insight.h"
 #include "files/text_locale.h"
@@ -94,8 +95,9 @@ int main(int argc, char** argv) {
          QStringLiteral("Athlete's body mass in kg, for the powers (default 0)."),
          QStringLiteral("KG"), QStringLiteral("0")},
         {QStringLiteral("body-share"),
-         QStringLiteral("Share of the body mass that moves with the bar, % (default 0)."),
-         QStringLiteral("PCT"), QStringLiteral("0")},
+         QStringLiteral("Share of the body mass that moves with the bar, % (default: the "
+                        "exercise's, 100 for a squat, a jump squat or a lunge, else 0)."),
+         QStringLiteral("PCT")},
         {QStringLiteral("insight"),
          QStringLiteral("Write the training figures of each repetition instead of the "
                         "repetitions CSV, each phase timed from rest to rest.")},
@@ -150,7 +152,12 @@ int main(int argc, char** argv) {
                    {"cutoff", &test.VelocityLossCutoffPct},
                    {"body-mass", &test.BodyMassKg},
                    {"body-share", &test.BodySharePct}};
+    // Without --body-share the exercise's own share counts, as in the program for an
+    // exercise whose share the coach never set.
+    const bool shareGiven = parser.isSet(QStringLiteral("body-share"));
     for (const auto& n : numbers) {
+        if (n.target == &test.BodySharePct && !shareGiven)
+            continue;
         const auto v = NumberOption(parser, QString::fromLatin1(n.name));
         if (!v)
             return Fail(QStringLiteral("--%1 needs a number").arg(QString::fromLatin1(n.name)), 2);
@@ -178,6 +185,8 @@ int main(int argc, char** argv) {
     }
     test.AthleteName = parser.value(QStringLiteral("athlete")).toLatin1().toStdString();
     test.ExerciseId = parser.value(QStringLiteral("exercise")).toLatin1().toStdString();
+    if (!shareGiven)
+        test.BodySharePct = DefaultBodySharePct(test.ExerciseId);
 
     const QLocale qlocale = parser.isSet(QStringLiteral("locale"))
                                 ? QLocale(parser.value(QStringLiteral("locale")))
