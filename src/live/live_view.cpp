@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QHostInfo>
-#include <QAction>
 
 #include "engine/acquisition_session.h"
 #include "insight/set_insight.h"
