@@ -318,30 +318,7 @@ std::optional<qint64> LogStore::IdOf(const char* table, const QString& name, QSt
                : nullptr;
     if (!insert)
         return std::nullopt;
-    const auto find = [&]() -> std::optional<qint64> {
-        select->addBindValue(name);
-        std::optional<qint64> id;
-        if (select->exec() && select->next())
-            id = select->value(0).toLongLong();
-        select->finish();
-        return id;
-    };
-    if (auto id = find()) {
-        ids_[key] = *id;
-        return id;
-    }
-    insert->addBindValue(name);
-    if (!insert->exec()) {
-        Fail(error, Failure(insert->lastError()));
-        return std::nullopt;
-    }
-    // Another station may have put the same name in meanwhile: either way it is there now.
-    if (auto id = find()) {
-        pendingIds_[key] = *id;
-        return id;
-    }
-    Fail(error, Failure(select->lastError()));
-    return std::nullopt;
+    return FindOrInsert(key, *select, *insert, {name}, error);
 }
 
 std::optional<qint64> LogStore::AthleteId(qint64 team, const QString& athlete, QString* error) {
@@ -357,30 +334,37 @@ std::optional<qint64> LogStore::AthleteId(qint64 team, const QString& athlete, Q
                                : nullptr;
     if (!insert)
         return std::nullopt;
+    return FindOrInsert(key, *select, *insert, {team, athlete}, error);
+}
+
+std::optional<qint64> LogStore::FindOrInsert(const QString& key, QSqlQuery& select,
+                                             QSqlQuery& insert, const QVariantList& values,
+                                             QString* error) {
     const auto find = [&]() -> std::optional<qint64> {
-        select->addBindValue(team);
-        select->addBindValue(athlete);
+        for (const QVariant& value : values)
+            select.addBindValue(value);
         std::optional<qint64> id;
-        if (select->exec() && select->next())
-            id = select->value(0).toLongLong();
-        select->finish();
+        if (select.exec() && select.next())
+            id = select.value(0).toLongLong();
+        select.finish();
         return id;
     };
     if (auto id = find()) {
         ids_[key] = *id;
         return id;
     }
-    insert->addBindValue(team);
-    insert->addBindValue(athlete);
-    if (!insert->exec()) {
-        Fail(error, Failure(insert->lastError()));
+    for (const QVariant& value : values)
+        insert.addBindValue(value);
+    if (!insert.exec()) {
+        Fail(error, Failure(insert.lastError()));
         return std::nullopt;
     }
+    // Another station may have put the same row in meanwhile: either way it is there now.
     if (auto id = find()) {
         pendingIds_[key] = *id;
         return id;
     }
-    Fail(error, Failure(select->lastError()));
+    Fail(error, Failure(select.lastError()));
     return std::nullopt;
 }
 

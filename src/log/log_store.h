@@ -132,6 +132,10 @@ class LogStore {
     std::optional<SetKeys> CachedKeys(const LoggedSet& set) const;
     std::optional<qint64> IdOf(const char* table, const QString& name, QString* error);
     std::optional<qint64> AthleteId(qint64 team, const QString& athlete, QString* error);
+    // The id of the row `select` finds, put in by `insert` first when it is not there; both
+    // take `values`. The id is kept under `key`.
+    std::optional<qint64> FindOrInsert(const QString& key, QSqlQuery& select, QSqlQuery& insert,
+                                       const QVariantList& values, QString* error);
     std::optional<qint64> KnownId(const QString& key) const;
     static QString NameKey(const char* table, const QString& name);
     static QString AthleteKey(qint64 team, const QString& athlete);
