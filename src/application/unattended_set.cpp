@@ -34,7 +34,8 @@ void UnattendedSet::Begin() {
     if (!panel.Button_Memo()->value())
         panel.Button_Memo()->click();
     panel.Button_start()->click();
-    std::fprintf(out_, "Recording a set of %d repetitions...\n", plan_.repetitions);
+    // The stop comes once that many rows are listed; a lift ending meanwhile is listed too.
+    std::fprintf(out_, "Recording a set until %d repetitions are listed...\n", plan_.repetitions);
     std::fflush(out_);
     sinceLastRow_.start();
     poll_.start();
