@@ -495,17 +495,7 @@ bool LogStore::InsertOnServer(const LoggedSet& set, const SetKeys& keys, StoreRe
     BindSet(q, set, keys.station, keys.athlete, keys.exercise);
     for (std::size_t i = 0; i < together; ++i)
         BindRepetition(q, set.repetitions[i]);
-    if (!q->exec())
-        return Fail(error, Failure(q->lastError()));
-    if (!q->next()) {  // the id is there already: nothing inserted, nothing returned
-        q->finish();
-        *result = StoreResult::AlreadyThere;
-        return true;
-    }
-    const qint64 setKey = q->value(0).toLongLong();
-    q->finish();
-    *result = StoreResult::Added;
-    return InsertRepetitions(set, setKey, together, error);
+    return RunSetInsert(*q, set, together, result, error);
 }
 
 bool LogStore::InsertRepetitions(const LoggedSet& set, qint64 setKey, std::size_t from,
@@ -558,17 +548,22 @@ bool LogStore::StoreInTransaction(const LoggedSet& set, StoreResult* result, QSt
     if (!q)
         return false;
     BindSet(q, set, keys->station, keys->athlete, keys->exercise);
-    if (!q->exec())
-        return Fail(error, Failure(q->lastError()));
-    if (!q->next()) {  // the id is there already: nothing inserted, nothing returned
-        q->finish();
+    return RunSetInsert(*q, set, 0, result, error);
+}
+
+bool LogStore::RunSetInsert(QSqlQuery& insert, const LoggedSet& set, std::size_t inserted,
+                            StoreResult* result, QString* error) {
+    if (!insert.exec())
+        return Fail(error, Failure(insert.lastError()));
+    if (!insert.next()) {  // the id is there already: nothing inserted, nothing returned
+        insert.finish();
         *result = StoreResult::AlreadyThere;
         return true;
     }
-    const qint64 setKey = q->value(0).toLongLong();
-    q->finish();
+    const qint64 setKey = insert.value(0).toLongLong();
+    insert.finish();
     *result = StoreResult::Added;
-    return InsertRepetitions(set, setKey, 0, error);
+    return InsertRepetitions(set, setKey, inserted, error);
 }
 
 void LogStore::TrimStatements() {

@@ -121,6 +121,10 @@ class LogStore {
     bool InsertOnServer(const LoggedSet& set, const SetKeys& keys, StoreResult* result,
                         QString* error);
     // The repetitions from `from` on, a few hundred a statement.
+    // Runs a set's insert, its first `inserted` repetitions bound with it, and puts in the
+    // rest; a set already there (its id known) is left as it is.
+    bool RunSetInsert(QSqlQuery& insert, const LoggedSet& set, std::size_t inserted,
+                      StoreResult* result, QString* error);
     bool InsertRepetitions(const LoggedSet& set, qint64 setKey, std::size_t from, QString* error);
     // A statement prepared once a connection: a club server is asked to prepare, and later to
     // forget, each statement only once rather than at every set.
