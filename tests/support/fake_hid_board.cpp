@@ -42,6 +42,7 @@ struct FakeHidBoard::State {
     std::vector<QByteArray> written;
     int opens = 0;
     int enumerations = 0;
+    std::optional<std::size_t> profileReports;  // counted once, when first asked
 
     State(int type, const sim::MotionProfile& motion, sim::IdleMode idleMode)
         : boardType(type), profile(motion), idle(idleMode) {}
@@ -260,13 +261,19 @@ std::size_t FakeHidBoard::ReportsStreamed() const {
 }
 
 std::size_t FakeHidBoard::ProfileReports() const {
-    // Counted on a stream of its own: the profile never changes.
-    sim::RecordSource source(state_->profile, state_->boardType, sim::RecordLink::Hid,
-                             state_->idle);
-    std::size_t records = 0;
-    while (state_->NextRecord(source))
-        ++records;
-    return (records + sim::kHidRecordsPerReport - 1) / sim::kHidRecordsPerReport;
+    std::lock_guard lock(state_->mutex);
+    if (!state_->profileReports) {
+        // Counted once on a stream of its own (the profile never changes): tests ask for it
+        // over and over while they wait.
+        sim::RecordSource source(state_->profile, state_->boardType, sim::RecordLink::Hid,
+                                 state_->idle);
+        std::size_t records = 0;
+        while (state_->NextRecord(source))
+            ++records;
+        state_->profileReports =
+            (records + sim::kHidRecordsPerReport - 1) / sim::kHidRecordsPerReport;
+    }
+    return *state_->profileReports;
 }
 
 void FakeHidBoard::PaceByClock() {
