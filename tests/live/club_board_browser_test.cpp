@@ -207,14 +207,15 @@ TEST_F(ClubBoardBrowserTest, AQuietStationGoesStaleAndTheBoardSaysWhenTheServerI
                      .toBool());
     EXPECT_TRUE(browser.Screenshot(ShotsFolder() + "/club-board-stale.png"));
 
-    // Back: the banner goes, and the station's next word makes its tile fresh again.
+    // Back: the banner goes, and the station's next word makes its tile fresh again. (A
+    // station says its latest state again as soon as it is linked, so Rep 5 may come first.)
     ASSERT_TRUE(test::Server().Start()) << test::Server().Diagnostics().toStdString();
     ASSERT_TRUE(WaitUntil([&] { return home.Linked() && rackB.Linked(); }, 20000));
     rackB.Publish(test::Rack("Rack B", 3));
     EXPECT_TRUE(browser.WaitFor(
         "getComputedStyle(document.getElementById('club')).display === 'none'", 10000));
-    EXPECT_TRUE(browser.WaitFor("!" + tileB + ".classList.contains('stale')", 10000));
-    EXPECT_EQ(TileText(browser, "Rack B", "count"), "Rep 3");
+    EXPECT_TRUE(browser.WaitFor(tileB + ".querySelector('.count').textContent === 'Rep 3'", 10000));
+    EXPECT_FALSE(browser.Evaluate(tileB + ".classList.contains('stale')").toBool());
 }
 
 TEST(ServeCommandTest, RefusesALogOfOneComputerAndAnAddressItCannotUse) {

@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "log/training_log.h"
 #include "log_test_support.h"
@@ -15,10 +16,22 @@ namespace {
 
 using test::SampleSet;
 
-// Waits for the log's next report on the outbox.
-bool NextSync(QSignalSpy& synced) {
-    return synced.wait(30000);
-}
+// The log's reports on its outbox, taken one at a time. Two reports can arrive in one turn of
+// the event loop (two quick failures while the server is away), so each wait is for the count
+// to reach the next one rather than for a new signal.
+class Syncs {
+  public:
+    explicit Syncs(TrainingLog& log) : spy_(&log, &TrainingLog::synced) {}
+    bool Next() {
+        ++taken_;
+        return spy_.count() >= taken_ ||
+               QTest::qWaitFor([&] { return spy_.count() >= taken_; }, 30000);
+    }
+
+  private:
+    QSignalSpy spy_;
+    int taken_ = 0;
+};
 
 int Sets(const QString& database, const QString& where) {
     return test::Server()
@@ -32,12 +45,12 @@ TEST(TrainingLog, WhatWaitsIsSentAgainByTheClockAlone) {
     ASSERT_FALSE(uri.isEmpty());
     const QString database = uri.section('/', -1).section('?', 0, 0);
     TrainingLog log(uri, dir.filePath("outbox.sqlite"));
-    QSignalSpy synced(&log, &TrainingLog::synced);
+    Syncs synced(log);
     QSignalSpy status(&log, &TrainingLog::statusChanged);
-    ASSERT_TRUE(NextSync(synced));  // the start-up's
+    ASSERT_TRUE(synced.Next());  // the start-up's
     ASSERT_TRUE(test::Server().Stop());
     log.Log(SampleSet("on-the-clock"));
-    ASSERT_TRUE(NextSync(synced));
+    ASSERT_TRUE(synced.Next());
     ASSERT_EQ(log.Status().waiting, 1);
     ASSERT_FALSE(status.isEmpty());
     EXPECT_TRUE(status.last().at(0).toString().startsWith("Log: 1 set waiting ("))
@@ -47,7 +60,7 @@ TEST(TrainingLog, WhatWaitsIsSentAgainByTheClockAlone) {
     ASSERT_TRUE(test::Server().Start());
     // Nothing more is asked of the log: no set, no edit, no "send now".
     for (int tries = 0; tries < 100 && log.Status().waiting > 0; ++tries)
-        ASSERT_TRUE(NextSync(synced));
+        ASSERT_TRUE(synced.Next());
     EXPECT_EQ(log.Status().waiting, 0);
     EXPECT_EQ(Sets(database, "set_uid = 'on-the-clock'"), 1);
     EXPECT_EQ(status.last().at(0).toString(), QString());  // the status bar has nothing to say
@@ -61,10 +74,10 @@ TEST(TrainingLog, ASetWaitsWhileTheServerIsAwayAndArrivesOnceWhenItIsBack) {
     const QString outbox = dir.filePath("station/log/outbox.sqlite");
     {
         TrainingLog log(uri, outbox);
-        QSignalSpy synced(&log, &TrainingLog::synced);
-        ASSERT_TRUE(NextSync(synced));  // the start-up's look at the outbox
+        Syncs synced(log);
+        ASSERT_TRUE(synced.Next());  // the start-up's look at the outbox
         log.Log(SampleSet("before"));
-        ASSERT_TRUE(NextSync(synced));
+        ASSERT_TRUE(synced.Next());
         EXPECT_EQ(log.Status().waiting, 0);
         EXPECT_EQ(Sets(database, "set_uid = 'before'"), 1);
 
@@ -72,8 +85,8 @@ TEST(TrainingLog, ASetWaitsWhileTheServerIsAwayAndArrivesOnceWhenItIsBack) {
         log.Log(SampleSet("during"));
         LogEdit rating{LogEdit::Kind::Rating, "during", 0, {}, false, 9, 1, {}, {}};
         log.Edit(rating);
-        ASSERT_TRUE(NextSync(synced));
-        ASSERT_TRUE(NextSync(synced));
+        ASSERT_TRUE(synced.Next());
+        ASSERT_TRUE(synced.Next());
         EXPECT_EQ(log.Status().waiting, 2);
         EXPECT_TRUE(log.Status().Text().startsWith(
             "Log: 2 sets waiting (the club server cannot be reached"))
@@ -85,17 +98,17 @@ TEST(TrainingLog, ASetWaitsWhileTheServerIsAwayAndArrivesOnceWhenItIsBack) {
 
     // The next start sends what waits, the set before its rating.
     TrainingLog log(uri, outbox);
-    QSignalSpy synced(&log, &TrainingLog::synced);
-    ASSERT_TRUE(NextSync(synced));
+    Syncs synced(log);
+    ASSERT_TRUE(synced.Next());
     EXPECT_EQ(log.Status().waiting, 0) << log.Status().why.toStdString();
     EXPECT_TRUE(log.Status().Text().isEmpty());
     EXPECT_EQ(Sets(database, "set_uid = 'during' AND rpe = 9 AND rir = 1"), 1);
 
     // Sent again (an acknowledgement lost on the way): still once.
     log.Log(SampleSet("during"));
-    ASSERT_TRUE(NextSync(synced));
+    ASSERT_TRUE(synced.Next());
     log.SyncNow();
-    ASSERT_TRUE(NextSync(synced));
+    ASSERT_TRUE(synced.Next());
     EXPECT_EQ(Sets(database, "TRUE"), 2);
     EXPECT_EQ(test::Server().Scalar(database, "SELECT COUNT(*) FROM repetitions").toInt(), 8);
 }
