@@ -25,6 +25,25 @@ std::vector<std::uint8_t> FourSquats(LinkKind kind) {
     return kind == LinkKind::Serial ? sim::SerialCapture(profile, 1) : sim::HidCapture(profile, 1);
 }
 
+// Four lifts that each stall 150 mm up, long enough to be shown, and then go on to the top.
+std::vector<std::uint8_t> FourStalledSquats(LinkKind kind) {
+    std::string text = "0,0\n2,0\n";
+    double t = 2;
+    for (int rep = 0; rep < 4; ++rep) {
+        text += std::to_string(t + 1.2) + ",-500\n";
+        text += std::to_string(t + 1.7) + ",-500\n";
+        text += std::to_string(t + 2.2) + ",-350\n";
+        text += std::to_string(t + 2.9) + ",-350\n";
+        text += std::to_string(t + 3.6) + ",0\n";
+        text += std::to_string(t + 4.8) + ",0\n";
+        t += 4.8;
+    }
+    std::string error;
+    const auto profile = sim::MotionProfile::FromCsvText(text, "stalls", &error);
+    return kind == LinkKind::Serial ? sim::SerialCapture(*profile, 1)
+                                    : sim::HidCapture(*profile, 1);
+}
+
 class AcquisitionSessionTest : public ::testing::Test {
   protected:
     AcquisitionSessionTest() {
@@ -147,60 +166,72 @@ std::map<std::int32_t, ValueRow> ShownRows(const std::vector<FinishedRepetition>
 
 // A recording switched on at any moment of a set begins where the repetition then in progress
 // opened: replayed, its samples give that repetition's row and every later one as they were
-// shown live, numbered as they were, with the rows before it left as they were listed.
+// shown live, numbered as they were, with the rows before it left as they were listed. Lifts
+// that stall are switched on at more moments, some of them while a stall's row is shown.
 TEST_F(AcquisitionSessionTest, ARecordingSwitchedOnDuringASetReplaysItsRowsAsShownLive) {
-    for (const LinkKind kind : {LinkKind::Serial, LinkKind::Hid}) {
-        link.Kind = kind;
-        const auto bytes = FourSquats(kind);
-        const std::size_t blockBytes = kind == LinkKind::Serial ? 12 : 64;
-        const std::size_t blocks = bytes.size() / blockBytes;
-        std::set<std::int32_t> firsts;
-        for (std::size_t at = 1; at < blocks; at += blocks / 40) {
-            SCOPED_TRACE(testing::Message() << (kind == LinkKind::Serial ? "serial" : "usb")
-                                            << ", recording from block " << at);
-            display.finished.clear();
-            session.SetRecording(false);
-            session.Begin();
-            std::size_t block = 0;
-            std::istringstream in(std::string(bytes.begin(), bytes.end()));
-            session.ReplayCapture(in, kind, {}, [&](const SampleBlock&) {
-                if (block++ == at)
-                    session.SetRecording(true);
-            });
-            session.Stop();
-            const auto live = ShownRows(display.finished);
-            ASSERT_EQ(live.size(), 4u);
-            const std::int32_t first = session.State().FirstRecordedRepetition;
-            ASSERT_GE(first, 1);
-            ASSERT_LE(first, 4);
-            firsts.insert(first);
-            std::vector<SampleRecord> rows;
-            session.Samples().for_each([&](const SampleRecord& s) { rows.push_back(s); });
-            const std::vector<RepetitionRecord> earlier(session.Repetitions().begin() + 1,
-                                                        session.Repetitions().begin() + first);
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> (*capture)(LinkKind);
+        std::size_t moments;
+        bool rowsShownAgain;  // each stall's row, replaced when the lift goes on
+    } sets[] = {{"squats", FourSquats, 40, false},
+                {"stalled squats", FourStalledSquats, 120, true}};
+    for (const auto& set : sets)
+        for (const LinkKind kind : {LinkKind::Serial, LinkKind::Hid}) {
+            link.Kind = kind;
+            const auto bytes = set.capture(kind);
+            const std::size_t blockBytes = kind == LinkKind::Serial ? 12 : 64;
+            const std::size_t blocks = bytes.size() / blockBytes;
+            std::set<std::int32_t> firsts;
+            for (std::size_t at = 1; at < blocks; at += blocks / set.moments) {
+                SCOPED_TRACE(testing::Message()
+                             << set.name << ", " << (kind == LinkKind::Serial ? "serial" : "usb")
+                             << ", recording from block " << at);
+                display.finished.clear();
+                session.SetRecording(false);
+                session.Begin();
+                std::size_t block = 0;
+                std::istringstream in(std::string(bytes.begin(), bytes.end()));
+                session.ReplayCapture(in, kind, {}, [&](const SampleBlock&) {
+                    if (block++ == at)
+                        session.SetRecording(true);
+                });
+                session.Stop();
+                const auto live = ShownRows(display.finished);
+                ASSERT_EQ(live.size(), 4u);
+                EXPECT_EQ(display.finished.size() > live.size(), set.rowsShownAgain);
+                const std::int32_t first = session.State().FirstRecordedRepetition;
+                ASSERT_GE(first, 1);
+                ASSERT_LE(first, 4);
+                firsts.insert(first);
+                std::vector<SampleRecord> rows;
+                session.Samples().for_each([&](const SampleRecord& s) { rows.push_back(s); });
+                const std::vector<RepetitionRecord> earlier(session.Repetitions().begin() + 1,
+                                                            session.Repetitions().begin() + first);
 
-            display.finished.clear();
-            session.BeginSamplesReplay(first, earlier);
-            for (const SampleRecord& row : rows)
-                session.ReplaySample(row);
-            session.EndReplay();
-            const auto replayed = ShownRows(display.finished);
-            ASSERT_FALSE(replayed.empty());
-            EXPECT_EQ(replayed.begin()->first, first);
-            for (const auto& [number, columns] : live) {
-                if (number >= first) {
-                    ASSERT_TRUE(replayed.contains(number)) << number;
-                    EXPECT_EQ(replayed.at(number), columns) << number;
-                } else {
-                    EXPECT_EQ(ValueRowOf(number, session.Repetitions()[number], locale), columns)
-                        << number;
+                display.finished.clear();
+                session.BeginSamplesReplay(first, earlier);
+                for (const SampleRecord& row : rows)
+                    session.ReplaySample(row);
+                session.EndReplay();
+                const auto replayed = ShownRows(display.finished);
+                ASSERT_FALSE(replayed.empty());
+                EXPECT_EQ(replayed.begin()->first, first);
+                for (const auto& [number, columns] : live) {
+                    if (number >= first) {
+                        ASSERT_TRUE(replayed.contains(number)) << number;
+                        EXPECT_EQ(replayed.at(number), columns) << number;
+                    } else {
+                        EXPECT_EQ(ValueRowOf(number, session.Repetitions()[number], locale),
+                                  columns)
+                            << number;
+                    }
                 }
+                EXPECT_EQ(replayed.size(), live.size() - static_cast<std::size_t>(first - 1));
+                EXPECT_EQ(session.State().FirstRecordedRepetition, first);
             }
-            EXPECT_EQ(replayed.size(), live.size() - static_cast<std::size_t>(first - 1));
-            EXPECT_EQ(session.State().FirstRecordedRepetition, first);
+            EXPECT_EQ(firsts, (std::set<std::int32_t>{1, 2, 3, 4}));
         }
-        EXPECT_EQ(firsts, (std::set<std::int32_t>{1, 2, 3, 4}));
-    }
 }
 
 TEST_F(AcquisitionSessionTest, LoadedRepetitionsAndNotesStayWithinTheList) {
