@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -172,6 +173,30 @@ void BM_FiguresOfUsbPhase(benchmark::State& st) {
     st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations() * trace.size()));
 }
 
+// The same lift on a bar that shakes (0.8 mm at 20 Hz) from half a second before it to half a
+// second after: the turns beside the rests take the slower fit of a shaking bar.
+void BM_FiguresOfShakingUsbPhase(benchmark::State& st) {
+    std::vector<TracePoint> trace;
+    const double duration = 1.0, rest = 0.5, peak = 900, omega = M_PI / duration, stepMm = 0.05;
+    const double shakeMm = 0.8, shakeHz = 20;
+    for (double s = 0; s <= duration + 2 * rest; s += 1.0 / 8000) {
+        const double lift = std::clamp(s - rest, 0.0, duration);
+        const double position = peak / omega * (1 - std::cos(omega * lift)) +
+                                shakeMm * std::sin(2 * M_PI * shakeHz * s);
+        trace.push_back({s, stepMm * std::floor(position / stepMm)});
+    }
+    RepetitionFigures figures;
+    for (auto _ : st) {
+        figures = FiguresOf(trace, 80);
+        benchmark::DoNotOptimize(figures.peakPower);
+    }
+    st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations() * trace.size()));
+    // What it found, beside what the lift was: 1 s at 2 * peak / omega / 1000 m/s.
+    st.counters["concentric_s"] = figures.concentricDuration;
+    st.counters["mean_m_per_s"] = figures.meanVelocity;
+    st.counters["true_mean_m_per_s"] = 2 * peak / omega / 1000;
+}
+
 // Heap in use, mapped blocks included.
 std::size_t HeapBytes() {
     const struct mallinfo2 m = mallinfo2();
@@ -205,6 +230,7 @@ BENCHMARK(BM_DecodeSpeedAnalysisInsight)->Unit(benchmark::kMillisecond)->MinTime
 BENCHMARK(BM_DecodeSpeedAnalysisOneLongAcquisition)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DecodeSpeedAnalysisRecording)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_FiguresOfUsbPhase)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_FiguresOfShakingUsbPhase)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RecordingMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Prints nanoseconds per sample for each run and the ratio of the pipeline to the floor.
