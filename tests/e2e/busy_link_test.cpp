@@ -101,8 +101,7 @@ TEST_F(BusyLinkTest, ZeroDuringARecordedSetWhoseStopFailsStillWritesTheSet) {
     Frm_cmd& panel = app->CommandPanel();
     QTest::mouseClick(panel.Button_Memo(), Qt::LeftButton);
     QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
-    ASSERT_TRUE(
-        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 2; }, 30000));
+    ASSERT_NO_FATAL_FAILURE(WaitForRows(*app, 2));
     board.FailCommand('T');
     QTest::mouseClick(panel.Button_Segnale(), Qt::LeftButton);
     ASSERT_TRUE(test::SettleControl(*app));

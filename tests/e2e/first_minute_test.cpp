@@ -81,14 +81,9 @@ TEST_F(FirstMinuteTest, ANewUserConfirmsTheSetUpAsOfferedAndRecordsASet) {
                     ->text()
                     .contains("Exercise: Squat"));
 
-    Frm_cmd& panel = app->CommandPanel();
-    QTest::mouseClick(panel.Button_Memo(), Qt::LeftButton);
-    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
-    ASSERT_TRUE(test::SettleControl(*app));
-    ASSERT_TRUE(
-        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 4; }, 30000));
-    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
-    ASSERT_TRUE(test::SettleControl(*app));
+    ASSERT_NO_FATAL_FAILURE(StartRecordedSet(*app));
+    ASSERT_NO_FATAL_FAILURE(WaitForRows(*app, 4));
+    ASSERT_NO_FATAL_FAILURE(StopSet(*app));
     // The repetitions and the set's figures.
     const QStringList written = QDir(options.dataDir).entryList({"Squat_*.csv"}, QDir::Files);
     EXPECT_EQ(written.size(), 2) << written.join(", ").toStdString();

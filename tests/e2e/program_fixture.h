@@ -61,13 +61,16 @@ class ProgramFixture : public ::testing::Test {
         return board;
     }
 
-    // A recorded set as a coach makes one: recording on, START, and the set running.
-    static void StartRecordedSet(Application& app) {
-        Frm_cmd& panel = app.CommandPanel();
-        QTest::mouseClick(panel.Button_Memo(), Qt::LeftButton);
-        QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
+    // START, and the set running (recorded or not, as the recording switch is).
+    static void StartSet(Application& app) {
+        QTest::mouseClick(app.CommandPanel().Button_start(), Qt::LeftButton);
         ASSERT_TRUE(SettleControl(app));
         ASSERT_TRUE(app.State().Acquiring);
+    }
+    // A recorded set as a coach makes one: recording on, START, and the set running.
+    static void StartRecordedSet(Application& app) {
+        QTest::mouseClick(app.CommandPanel().Button_Memo(), Qt::LeftButton);
+        StartSet(app);
     }
     // Until the values list holds `rows` rows.
     static void WaitForRows(Application& app, int rows, int timeoutMs = 30000) {

@@ -181,13 +181,9 @@ TEST_F(ProgramTest, AStopPressedWhileTheStartWaitsStopsOnceStarted) {
     auto app = Start();
     app->Test().MinShiftMm = 100;
     Frm_cmd& panel = app->CommandPanel();
-    QTest::mouseClick(panel.Button_Memo(), Qt::LeftButton);
-    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
-    ASSERT_TRUE(test::SettleControl(*app));
-    ASSERT_TRUE(
-        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 2; }, 30000));
-    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
-    ASSERT_TRUE(test::SettleControl(*app));
+    ASSERT_NO_FATAL_FAILURE(StartRecordedSet(*app));
+    ASSERT_NO_FATAL_FAILURE(WaitForRows(*app, 2));
+    ASSERT_NO_FATAL_FAILURE(StopSet(*app));
     const QStringList first = QDir(data.path()).entryList({"*.csv"}, QDir::Files);
     ASSERT_EQ(first.size(), 3);
     const std::int64_t firstSamples = app->State().SampleCount();
@@ -256,9 +252,7 @@ TEST_F(ProgramTest, RecordingSwitchedOffDuringASetStillChartsTheRest) {
     auto charted = [&] { return time.plotData(kTimeSpeedPlot).size(); };
 
     Frm_cmd& panel = app->CommandPanel();
-    QTest::mouseClick(panel.Button_Memo(), Qt::LeftButton);
-    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
-    ASSERT_TRUE(test::SettleControl(*app));
+    ASSERT_NO_FATAL_FAILURE(StartRecordedSet(*app));
     ASSERT_TRUE(test::ProcessEventsUntil(
         [&] { return app->GraphWindow().RowCount() >= 1 && app->State().Samples.size() > 300; },
         30000));
@@ -352,13 +346,9 @@ TEST_F(ProgramTest, SetUpRecordStopAndReopenTheRecording) {
     EXPECT_EQ(QDir(app->Setup().AthleteDir).absolutePath(), QDir(athleteDir).absolutePath());
 
     Frm_cmd& panel = app->CommandPanel();
-    QTest::mouseClick(panel.Button_Memo(), Qt::LeftButton);
-    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
-    ASSERT_TRUE(test::SettleControl(*app));
-    ASSERT_TRUE(
-        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 4; }, 30000));
-    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
-    ASSERT_TRUE(test::SettleControl(*app));
+    ASSERT_NO_FATAL_FAILURE(StartRecordedSet(*app));
+    ASSERT_NO_FATAL_FAILURE(WaitForRows(*app, 4));
+    ASSERT_NO_FATAL_FAILURE(StopSet(*app));
     const auto live = app->GraphWindow().ValueRows();
     const SetPanel& setPanel = app->Insight().Panel();
     auto panelTexts = [&] {
@@ -503,10 +493,8 @@ TEST_F(ProgramTest, ARecordingSwitchedOnDuringASetReopensWithItsRowsNumberedAsLi
     auto app = Start();
     ASSERT_NO_FATAL_FAILURE(ConfirmSetUp(*app));
     Frm_cmd& panel = app->CommandPanel();
-    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
-    ASSERT_TRUE(test::SettleControl(*app));
-    ASSERT_TRUE(
-        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 2; }, 30000));
+    ASSERT_NO_FATAL_FAILURE(StartSet(*app));
+    ASSERT_NO_FATAL_FAILURE(WaitForRows(*app, 2));
     QTest::mouseClick(panel.Button_Memo(), Qt::LeftButton);
     ASSERT_TRUE(app->State().MemoOn);
     const std::int32_t first = app->State().FirstRecordedRepetition;
@@ -640,9 +628,7 @@ TEST_F(ProgramTest, TheValuesListExcludesAndIncludesRowsAndTheSetFileKeepsTheCho
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->text(), "Mean velocity, from rest");
 
-    QTest::mouseClick(app->CommandPanel().Button_Memo(), Qt::LeftButton);
-    QTest::mouseClick(app->CommandPanel().Button_start(), Qt::LeftButton);
-    ASSERT_TRUE(test::SettleControl(*app));
+    ASSERT_NO_FATAL_FAILURE(StartRecordedSet(*app));
     ASSERT_TRUE(test::ProcessEventsUntil([&] { return graphs.RowCount() >= 4; }, 30000));
     // Live: the half lift is greyed by the rule.
     EXPECT_EQ((std::vector<bool>{greyed(0), greyed(1), greyed(2), greyed(3)}),
@@ -736,12 +722,9 @@ TEST_F(ProgramTest, AFatiguedSetReachesTheCutOffWithOneAlarm) {
     insight.TonesAction()->trigger();
     EXPECT_TRUE(insight.Panel().isVisible());
 
-    QTest::mouseClick(app->CommandPanel().Button_start(), Qt::LeftButton);
-    ASSERT_TRUE(test::SettleControl(*app));
-    ASSERT_TRUE(
-        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 5; }, 30000));
-    QTest::mouseClick(app->CommandPanel().Button_start(), Qt::LeftButton);
-    ASSERT_TRUE(test::SettleControl(*app));
+    ASSERT_NO_FATAL_FAILURE(StartSet(*app));
+    ASSERT_NO_FATAL_FAILURE(WaitForRows(*app, 5));
+    ASSERT_NO_FATAL_FAILURE(StopSet(*app));
 
     ASSERT_EQ(tones.played.size(), 6u);  // every lift, the first one included
     EXPECT_EQ(std::count(tones.played.begin(), tones.played.end(), Tone::CutOff), 1);
@@ -772,12 +755,9 @@ TEST_F(ProgramTest, TheSetPanelShowsWhatTheAnalysisToolFindsInTheSetsCapture) {
     auto app = Start();
     ASSERT_NO_FATAL_FAILURE(ConfirmSetUp(*app));
     app->Insight().PanelAction()->trigger();
-    QTest::mouseClick(app->CommandPanel().Button_start(), Qt::LeftButton);
-    ASSERT_TRUE(test::SettleControl(*app));
-    ASSERT_TRUE(
-        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 6; }, 30000));
-    QTest::mouseClick(app->CommandPanel().Button_start(), Qt::LeftButton);
-    ASSERT_TRUE(test::SettleControl(*app));
+    ASSERT_NO_FATAL_FAILURE(StartSet(*app));
+    ASSERT_NO_FATAL_FAILURE(WaitForRows(*app, 6));
+    ASSERT_NO_FATAL_FAILURE(StopSet(*app));
 
     const TestParameters& t = app->Test();
     auto number = [](double v) { return QString::number(v, 'g', 10); };
@@ -956,11 +936,8 @@ TEST_F(ProgramTest, ClosingDuringAnAcquisitionStopsTheBoardAndWritesTheRecording
         ConfirmSetUp(*app);
 
         Frm_cmd& panel = app->CommandPanel();
-        QTest::mouseClick(panel.Button_Memo(), Qt::LeftButton);
-        QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
-        ASSERT_TRUE(test::SettleControl(*app));
-        ASSERT_TRUE(
-            test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 3; }, 30000));
+        ASSERT_NO_FATAL_FAILURE(StartRecordedSet(*app));
+        ASSERT_NO_FATAL_FAILURE(WaitForRows(*app, 3));
         c.close(app->MainWindow());
         // The window goes once the board has been told to stop and the set is written.
         ASSERT_TRUE(test::ProcessEventsUntil([&] { return !app->MainWindow().isVisible(); }));
@@ -1001,12 +978,8 @@ TEST_F(ProgramTest, UsbBoardUnpluggedDuringAnAcquisitionStopsItAndKeepsTheRecord
     ConfirmSetUp(*app);
 
     Frm_cmd& panel = app->CommandPanel();
-    QTest::mouseClick(panel.Button_Memo(), Qt::LeftButton);
-    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
-    ASSERT_TRUE(test::SettleControl(*app));
-    ASSERT_TRUE(app->State().Acquiring);
-    ASSERT_TRUE(
-        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 3; }, 30000));
+    ASSERT_NO_FATAL_FAILURE(StartRecordedSet(*app));
+    ASSERT_NO_FATAL_FAILURE(WaitForRows(*app, 3));
     board.Unplug();
     ASSERT_TRUE(test::ProcessEventsUntil([&] { return !app->State().Acquiring; }, 5000));
 
@@ -1072,10 +1045,8 @@ TEST_F(ProgramTest, BoardSwitchedOnAfterStartUpIsAskedItsTypeAtTheStart) {
         << (prompts.messages.empty() ? std::string() : prompts.messages[0].text.toStdString());
     EXPECT_EQ(app->Status().BoardType, 2);
     EXPECT_FLOAT_EQ(app->Link().PositionScale, 1.0f);
-    ASSERT_TRUE(
-        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 2; }, 30000));
-    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
-    ASSERT_TRUE(test::SettleControl(*app));
+    ASSERT_NO_FATAL_FAILURE(WaitForRows(*app, 2));
+    ASSERT_NO_FATAL_FAILURE(StopSet(*app));
     // 400 mm lifts measure as 400 mm, not 1.288 times that.
     const RepetitionRecord& first = app->State().Repetitions[1];
     EXPECT_GT(first.ConcShift, 340);
@@ -1104,14 +1075,9 @@ TEST_F(ProgramTest, WithoutTheSplashTheRememberedSetUpIsInForce) {
     EXPECT_TRUE(header->text().contains("Squat")) << header->text().toStdString();
     EXPECT_EQ(QDir(app->Setup().AthleteDir).absolutePath(), QDir(AthleteDir()).absolutePath());
 
-    Frm_cmd& panel = app->CommandPanel();
-    QTest::mouseClick(panel.Button_Memo(), Qt::LeftButton);
-    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
-    ASSERT_TRUE(test::SettleControl(*app));
-    ASSERT_TRUE(
-        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 2; }, 30000));
-    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
-    ASSERT_TRUE(test::SettleControl(*app));
+    ASSERT_NO_FATAL_FAILURE(StartRecordedSet(*app));
+    ASSERT_NO_FATAL_FAILURE(WaitForRows(*app, 2));
+    ASSERT_NO_FATAL_FAILURE(StopSet(*app));
     const auto lines = RepetitionLines(AthleteDir());
     ASSERT_GT(lines.size(), 3);
     EXPECT_TRUE(lines[2].startsWith("Anna;Squat;80")) << lines[2].toStdString();

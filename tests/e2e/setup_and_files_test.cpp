@@ -129,12 +129,8 @@ TEST_F(SetupAndFiles, ClicksRightAfterTheStopNeverReachTheStoppedSetsFiles) {
     ConfirmSetUp(*app, "Blue", "Anna");
     app->Setup().Notes = "first set";
     Frm_cmd& panel = app->CommandPanel();
-    QTest::mouseClick(panel.Button_Memo(), Qt::LeftButton);
-    QTest::mouseClick(panel.Button_start(), Qt::LeftButton);
-    ASSERT_TRUE(test::SettleControl(*app));
-    ASSERT_TRUE(app->State().Acquiring);
-    ASSERT_TRUE(
-        test::ProcessEventsUntil([&] { return app->GraphWindow().RowCount() >= 3; }, 30000));
+    ASSERT_NO_FATAL_FAILURE(StartRecordedSet(*app));
+    ASSERT_NO_FATAL_FAILURE(WaitForRows(*app, 3));
 
     // The board is slow to answer the stop. The clicks are queued before it and run at the
     // first turn of the event loop: during the stop's exchange, while its files are written, or
